@@ -1,0 +1,38 @@
+#include "display/video.h"
+
+#include "display/screen_font.h"
+#include "pc/video_bios.h"
+
+namespace display {
+
+namespace {
+
+constexpr uint8_t kPage = 0;
+constexpr uint8_t kMode80x25 = 3;
+constexpr int kGlyphCount = 256;
+constexpr int kGlyphHeight = 16;
+constexpr uint8_t kFontBlock = 0;
+constexpr uint8_t kRefreshOn = 0, kRefreshOff = 1;
+constexpr uint8_t kParkRow = 25;  // 0-based: one row below the last
+
+}  // namespace
+
+void LoadScreenFont() {
+  pc::VideoSelectPage(kPage);
+  pc::VideoSetMode(kMode80x25);
+  pc::VideoLoadUserFont(ScreenFont, kGlyphCount, 0, kGlyphHeight, kFontBlock, kScreenFontMeanings);
+}
+
+void ScreenOff() {
+  pc::VideoRefreshControl(kRefreshOff);
+}
+
+void ScreenOn() {
+  pc::VideoRefreshControl(kRefreshOn);
+}
+
+void HideCursor() {
+  pc::VideoSetCursorPosition(kPage, kParkRow, 0);
+}
+
+}  // namespace display

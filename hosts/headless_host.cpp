@@ -1,0 +1,90 @@
+#include "hosts/headless_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "hosts/dump.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine_time.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr int kOutputFailedStatus = 1;
+
+struct HeadlessHost final : pc::Host {
+  const HeadlessRun* run = nullptr;
+  size_t next = 0;    // next step to run
+  int64_t dueUs = 0;  // when it is due
+  bool outputFailed = false;
+
+  void Alarm() override {
+    if (pc::clock.nowUs >= run->limitUs) throw pc::MachineStop{kTimeLimitStatus};
+    RunDueSteps();
+  }
+
+  void RunDueSteps() {
+    while (next < run->steps.size() && pc::clock.nowUs >= dueUs) {
+      const Step& step = run->steps[next++];
+      switch (step.kind) {
+        case StepKind::kWait:
+          dueUs = pc::clock.nowUs + step.waitUs;
+          break;
+        case StepKind::kKey:
+          for (uint16_t word : step.keys) pc::TypeKey(word);
+          break;
+        case StepKind::kBreak:
+          pc::PressBreak();
+          break;
+        case StepKind::kDump:
+          Output(step.file, DumpJson(std::nullopt));
+          break;
+        case StepKind::kPng:
+          break;
+      }
+    }
+    int64_t alarm = run->limitUs;
+    if (next < run->steps.size()) alarm = std::min(alarm, dueUs);
+    pc::clock.alarmUs = std::max(alarm, pc::clock.nowUs + 1);
+  }
+
+  void Output(const std::string& path, const std::string& text) {
+    if (WriteFile(path, text)) return;
+    std::fprintf(stderr, "vyx: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    outputFailed = true;
+    throw pc::MachineStop{kOutputFailedStatus};
+  }
+};
+
+}  // namespace
+
+int RunHeadless(const HeadlessRun& run, void (*program)()) {
+  HeadlessHost headless;
+  headless.run = &run;
+  pc::PowerOn(run.power);
+  pc::host = &headless;
+  int status = 0;
+  std::optional<int> exitCode;
+  try {
+    headless.RunDueSteps();
+    if (run.limitUs <= 0) throw pc::MachineStop{kTimeLimitStatus};
+    exitCode = pc::RunProgram(program, status);
+  } catch (const pc::MachineStop& stop) {
+    status = stop.status;
+  }
+  pc::host = nullptr;
+  if (headless.outputFailed) return kOutputFailedStatus;
+  if (exitCode) status = *exitCode;
+  if (!run.dumpPath.empty() && !WriteFile(run.dumpPath, DumpJson(exitCode))) {
+    std::fprintf(stderr, "vyx: cannot write %s: %s\n", run.dumpPath.c_str(), std::strerror(errno));
+    return kOutputFailedStatus;
+  }
+  return status;
+}
+
+}  // namespace hosts

@@ -1,0 +1,156 @@
+#include "pc/adapter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/builtin_font.h"
+#include "pc/code_page.h"
+#include "pc/machine_time.h"
+
+namespace pc {
+
+Adapter adapter;
+
+namespace {
+
+// Attribute controller defaults of mode 3: colours 0-5 and 7 use DAC entries
+// of the same number, colour 6 entry 20 (brown), colours 8-15 entries 56-63.
+constexpr uint8_t kDefaultPalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                         0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+constexpr uint8_t kModeControlMode3 = 0x0C;  // blink enable, line graphics enable
+
+void write_p3c7(uint8_t value) {
+  adapter.dacReadIndex = value;
+  adapter.dacReadComponent = 0;
+  adapter.dacState = 3;
+}
+
+void write_p3c8(uint8_t value) {
+  adapter.dacWriteIndex = value;
+  adapter.dacWriteComponent = 0;
+  adapter.dacState = 0;
+}
+
+// A DAC write takes effect at once; after blue the index steps, wrapping at 256.
+void write_p3c9(uint8_t value) {
+  adapter.dac[adapter.dacWriteIndex * 3 + adapter.dacWriteComponent] = value & 0x3F;
+  if (++adapter.dacWriteComponent == 3) {
+    adapter.dacWriteComponent = 0;
+    ++adapter.dacWriteIndex;
+  }
+  ResolveColours();
+}
+
+uint8_t read_p3c9() {
+  uint8_t value = adapter.dac[adapter.dacReadIndex * 3 + adapter.dacReadComponent];
+  if (++adapter.dacReadComponent == 3) {
+    adapter.dacReadComponent = 0;
+    ++adapter.dacReadIndex;
+  }
+  return value;
+}
+
+// Bit 3: vertical retrace. Bit 0 (display disabled) is set during retrace too.
+uint8_t read_p3da() {
+  return InRetrace() ? kRetraceBit | 0x01 : 0x00;
+}
+
+}  // namespace
+
+void DefaultDacEntry(int entry, uint8_t rgb[3]) {
+  if (entry >= 64) {
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    return;
+  }
+  auto level = [entry](int high, int low) {
+    return static_cast<uint8_t>(((entry >> high) & 1) * 0x2A + ((entry >> low) & 1) * 0x15);
+  };
+  rgb[0] = level(2, 5);
+  rgb[1] = level(1, 4);
+  rgb[2] = level(0, 3);
+}
+
+void ResolveColours() {
+  for (int c = 0; c < 16; ++c) {
+    const uint8_t* rgb = &adapter.dac[(adapter.palette[c] & adapter.pelMask) * 3];
+    adapter.colours[c] = static_cast<uint32_t>(Widen(rgb[0])) << 16 |
+                         static_cast<uint32_t>(Widen(rgb[1])) << 8 | Widen(rgb[2]);
+  }
+  ++adapter.colourVersion;
+}
+
+void ResetAdapter() {
+  for (auto& row : adapter.text) std::fill(std::begin(row), std::end(row), Cell{0x20, 0x07});
+  adapter.cursorRow = 0;
+  adapter.cursorColumn = 0;
+  adapter.cursorStart = 0x0D;
+  adapter.cursorEnd = 0x0E;
+  adapter.characterHeight = kGlyphRows;
+  std::memcpy(adapter.font, kBuiltinFont, kFontBytes);
+  std::copy(std::begin(kKamenicky), std::end(kKamenicky), adapter.meanings);
+  adapter.fontLoaded = false;
+  for (int entry = 0; entry < 256; ++entry) DefaultDacEntry(entry, &adapter.dac[entry * 3]);
+  adapter.dacReadIndex = adapter.dacReadComponent = 0;
+  adapter.dacWriteIndex = adapter.dacWriteComponent = 0;
+  adapter.dacState = 0;
+  adapter.pelMask = 0xFF;
+  std::copy(std::begin(kDefaultPalette), std::end(kDefaultPalette), adapter.palette);
+  adapter.modeControl = kModeControlMode3;
+  adapter.refreshOn = true;
+  ResolveColours();
+}
+
+void WriteCell(int row, int column, uint8_t character, uint8_t attribute) {
+  adapter.text[row][column] = Cell{character, attribute};
+  ++adapter.writes;
+}
+
+Cell ReadCell(int row, int column) {
+  return adapter.text[row][column];
+}
+
+uint8_t PortRead(uint16_t port) {
+  Advance(kPortAccessUs);
+  switch (port) {
+    case kPortPelMask:
+      return adapter.pelMask;
+    case kPortDacReadIndex:
+      return adapter.dacState;
+    case kPortDacWriteIndex:
+      return adapter.dacWriteIndex;
+    case kPortDacData:
+      return read_p3c9();
+    case kPortInputStatus1:
+      return read_p3da();
+    default:
+      return 0xFF;  // nothing answers: the bus floats high
+  }
+}
+
+void PortWrite(uint16_t port, uint8_t value) {
+  Advance(kPortAccessUs);
+  switch (port) {
+    case kPortPelMask:
+      adapter.pelMask = value;
+      ResolveColours();
+      break;
+    case kPortDacReadIndex:
+      write_p3c7(value);
+      break;
+    case kPortDacWriteIndex:
+      write_p3c8(value);
+      break;
+    case kPortDacData:
+      write_p3c9(value);
+      break;
+    default:
+      break;
+  }
+}
+
+bool CursorOnScreen() {
+  return adapter.cursorRow >= 0 && adapter.cursorRow < kRows && adapter.cursorColumn >= 0 &&
+         adapter.cursorColumn < kColumns;
+}
+
+}  // namespace pc

@@ -1,0 +1,195 @@
+#include "pc/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "pc/machine_time.h"
+
+namespace pc {
+
+Dos dos;
+
+namespace {
+
+constexpr int kFirstHandle = 5;  // 0-4 are the standard devices
+constexpr int kMaxFiles = 15;
+constexpr size_t kCacheBytes = 256 * 1024;
+
+struct OpenFile {
+  int fd = -1;
+  std::vector<uint8_t> cache;  // bytes read from the host and not yet handed out
+  size_t cachePos = 0;
+  int64_t bytesRead = 0;
+};
+
+OpenFile files[kMaxFiles];
+
+// The name of the directory entry that matches `name` without regard to
+// letter case; an exact match wins over others, then the first in order.
+std::string FindEntry(std::string_view name) {
+  std::string wanted(name);
+  struct stat st;
+  if (lstat(wanted.c_str(), &st) == 0) return wanted;
+  std::vector<std::string> matches;
+  if (DIR* dir = opendir(".")) {
+    while (dirent* entry = readdir(dir)) {
+      if (strcasecmp(entry->d_name, wanted.c_str()) == 0) matches.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+  }
+  if (matches.empty()) return {};
+  std::sort(matches.begin(), matches.end());
+  return matches.front();
+}
+
+OpenFile* FileOf(int handle) {
+  int slot = handle - kFirstHandle;
+  if (slot < 0 || slot >= kMaxFiles || files[slot].fd < 0) return nullptr;
+  return &files[slot];
+}
+
+}  // namespace
+
+void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs, bool hostTimeOfDay) {
+  CloseAllFiles();
+  dos = Dos{};
+  dos.memoryLimit = memoryLimit;
+  dos.timeOfDayAtPowerOnUs = timeOfDayAtPowerOnUs;
+  dos.hostTimeOfDay = hostTimeOfDay;
+  dos.echoStdout = true;
+  dos.readFaultAfter = -1;
+}
+
+void CloseAllFiles() {
+  for (OpenFile& file : files) {
+    if (file.fd >= 0) close(file.fd);
+    file = OpenFile{};
+  }
+}
+
+int DosOpenForReading(std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos || name.find('\0') != name.npos) {
+    return -1;
+  }
+  std::string entry = FindEntry(name);
+  if (entry.empty()) return -1;
+  // O_NONBLOCK keeps a FIFO from stalling the open; fstat then refuses
+  // anything that is not a regular file.
+  int fd = open(entry.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  for (int slot = 0; slot < kMaxFiles; ++slot) {
+    if (files[slot].fd < 0) {
+      files[slot] = OpenFile{};
+      files[slot].fd = fd;
+      return kFirstHandle + slot;
+    }
+  }
+  close(fd);
+  return -1;  // no free handle
+}
+
+int DosRead(int handle, uint8_t* buffer, int count) {
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr || count < 0) return -1;
+  int done = 0;
+  while (done < count) {
+    if (file->cachePos == file->cache.size()) {
+      file->cache.resize(kCacheBytes);
+      ssize_t got;
+      do {
+        got = read(file->fd, file->cache.data(), kCacheBytes);
+      } while (got < 0 && errno == EINTR);
+      file->cache.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      file->cachePos = 0;
+      if (got < 0) return -1;
+      if (got == 0) break;
+    }
+    size_t take = std::min(static_cast<size_t>(count - done), file->cache.size() - file->cachePos);
+    if (dos.readFaultAfter >= 0 &&
+        file->bytesRead + static_cast<int64_t>(take) > dos.readFaultAfter) {
+      return -1;
+    }
+    std::memcpy(buffer + done, file->cache.data() + file->cachePos, take);
+    file->cachePos += take;
+    file->bytesRead += static_cast<int64_t>(take);
+    done += static_cast<int>(take);
+  }
+  return done;
+}
+
+bool DosClose(int handle) {
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return false;
+  close(file->fd);
+  *file = OpenFile{};
+  return true;
+}
+
+uint8_t* DosAllocate(int64_t bytes) {
+  if (bytes <= 0 || dos.memoryUsed + bytes > dos.memoryLimit) return nullptr;
+  auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
+  if (block != nullptr) dos.memoryUsed += bytes;
+  return block;
+}
+
+void DosFree(uint8_t* block, int64_t bytes) {
+  if (block == nullptr) return;
+  std::free(block);
+  dos.memoryUsed -= bytes;
+}
+
+void DosWriteCharacter(uint8_t character) {
+  dos.stdoutText.push_back(static_cast<char>(character));
+  if (dos.echoStdout) {
+    std::fputc(character, stdout);
+    std::fflush(stdout);
+  }
+}
+
+void DosGetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
+  Advance(kTimeOfDayUs);
+  int64_t us;
+  if (dos.hostTimeOfDay) {
+    auto now = std::chrono::system_clock::now();
+    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    auto sub = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()) %
+               std::chrono::seconds(1);
+    us = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1'000'000LL + sub.count();
+  } else {
+    us = (dos.timeOfDayAtPowerOnUs + clock.nowUs) % kDayUs;
+  }
+  int64_t total = us / 10'000;
+  hundredths = static_cast<uint16_t>(total % 100);
+  second = static_cast<uint16_t>(total / 100 % 60);
+  minute = static_cast<uint16_t>(total / 6000 % 60);
+  hour = static_cast<uint16_t>(total / 360000);
+}
+
+void DosTerminate(int exitCode) {
+  CloseAllFiles();
+  dos.ended = true;
+  dos.exitCode = exitCode & 0xFF;
+  throw ProgramEnd{dos.exitCode};
+}
+
+}  // namespace pc

@@ -1,0 +1,65 @@
+// The DOS services (interrupt 21h) that the program calls: files, memory,
+// character output, the time of day and program end.
+//
+// Files: the current directory is the process's; a name is matched without
+// regard to letter case, and only a regular file counts (DOS has no FIFOs
+// or devices by these names, and a directory is never opened for reading).
+// Reads are served through a large host-side buffer, as from a disk cache:
+// they cost no machine time. Memory: the program may hold at most
+// `memoryLimit` bytes. Not modelled: drives, paths, writing files, sharing
+// modes, critical errors (a fault just fails the call).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+inline constexpr int64_t kDefaultMemoryLimit = 200'000;
+inline constexpr int64_t kDayUs = 86'400'000'000;
+
+struct Dos {
+  int64_t memoryLimit;           // bytes the program may allocate
+  int64_t memoryUsed;            // bytes it holds now
+  int64_t timeOfDayAtPowerOnUs;  // virtual time of day at power-on
+  bool hostTimeOfDay;            // use the host's local time instead
+  std::string stdoutText;        // everything written to standard output
+  bool echoStdout;               // also write it to the process's stdout
+  int64_t readFaultAfter;        // tests: reads fail past this many bytes; -1 never
+  bool ended;                    // the program has ended
+  int exitCode;                  // its exit code, once ended
+};
+
+extern Dos dos;
+
+// Thrown by DosTerminate: the program ends with `exitCode`.
+struct ProgramEnd {
+  int exitCode;
+};
+
+void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs, bool hostTimeOfDay);
+void CloseAllFiles();
+
+// 3Dh with access code 0: a handle of 5 or above, or -1 when the file cannot
+// be opened for reading.
+int DosOpenForReading(std::string_view name);
+// 3Fh: bytes read (0 at the end of the file), or -1 on a fault.
+int DosRead(int handle, uint8_t* buffer, int count);
+// 3Eh: false when the handle is not open.
+bool DosClose(int handle);
+
+// 48h/49h: a block of `bytes`, or nullptr when the limit does not allow it.
+uint8_t* DosAllocate(int64_t bytes);
+void DosFree(uint8_t* block, int64_t bytes);
+
+// 06h: one character to standard output.
+void DosWriteCharacter(uint8_t character);
+
+// 2Ch: the time of day; costs kTimeOfDayUs.
+void DosGetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
+
+// 4Ch: ends the program; never returns.
+[[noreturn]] void DosTerminate(int exitCode);
+
+}  // namespace pc

@@ -1,0 +1,36 @@
+#include "pc/power.h"
+
+#include "pc/adapter.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine_time.h"
+#include "pc/speaker.h"
+
+namespace pc {
+
+Host* host = nullptr;
+
+void PowerOn(const PowerConfig& config) {
+  ResetClock();
+  ResetAdapter();
+  adapter.writes = 0;
+  ResetKeyboard();
+  ResetSpeaker();
+  ResetDos(config.memoryLimit, config.timeOfDayUs, config.hostTimeOfDay);
+}
+
+std::optional<int> RunProgram(void (*entry)(), int& stopStatus) {
+  try {
+    entry();
+    DosTerminate(0);  // a program that returns ends as with exit code 0
+  } catch (const ProgramEnd& end) {
+    SpeakerOff();
+    return end.exitCode;
+  } catch (const MachineStop& stop) {
+    SpeakerOff();
+    stopStatus = stop.status;
+    return std::nullopt;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,22 @@
+// The page of text in the panel and the status row in the frame's bottom
+// edge.
+#pragma once
+
+#include <cstdint>
+
+namespace presentation {
+
+inline constexpr int kPageLines = 19;
+
+// Draws the status row and lines top to top + 18 into the panel while top
+// is before the end position; at the end position writes the end-of-text
+// marker and leaves the panel as it was. Returns with the full-screen window.
+void ShowPage(int16_t top);
+
+// The end position (the largest first line) and the start of the last page
+// drawn. For texts of 21 lines or more these are lineCount - 19 and
+// lineCount - 20; a shorter text ends at 2 after one page from line 1.
+int32_t EndPosition();
+int32_t LastPageTop();
+
+}  // namespace presentation

@@ -1,0 +1,49 @@
+#include "support/fixture_files.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace testing_support {
+
+std::string MakeTempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/vyx-test-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return name.data();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string BundledDocumentPath() {
+  return std::string(VYX_SOURCE_DIR) + "/document/vyx!!!.TXT";
+}
+
+CurrentDir::CurrentDir(const std::string& dir) {
+  char buffer[4096];
+  previous = getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
+  if (chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
+}
+
+CurrentDir::~CurrentDir() {
+  (void)chdir(previous.c_str());
+}
+
+}  // namespace testing_support

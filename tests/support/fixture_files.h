@@ -1,0 +1,21 @@
+// Files and folders that tests build, and the bundled document.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+// A new empty folder under the system's temporary folder.
+std::string MakeTempDir();
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+std::string BundledDocumentPath();
+
+// Makes `dir` the current folder until the object goes away.
+struct CurrentDir {
+  explicit CurrentDir(const std::string& dir);
+  ~CurrentDir();
+  std::string previous;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,85 @@
+#include "support/headless_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "support/fixture_files.h"
+
+namespace testing_support {
+
+Run RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) {
+  Run run;
+  run.dir = dir;
+  std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(120);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = open("/dev/null", O_RDONLY);
+    dup2(out, 1), dup2(err, 2), dup2(in, 0);
+    std::vector<char*> argv;
+    std::string binary = VYX_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copy = args;
+    for (std::string& arg : copy) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = ReadBytes(outPath);
+  run.err = ReadBytes(errPath);
+  return run;
+}
+
+Run RunVyx(const std::string& dir, const std::string& script,
+           const std::vector<std::string>& extraArgs) {
+  WriteBytes(dir + "/.script", script);
+  std::vector<std::string> args = {"--headless", "--script", dir + "/.script", "--dump",
+                                   dir + "/.dump.json"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  unlink((dir + "/.dump.json").c_str());
+  Run run = RunVyxArgs(dir, args);
+  std::string dump = ReadBytes(dir + "/.dump.json");
+  if (!dump.empty()) run.dump = nlohmann::json::parse(dump);
+  return run;
+}
+
+std::string DirWithBundledDocument() {
+  std::string dir = MakeTempDir();
+  WriteBytes(dir + "/vyx!!!.TXT", ReadBytes(BundledDocumentPath()));
+  return dir;
+}
+
+// Columns of a text row: each cell is one UTF-8 character.
+std::string TextAt(const nlohmann::json& dump, int row, int column, int count) {
+  const std::string line = dump["text"][row - 1].get<std::string>();
+  size_t start = 0;
+  int cell = 1;
+  auto next = [&line](size_t at) {
+    ++at;
+    while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) ++at;
+    return at;
+  };
+  while (cell < column && start < line.size()) start = next(start), ++cell;
+  size_t end = start;
+  for (int i = 0; i < count && end < line.size(); ++i) end = next(end);
+  return line.substr(start, end - start);
+}
+
+int AttrAt(const nlohmann::json& dump, int row, int column) {
+  return dump["attrs"][row - 1][column - 1].get<int>();
+}
+
+int CharAt(const nlohmann::json& dump, int row, int column) {
+  return dump["chars"][row - 1][column - 1].get<int>();
+}
+
+}  // namespace testing_support

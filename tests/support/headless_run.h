@@ -1,0 +1,33 @@
+// Whole runs of `vyx --headless` as a subprocess, one process a run.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct Run {
+  int status = -1;      // exit status of vyx
+  nlohmann::json dump;  // the final dump, when one was written
+  std::string out;      // standard output
+  std::string err;      // standard error
+  std::string dir;      // the folder it ran in
+};
+
+// Runs vyx --headless in `dir` with `script` and the final state dumped.
+Run RunVyx(const std::string& dir, const std::string& script,
+           const std::vector<std::string>& extraArgs = {});
+
+// Runs vyx with exactly these arguments in `dir`.
+Run RunVyxArgs(const std::string& dir, const std::vector<std::string>& args);
+
+// A folder holding a copy of the bundled document.
+std::string DirWithBundledDocument();
+
+// Row r (1-based) of a dump's text, columns from `column` (1-based) on.
+std::string TextAt(const nlohmann::json& dump, int row, int column, int count);
+int AttrAt(const nlohmann::json& dump, int row, int column);
+int CharAt(const nlohmann::json& dump, int row, int column);
+
+}  // namespace testing_support

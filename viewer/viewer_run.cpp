@@ -1,0 +1,113 @@
+#include "viewer/viewer_run.h"
+
+#include "console/text_console.h"
+#include "display/palette.h"
+#include "display/video.h"
+#include "pc/dos.h"
+#include "presentation/page_view.h"
+#include "presentation/screen_chrome.h"
+#include "textstore/text_store.h"
+
+namespace viewer {
+
+uint8_t keyCode;
+int16_t topLine;
+
+namespace {
+
+constexpr uint8_t kFirstPassKey = 32;  // a value that no rule acts on
+constexpr int kExitToneHz = 400;
+constexpr int kExitToneMs = 40;
+constexpr int kBlack = 0, kWhite = 15;
+constexpr int kViewerExitCode = 255;
+
+void ShowTop() {
+  presentation::ShowPage(topLine);
+}
+
+}  // namespace
+
+void RunViewer() {
+  textstore::LoadText();
+  console::SetTextMode(console::kTextMode80x25);
+  display::LoadScreenFont();
+  display::ScreenOff();
+  presentation::BuildScreen();
+  topLine = 1;
+  ShowTop();
+  keyCode = kFirstPassKey;
+  display::HideCursor();
+  display::ReadPalette(display::savedPalette);
+  display::BlackOut();
+  display::ScreenOn();
+  display::FadeIn();
+  for (;;) {
+    PollKey();
+    presentation::UpdateClock();
+    display::HideCursor();
+    ApplyKey();
+    display::BlinkTick();
+  }
+}
+
+void PollKey() {
+  if (!console::KeyWaiting()) return;
+  keyCode = console::ReadKeyByte();
+  if (keyCode == 0) keyCode = console::ReadKeyByte();
+}
+
+// Seven independent tests in a fixed order; each sees what the ones before
+// it left, so End also runs the Down rule in the same pass.
+void ApplyKey() {
+  using presentation::EndPosition;
+  using presentation::LastPageTop;
+  if (keyCode == kKeyEsc) ExitViewer();
+  if (keyCode == kKeyHome) {
+    topLine = 1;
+    ShowTop();
+  }
+  if (keyCode == kKeyEnd) {
+    topLine = static_cast<int16_t>(LastPageTop());
+    ShowTop();
+    keyCode = kKeyDown;
+  }
+  if (keyCode == kKeyUp) {
+    topLine = static_cast<int16_t>(topLine - 1);
+    if (topLine < 1) topLine = 1;
+    ShowTop();
+  }
+  if (keyCode == kKeyDown) {
+    if (topLine <= LastPageTop()) topLine = static_cast<int16_t>(topLine + 1);
+    ShowTop();
+  }
+  if (keyCode == kKeyPgUp) {
+    topLine = static_cast<int16_t>(topLine - presentation::kPageLines);
+    if (topLine < 1) topLine = 1;
+    ShowTop();
+  }
+  if (keyCode == kKeyPgDn) {
+    topLine = static_cast<int16_t>(topLine + presentation::kPageLines);
+    if (topLine >= EndPosition()) topLine = static_cast<int16_t>(EndPosition());
+    ShowTop();
+  }
+  keyCode = kNoKey;
+}
+
+void ExitViewer() {
+  using namespace console;
+  StartTone(kExitToneHz);
+  Pause(kExitToneMs);
+  StopTone();
+  SetWindow(1, 1, 80, 25);
+  display::HideCursor();
+  display::ReadPalette(display::savedPalette);
+  display::FadeOut();
+  SetTextMode(kTextMode80x25);
+  SetBackground(kBlack);
+  SetForeground(kWhite);
+  ClearWindow();
+  textstore::ReleaseText();
+  pc::DosTerminate(kViewerExitCode);
+}
+
+}  // namespace viewer
