@@ -10,8 +10,8 @@
 
 namespace testing_support {
 
-Run RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) {
-  Run run;
+VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) {
+  VyxRun run;
   run.dir = dir;
   std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
   pid_t child = fork();
@@ -39,14 +39,14 @@ Run RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) {
   return run;
 }
 
-Run RunVyx(const std::string& dir, const std::string& script,
-           const std::vector<std::string>& extraArgs) {
+VyxRun RunVyx(const std::string& dir, const std::string& script,
+              const std::vector<std::string>& extraArgs) {
   WriteBytes(dir + "/.script", script);
   std::vector<std::string> args = {"--headless", "--script", dir + "/.script", "--dump",
                                    dir + "/.dump.json"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   unlink((dir + "/.dump.json").c_str());
-  Run run = RunVyxArgs(dir, args);
+  VyxRun run = RunVyxArgs(dir, args);
   std::string dump = ReadBytes(dir + "/.dump.json");
   if (!dump.empty()) run.dump = nlohmann::json::parse(dump);
   return run;

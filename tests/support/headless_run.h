@@ -7,7 +7,7 @@
 
 namespace testing_support {
 
-struct Run {
+struct VyxRun {
   int status = -1;      // exit status of vyx
   nlohmann::json dump;  // the final dump, when one was written
   std::string out;      // standard output
@@ -16,11 +16,11 @@ struct Run {
 };
 
 // Runs vyx --headless in `dir` with `script` and the final state dumped.
-Run RunVyx(const std::string& dir, const std::string& script,
-           const std::vector<std::string>& extraArgs = {});
+VyxRun RunVyx(const std::string& dir, const std::string& script,
+              const std::vector<std::string>& extraArgs = {});
 
 // Runs vyx with exactly these arguments in `dir`.
-Run RunVyxArgs(const std::string& dir, const std::vector<std::string>& args);
+VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args);
 
 // A folder holding a copy of the bundled document.
 std::string DirWithBundledDocument();
