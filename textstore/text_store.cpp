@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "pc/dos.h"
 #include "textstore/data_file.h"
 
@@ -43,14 +47,37 @@ bool FillBuffer() {
   return got > 0;
 }
 
+#if defined(__SSE2__)
+// Whether a whole read of 128 bytes holds no byte 13 or 26, sixteen bytes
+// compared at a time, so that the rest of a long line is skipped at memory
+// speed.
+bool ClearOfStops(const uint8_t* start) {
+  const __m128i lineEnds = _mm_set1_epi8(static_cast<char>(kLineEnd));
+  const __m128i textEnds = _mm_set1_epi8(static_cast<char>(kTextEnd));
+  auto hits = [&](int at) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+    return _mm_or_si128(_mm_cmpeq_epi8(block, lineEnds), _mm_cmpeq_epi8(block, textEnds));
+  };
+  __m128i low = _mm_or_si128(_mm_or_si128(hits(0), hits(16)), _mm_or_si128(hits(32), hits(48)));
+  __m128i high = _mm_or_si128(_mm_or_si128(hits(64), hits(80)), _mm_or_si128(hits(96), hits(112)));
+  return _mm_movemask_epi8(_mm_or_si128(low, high)) == 0;
+}
+#endif
+
 // The first byte 13 or 26 in [from, from + count), or count.
 int FindStop(int from, int count) {
   const uint8_t* start = readBuffer + from;
-  auto* end13 = static_cast<const uint8_t*>(std::memchr(start, kLineEnd, count));
-  auto* end26 = static_cast<const uint8_t*>(std::memchr(start, kTextEnd, count));
+#if defined(__SSE2__)
+  if (count == kReadSize && ClearOfStops(start)) {
+    return count;
+  }
+#endif
+  const void* stops[] = {std::memchr(start, kLineEnd, count), std::memchr(start, kTextEnd, count)};
   int stop = count;
-  if (end13 != nullptr) stop = static_cast<int>(end13 - start);
-  if (end26 != nullptr) stop = std::min(stop, static_cast<int>(end26 - start));
+  for (const void* at : stops) {
+    if (at != nullptr)
+      stop = std::min(stop, static_cast<int>(static_cast<const uint8_t*>(at) - start));
+  }
   return stop;
 }
 
