@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "hosts/dump.h"
+#include "hosts/png_file.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine_time.h"
@@ -16,6 +17,10 @@ namespace hosts {
 namespace {
 
 constexpr int kOutputFailedStatus = 1;
+
+void ReportCannotWrite(const std::string& path) {
+  std::fprintf(stderr, "vyx: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+}
 
 struct HeadlessHost final : pc::Host {
   const HeadlessRun* run = nullptr;
@@ -45,6 +50,7 @@ struct HeadlessHost final : pc::Host {
           Output(step.file, DumpJson(std::nullopt));
           break;
         case StepKind::kPng:
+          if (!WriteFramePng(step.file)) Failed(step.file);
           break;
       }
     }
@@ -54,8 +60,11 @@ struct HeadlessHost final : pc::Host {
   }
 
   void Output(const std::string& path, const std::string& text) {
-    if (WriteFile(path, text)) return;
-    std::fprintf(stderr, "vyx: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    if (!WriteFile(path, text)) Failed(path);
+  }
+
+  [[noreturn]] void Failed(const std::string& path) {
+    ReportCannotWrite(path);
     outputFailed = true;
     throw pc::MachineStop{kOutputFailedStatus};
   }
@@ -81,7 +90,11 @@ int RunHeadless(const HeadlessRun& run, void (*program)()) {
   if (headless.outputFailed) return kOutputFailedStatus;
   if (exitCode) status = *exitCode;
   if (!run.dumpPath.empty() && !WriteFile(run.dumpPath, DumpJson(exitCode))) {
-    std::fprintf(stderr, "vyx: cannot write %s: %s\n", run.dumpPath.c_str(), std::strerror(errno));
+    ReportCannotWrite(run.dumpPath);
+    return kOutputFailedStatus;
+  }
+  if (!run.pngPath.empty() && !WriteFramePng(run.pngPath)) {
+    ReportCannotWrite(run.pngPath);
     return kOutputFailedStatus;
   }
   return status;

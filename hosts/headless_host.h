@@ -1,5 +1,5 @@
 // The headless host: runs a script in virtual time and writes what the PC
-// shows, as JSON dumps (and PNG frames).
+// shows, as JSON dumps and PNG frames.
 #pragma once
 
 #include <cstdint>

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     run.power.memoryLimit = memory;
     run.limitUs = limitMs * 1000;
     run.dumpPath = dumpPath;
-    if (!pngPath.empty()) return Usage("--png needs the frame renderer, which this build lacks");
+    run.pngPath = pngPath;
     if (!clockText.empty() && !ParseClock(clockText, run.power.timeOfDayUs)) {
       return Usage("--clock wants HH:MM:SS, not '" + clockText + "'");
     }
@@ -99,12 +99,6 @@ int main(int argc, char** argv) {
       if (!ReadScript(scriptPath, text)) return Usage("cannot read script " + scriptPath);
       if (!hosts::ParseScript(text, run.steps, error)) {
         return Usage(scriptPath + ": " + error);
-      }
-      for (const hosts::Step& step : run.steps) {
-        if (step.kind == hosts::StepKind::kPng) {
-          return Usage(scriptPath + ": line " + std::to_string(step.line) +
-                       ": png needs the frame renderer, which this build lacks");
-        }
       }
     }
     return hosts::RunHeadless(run, viewer::ProgramEntry);

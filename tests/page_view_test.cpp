@@ -8,7 +8,7 @@
 #include "console/text_console.h"
 #include "pc/adapter.h"
 #include "pc/power.h"
-#include "support/fixture_files.h"
+#include "support/loaded_text.h"
 #include "textstore/data_file.h"
 #include "textstore/text_store.h"
 
@@ -25,21 +25,8 @@ int Fg(int column, int row) {
 }
 
 struct PageViewTest : ::testing::Test {
-  void Load(const std::string& bytes) {
-    std::string dir = testing_support::MakeTempDir();
-    testing_support::WriteBytes(dir + "/vyx!!!.TXT", bytes);
-    testing_support::CurrentDir here(dir);
-    pc::PowerOn({});
-    console::StartConsole();
-    console::SetTextMode(console::kTextMode80x25);
-    textstore::Assign(textstore::DataFileName, "vyx!!!.TXT");
-    textstore::LoadText();
-  }
-  void LoadNumbered(int count) {
-    std::string bytes;
-    for (int i = 1; i <= count; ++i) bytes += "line " + std::to_string(i) + "\r\n";
-    Load(bytes);
-  }
+  void Load(const std::string& bytes) { testing_support::PowerOnWithText(bytes); }
+  void LoadNumbered(int count) { Load(testing_support::NumberedLines(count)); }
   void TearDown() override { textstore::ReleaseText(); }
 };
 

@@ -9,6 +9,7 @@
 #include "pc/dos.h"
 #include "pc/power.h"
 #include "support/fixture_files.h"
+#include "support/loaded_text.h"
 #include "textstore/data_file.h"
 #include "textstore/text_store.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using testing_support::CurrentDir;
 using testing_support::MakeTempDir;
+using testing_support::NumberedLines;
 using testing_support::WriteBytes;
 
 std::vector<std::string> StoredLines() {
@@ -93,12 +95,6 @@ TEST(DataFileFormat, OverlongLineSkippedAcrossManyReads) {
   std::string bytes(100'000, 'q');
   bytes += "\r\nnext";
   EXPECT_EQ(Load(bytes), (std::vector<std::string>{std::string(73, 'q'), "next"}));
-}
-
-std::string NumberedLines(int count) {
-  std::string bytes;
-  for (int i = 1; i <= count; ++i) bytes += "line " + std::to_string(i) + "\r\n";
-  return bytes;
 }
 
 TEST(TextStore, EightHundredLinesFillEverySlot) {

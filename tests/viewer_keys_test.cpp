@@ -7,7 +7,7 @@
 #include "console/text_console.h"
 #include "pc/adapter.h"
 #include "pc/power.h"
-#include "support/fixture_files.h"
+#include "support/loaded_text.h"
 #include "textstore/data_file.h"
 #include "textstore/text_store.h"
 #include "viewer/viewer_run.h"
@@ -17,16 +17,7 @@ namespace {
 using namespace viewer;
 
 void LoadLines(int count) {
-  std::string bytes;
-  for (int i = 1; i <= count; ++i) bytes += "line " + std::to_string(i) + "\r\n";
-  std::string dir = testing_support::MakeTempDir();
-  testing_support::WriteBytes(dir + "/vyx!!!.TXT", bytes);
-  testing_support::CurrentDir here(dir);
-  pc::PowerOn({});
-  console::StartConsole();
-  console::SetTextMode(console::kTextMode80x25);
-  textstore::Assign(textstore::DataFileName, "vyx!!!.TXT");
-  textstore::LoadText();
+  testing_support::PowerOnWithText(testing_support::NumberedLines(count));
 }
 
 // The key rules of one pass, from `top`.

@@ -1,0 +1,17 @@
+// PNG files of rendered frames, through libpng: 8-bit RGB, no alpha, no
+// gamma or other ancillary chunks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hosts {
+
+// Writes `width` x `height` pixels of 3 bytes R, G, B, rows top to bottom.
+// False, with errno telling why, when the file cannot be written.
+bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height);
+
+// Renders the frame the display shows now and writes it to `path`.
+bool WriteFramePng(const std::string& path);
+
+}  // namespace hosts

@@ -1,0 +1,133 @@
+#include "pc/renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/adapter.h"
+#include "pc/machine_time.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t kLineGraphicsEnable = 0x04;  // attribute mode control, bit 2
+constexpr uint8_t kBlinkEnable = 0x08;         // attribute mode control, bit 3
+constexpr uint8_t kCursorDisable = 0x20;       // CRTC cursor start, bit 5
+constexpr uint8_t kScanLineBits = 0x1F;        // CRTC cursor start and end, bits 0-4
+
+// How one attribute byte draws: every 4-pixel piece of a glyph row as the
+// 12 bytes it becomes (leftmost pixel in bit 3 of the piece), and the single
+// background and foreground pixel for the 9th column.
+struct AttributeLook {
+  uint8_t quad[16][12];
+  uint8_t pixel[2][3];  // background, foreground
+};
+
+// The looks are built again when the resolved colours (adapter.colourVersion),
+// blink enable or the blink phase change.
+struct Tables {
+  AttributeLook look[256];
+  bool built = false;
+  uint64_t colourVersion = 0;
+  bool blinkEnabled = false;
+  bool blinkOn = false;
+  // Each glyph row as 9 pixels: the 8 glyph bits in bits 8-1, the 9th column
+  // in bit 0. A set bit is foreground.
+  uint16_t rowBits[256][kGlyphRows];
+};
+
+Tables tables;
+
+void PutColour(uint8_t* out, uint32_t rgb) {
+  out[0] = static_cast<uint8_t>(rgb >> 16);
+  out[1] = static_cast<uint8_t>(rgb >> 8);
+  out[2] = static_cast<uint8_t>(rgb);
+}
+
+// With blink enable set, bit 7 of the attribute is the blink bit and the
+// background has bits 4-6 only; in the blink's off phase the foreground is
+// drawn in the background colour.
+void BuildLooks(bool blinkEnabled, bool blinkOn) {
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const int background = blinkEnabled ? (attribute >> 4) & 0x07 : attribute >> 4;
+    int foreground = attribute & 0x0F;
+    if (blinkEnabled && (attribute & 0x80) != 0 && !blinkOn) foreground = background;
+    AttributeLook& look = tables.look[attribute];
+    PutColour(look.pixel[0], adapter.colours[background]);
+    PutColour(look.pixel[1], adapter.colours[foreground]);
+    for (int quad = 0; quad < 16; ++quad) {
+      for (int x = 0; x < 4; ++x) {
+        std::memcpy(&look.quad[quad][x * 3], look.pixel[(quad >> (3 - x)) & 1], 3);
+      }
+    }
+  }
+}
+
+// The 9th column repeats the 8th for the box-drawing codes C0h-DFh when line
+// graphics are enabled, so their horizontal lines join; elsewhere it is
+// background.
+void BuildRowBits(bool lineGraphics) {
+  for (int code = 0; code < 256; ++code) {
+    const bool copies = lineGraphics && code >= 0xC0 && code <= 0xDF;
+    for (int line = 0; line < kGlyphRows; ++line) {
+      const unsigned bits = adapter.font[code * kGlyphRows + line];
+      tables.rowBits[code][line] = static_cast<uint16_t>(bits << 1 | (copies ? bits & 1 : 0));
+    }
+  }
+}
+
+// The cursor covers the whole cell width on its scan lines, in the cell's
+// foreground colour; a start line past the end line shows no cursor.
+void DrawCursor(uint8_t* rgb) {
+  if (!CursorOnScreen() || !CursorPhaseOn(clock.frame)) return;
+  if ((adapter.cursorStart & kCursorDisable) != 0) return;
+  const int start = adapter.cursorStart & kScanLineBits;
+  const int end = std::min(adapter.cursorEnd & kScanLineBits, kGlyphRows - 1);
+  const Cell cell = adapter.text[adapter.cursorRow][adapter.cursorColumn];
+  uint8_t colour[3];
+  PutColour(colour, adapter.colours[cell.attribute & 0x0F]);
+  for (int line = start; line <= end; ++line) {
+    const int y = adapter.cursorRow * kGlyphRows + line;
+    uint8_t* out = rgb + (y * kFrameWidth + adapter.cursorColumn * kCellWidth) * 3;
+    for (int x = 0; x < kCellWidth; ++x) std::memcpy(out + x * 3, colour, 3);
+  }
+}
+
+}  // namespace
+
+void RenderFrame(uint8_t* rgb) {
+  if (!adapter.refreshOn) {
+    std::memset(rgb, 0, kFrameBytes);
+    return;
+  }
+  const bool blinkEnabled = (adapter.modeControl & kBlinkEnable) != 0;
+  const bool blinkOn = AttributeBlinkPhaseOn(clock.frame);
+  if (!tables.built || tables.colourVersion != adapter.colourVersion ||
+      tables.blinkEnabled != blinkEnabled || tables.blinkOn != blinkOn) {
+    BuildLooks(blinkEnabled, blinkOn);
+    tables.built = true;
+    tables.colourVersion = adapter.colourVersion;
+    tables.blinkEnabled = blinkEnabled;
+    tables.blinkOn = blinkOn;
+  }
+  // Font memory can change between any two frames and has no version.
+  BuildRowBits((adapter.modeControl & kLineGraphicsEnable) != 0);
+
+  uint8_t* out = rgb;
+  for (int row = 0; row < kRows; ++row) {
+    const Cell* cells = adapter.text[row];
+    for (int line = 0; line < kGlyphRows; ++line) {
+      for (int column = 0; column < kColumns; ++column) {
+        const AttributeLook& look = tables.look[cells[column].attribute];
+        const unsigned bits = tables.rowBits[cells[column].character][line];
+        std::memcpy(out, look.quad[bits >> 5], 12);
+        std::memcpy(out + 12, look.quad[(bits >> 1) & 0x0F], 12);
+        std::memcpy(out + 24, look.pixel[bits & 1], 3);
+        out += kCellWidth * 3;
+      }
+    }
+  }
+  DrawCursor(rgb);
+}
+
+}  // namespace pc
