@@ -19,20 +19,20 @@ constexpr uint8_t kDefaultPalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x1
                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 constexpr uint8_t kModeControlMode3 = 0x0C;  // blink enable, line graphics enable
 
-void write_p3c7(uint8_t value) {
+void WritePort3C7(uint8_t value) {
   adapter.dacReadIndex = value;
   adapter.dacReadComponent = 0;
   adapter.dacState = 3;
 }
 
-void write_p3c8(uint8_t value) {
+void WritePort3C8(uint8_t value) {
   adapter.dacWriteIndex = value;
   adapter.dacWriteComponent = 0;
   adapter.dacState = 0;
 }
 
 // A DAC write takes effect at once; after blue the index steps, wrapping at 256.
-void write_p3c9(uint8_t value) {
+void WritePort3C9(uint8_t value) {
   adapter.dac[adapter.dacWriteIndex * 3 + adapter.dacWriteComponent] = value & 0x3F;
   if (++adapter.dacWriteComponent == 3) {
     adapter.dacWriteComponent = 0;
@@ -41,7 +41,7 @@ void write_p3c9(uint8_t value) {
   ResolveColours();
 }
 
-uint8_t read_p3c9() {
+uint8_t ReadPort3C9() {
   uint8_t value = adapter.dac[adapter.dacReadIndex * 3 + adapter.dacReadComponent];
   if (++adapter.dacReadComponent == 3) {
     adapter.dacReadComponent = 0;
@@ -51,7 +51,7 @@ uint8_t read_p3c9() {
 }
 
 // Bit 3: vertical retrace. Bit 0 (display disabled) is set during retrace too.
-uint8_t read_p3da() {
+uint8_t ReadPort3DA() {
   return InRetrace() ? kRetraceBit | 0x01 : 0x00;
 }
 
@@ -119,9 +119,9 @@ uint8_t PortRead(uint16_t port) {
     case kPortDacWriteIndex:
       return adapter.dacWriteIndex;
     case kPortDacData:
-      return read_p3c9();
+      return ReadPort3C9();
     case kPortInputStatus1:
-      return read_p3da();
+      return ReadPort3DA();
     default:
       return 0xFF;  // nothing answers: the bus floats high
   }
@@ -135,13 +135,13 @@ void PortWrite(uint16_t port, uint8_t value) {
       ResolveColours();
       break;
     case kPortDacReadIndex:
-      write_p3c7(value);
+      WritePort3C7(value);
       break;
     case kPortDacWriteIndex:
-      write_p3c8(value);
+      WritePort3C8(value);
       break;
     case kPortDacData:
-      write_p3c9(value);
+      WritePort3C9(value);
       break;
     default:
       break;

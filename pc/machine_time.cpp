@@ -17,7 +17,8 @@ bool InRetrace() {
 void Advance(int64_t us) {
   const int64_t target = clock.nowUs + us;
   for (;;) {
-    int64_t next = std::min({target, clock.nextFrameUs, clock.alarmUs});
+    // An alarm set in the past comes due now: time never runs backwards.
+    int64_t next = std::max(clock.nowUs, std::min({target, clock.nextFrameUs, clock.alarmUs}));
     clock.nowUs = next;
     if (next == clock.nextFrameUs) {
       ++clock.frame;
