@@ -7,6 +7,7 @@
 
 #include "hosts/headless_host.h"
 #include "hosts/script.h"
+#include "hosts/terminal_host.h"
 #include "viewer/program_entry.h"
 
 namespace {
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     }
     return hosts::RunHeadless(run, viewer::ProgramEntry);
   }
-  (void)window, (void)terminal, (void)fullscreen;
-  return Usage("only --headless is available in this build");
+  if (window) return Usage("--window needs the window host, which this build lacks");
+  (void)terminal, (void)fullscreen;  // no option, or --terminal: the terminal
+  return hosts::RunTerminal(viewer::ProgramEntry);
 }

@@ -1,0 +1,208 @@
+// The terminal host in a pseudo-terminal of 80x25 on the bundled document:
+// bytes written for the start-up (fade included), for one PgDn and for one
+// fade frame; the CPU time of an idle viewer; the time from a PgDn written
+// into the terminal to the last byte of its redraw. Beside them, what
+// `less` writes for one page down of the same lines in the same terminal.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixture_files.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace testing_support;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kFrameEnd[] = "\x1b[?2026l";  // every frame of the host ends so
+constexpr char kPgDn[] = "\x1b[6~";
+constexpr char kPgUp[] = "\x1b[5~";
+constexpr size_t kRedrawBytes = 400;  // a page's redraw is larger than a clock tick
+
+const std::vector<std::string> kTrueColour = {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"};
+const std::vector<std::string> k256Colours = {"LC_ALL=C.UTF-8"};
+
+std::string DocumentDir() {
+  static std::string dir = [] {
+    std::string made = MakeTempDir();
+    WriteBytes(made + "/vyx!!!.TXT", ReadBytes(BundledDocumentPath()));
+    return made;
+  }();
+  return dir;
+}
+
+// Reads for `ms` milliseconds.
+void ReadFor(PtySession& session, int ms) {
+  auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < end) ReadPty(session, 10);
+}
+
+std::vector<size_t> FrameSizes(const std::string& output) {
+  std::vector<size_t> sizes;
+  size_t start = 0;
+  for (size_t end; (end = output.find(kFrameEnd, start)) != std::string::npos;) {
+    end += sizeof kFrameEnd - 1;
+    sizes.push_back(end - start);
+    start = end;
+  }
+  return sizes;
+}
+
+// CPU time of a process so far, in seconds (scheduler statistics: ns).
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns / 1e9;
+}
+
+void End(PtySession& session) {
+  kill(session.pid, SIGTERM);
+  WaitForExit(session, 10'000);
+  ClosePty(session);
+}
+
+void StartUp(benchmark::State& state) {
+  const auto& env = state.range(0) != 0 ? kTrueColour : k256Colours;
+  for (auto _ : state) {
+    PtySession session = StartInPty(DocumentDir(), {"--terminal"}, env);
+    ReadFor(session, 3000);
+    std::vector<size_t> frames = FrameSizes(session.output);
+    // Start-up ends with the last fade frame: after it come only clock ticks and the blink.
+    size_t last = 0, bytes = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i] > 1000) last = i;
+    }
+    std::vector<size_t> fade;
+    for (size_t i = 0; i <= last; ++i) {
+      bytes += frames[i];
+      if (i >= 2 && frames[i] > 1000) fade.push_back(frames[i]);
+    }
+    std::sort(fade.begin(), fade.end());
+    state.counters["startup_bytes"] = static_cast<double>(bytes);
+    state.counters["startup_frames"] = static_cast<double>(last + 1);
+    state.counters["fade_frame_bytes_median"] =
+        fade.empty() ? 0 : static_cast<double>(fade[fade.size() / 2]);
+    state.counters["fade_frame_bytes_max"] = fade.empty() ? 0 : static_cast<double>(fade.back());
+    End(session);
+  }
+}
+BENCHMARK(StartUp)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("truecolour")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// PgDn and PgUp in turn; the time is the key's latency, to the redraw's last byte.
+void PageKey(benchmark::State& state) {
+  PtySession session = StartInPty(DocumentDir(), {"--terminal"}, kTrueColour);
+  ReadFor(session, 3000);
+  size_t bytes = 0;
+  int presses = 0;
+  std::vector<double> latencies;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(23 + presses % 7 * 3));
+    ReadPty(session, 0);
+    size_t before = session.output.size();
+    auto start = Clock::now();
+    WritePty(session, presses % 2 == 0 ? kPgDn : kPgUp);
+    size_t frameStart = before;
+    for (;;) {
+      ReadPty(session, 100);
+      size_t end = session.output.find(kFrameEnd, frameStart);
+      if (end == std::string::npos) continue;
+      end += sizeof kFrameEnd - 1;
+      if (end - frameStart > kRedrawBytes) {
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        latencies.push_back(seconds * 1000);
+        bytes += end - frameStart;
+        break;
+      }
+      frameStart = end;  // a clock tick or a blink: not the redraw
+    }
+    ++presses;
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["bytes_per_page"] = static_cast<double>(bytes) / presses;
+  state.counters["latency_ms_max"] = latencies.back();
+  state.counters["latency_ms_median"] = latencies[latencies.size() / 2];
+  End(session);
+}
+BENCHMARK(PageKey)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+
+void Idle(benchmark::State& state) {
+  for (auto _ : state) {
+    PtySession session = StartInPty(DocumentDir(), {"--terminal"}, kTrueColour);
+    ReadFor(session, 3000);
+    size_t before = session.output.size();
+    double cpu = CpuSeconds(session.pid);
+    auto start = Clock::now();
+    ReadFor(session, 10'000);
+    double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["cpu_percent_of_a_core"] = 100 * (CpuSeconds(session.pid) - cpu) / wall;
+    state.counters["bytes_per_second"] = static_cast<double>(session.output.size() - before) / wall;
+    End(session);
+  }
+}
+BENCHMARK(Idle)->Iterations(1)->Unit(benchmark::kSecond);
+
+std::string LessPath() {
+  std::string path;
+  if (FILE* pipe = popen("command -v less", "r")) {
+    char buffer[512];
+    if (std::fgets(buffer, sizeof buffer, pipe) != nullptr) path = buffer;
+    pclose(pipe);
+  }
+  while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+  return path;
+}
+
+// Reads until nothing more comes for `quietMs`; the time of the last byte.
+Clock::time_point ReadUntilQuiet(PtySession& session, int quietMs) {
+  Clock::time_point last = Clock::now();
+  while (!ReadPty(session, quietMs).empty()) last = Clock::now();
+  return last;
+}
+
+// The same lines (the document's UTF-8 source) paged by less.
+void LessPageDown(benchmark::State& state) {
+  const std::string less = LessPath();
+  if (less.empty()) {
+    state.SkipWithError("less is not installed");
+    return;
+  }
+  std::string dir = DocumentDir();
+  WriteBytes(dir + "/lines.txt", ReadBytes(std::string(VYX_SOURCE_DIR) + "/document/vyx.utf8.txt"));
+  PtySession session = StartInPty(
+      dir, {"lines.txt"}, {"LC_ALL=C.UTF-8", "LESS", "LESSOPEN", "LESSCLOSE"}, 80, 25, less);
+  ReadUntilQuiet(session, 300);
+  size_t bytes = 0;
+  int presses = 0;
+  for (auto _ : state) {
+    size_t before = session.output.size();
+    auto start = Clock::now();
+    WritePty(session, kPgDn);
+    Clock::time_point last = ReadUntilQuiet(session, 200);
+    state.SetIterationTime(std::chrono::duration<double>(last - start).count());
+    bytes += session.output.size() - before;
+    ++presses;
+  }
+  state.counters["bytes_per_page"] = static_cast<double>(bytes) / presses;
+  WritePty(session, "q");
+  WaitForExit(session, 10'000);
+  ClosePty(session);
+}
+BENCHMARK(LessPageDown)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

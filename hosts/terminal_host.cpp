@@ -1,0 +1,386 @@
+#include "hosts/terminal_host.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <termkey.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "hosts/terminal_keys.h"
+#include "hosts/terminal_screen.h"
+#include "pc/adapter.h"
+#include "pc/dos.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine_time.h"
+#include "pc/pacing.h"
+#include "pc/power.h"
+#include "pc/speaker.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
+constexpr int kEscapeWaitMs = 25;  // a lone Esc: no more bytes follow within this
+constexpr int64_t kFrameUs = pc::FrameStartUs(1);
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kHandled = sizeof kHandledSignals / sizeof kHandledSignals[0];
+
+/*** state ***/
+
+struct Terminal {
+  bool active;                          // raw mode, hidden cursor and keypad mode in force
+  termios original;                     // the modes to give back
+  TermKey* keys;                        // the key decoder
+  int signalPipe[2];                    // handlers write each signal's number here
+  struct sigaction previous[kHandled];  // the handlers before ours
+  TerminalStyle style;                  // colours and characters the terminal takes
+  TerminalState state;                  // what the terminal shows
+  ScreenSource source;                  // the adapter state it was made from
+  std::string frameBytes;               // one frame's output, sent in one write
+  int columns, rows;                    // the terminal's size
+  bool tooSmall;                        // the size notice stands in for the screen
+  size_t tonesRung;                     // speaker log entries already rung
+  int64_t escapeDeadlineUs;             // when a partial key sequence is forced; 0 none
+  bool keyArrived;                      // a key reached the PC since this frame started
+  bool hungUp;                          // the terminal has gone
+};
+
+Terminal terminal;
+volatile std::sig_atomic_t signalled;  // a signal's number waits in the pipe
+
+/*** output ***/
+
+// Writes all of `bytes`; a terminal that takes nothing more has hung up.
+void WriteAll(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && !terminal.hungUp) {
+    ssize_t written = write(kOutput, bytes.data() + done, bytes.size() - done);
+    if (written > 0) {
+      done += static_cast<size_t>(written);
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd out{kOutput, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else if (written < 0 && errno != EINTR) {
+      terminal.hungUp = true;
+    }
+  }
+}
+
+void AppendPosition(std::string& out, int row, int column) {
+  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+// Shown instead of the screen while the terminal is smaller than 80x25.
+void ShowSizeNotice() {
+  std::string notice = "vyx needs a terminal of 80x25; this one is " +
+                       std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) + ".";
+  notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(terminal.columns)));
+  WriteAll("\x1b[?2026h\x1b[?25l\x1b[0m\x1b[2J\x1b[H" + notice + "\x1b[?2026l");
+  terminal.state.cursorVisible = false;
+}
+
+void ReadSize() {
+  winsize size{};
+  if (ioctl(kOutput, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminal.columns = size.ws_col;
+    terminal.rows = size.ws_row;
+  } else {
+    terminal.columns = pc::kColumns;  // size unknown: take it to fit
+    terminal.rows = pc::kRows;
+  }
+  terminal.tooSmall = terminal.columns < pc::kColumns || terminal.rows < pc::kRows;
+  terminal.state.known = false;  // redraw everything
+  if (terminal.tooSmall) ShowSizeNotice();
+}
+
+// The PC's screen as it is now, and a bell for each new tone, in one write.
+void Present() {
+  std::string& out = terminal.frameBytes;
+  out.clear();
+  const bool changed = SourceChanged(pc::adapter, pc::clock.frame, terminal.source);
+  if (!terminal.tooSmall && (changed || !terminal.state.known)) {
+    TerminalScreen target = ScreenOfAdapter(pc::adapter, pc::clock.frame, terminal.style);
+    AppendFrame(target, terminal.style, terminal.state, out);
+  }
+  for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) out += '\a';
+  if (!out.empty()) WriteAll(out);
+}
+
+/*** terminal modes ***/
+
+void EnterTerminal() {
+  termios raw = terminal.original;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);  // ISIG stays for Ctrl-Z
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;  // Ctrl-C arrives as a key: the break key
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(kInput, TCSANOW, &raw);
+  if (!terminal.active) termkey_start(terminal.keys);
+  terminal.active = true;
+  WriteAll("\x1b[?25l");
+  terminal.state.cursorVisible = false;
+  ReadSize();
+}
+
+// Gives the terminal back as it was, the screen left as shown, with the
+// cursor at the start of a line where a prompt belongs: at the PC's cursor,
+// or on the next line when that is not at a line start (behind the
+// missing-file prompt), or below the screen when the cursor is parked.
+void LeaveTerminal() {
+  if (!terminal.active) return;
+  std::string out = "\x1b[?2026l\x1b[0m";
+  const TerminalScreen& shown = terminal.state.screen;
+  if (terminal.tooSmall) {
+    out += "\x1b[H\r\n";
+  } else if (terminal.state.known && shown.cursorShown) {
+    AppendPosition(out, shown.cursorRow, shown.cursorColumn);
+    if (shown.cursorColumn > 0) out += "\r\n";
+  } else {
+    AppendPosition(out, pc::kRows - 1, 0);
+    out += "\r\n";
+  }
+  out += "\x1b[?25h";
+  WriteAll(out);
+  termkey_stop(terminal.keys);
+  tcsetattr(kInput, TCSADRAIN, &terminal.original);
+  terminal.active = false;
+}
+
+void LeaveAtExit() {
+  LeaveTerminal();
+}
+
+/*** signals ***/
+
+void OnSignal(int signal) {
+  int saved = errno;
+  signalled = 1;
+  auto byte = static_cast<unsigned char>(signal);
+  ssize_t ignored = write(terminal.signalPipe[1], &byte, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+void Catch(int signal) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+// Signals that the process was started ignoring (nohup, a background job)
+// stay ignored.
+void InstallSignals() {
+  if (pipe2(terminal.signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    terminal.signalPipe[0] = terminal.signalPipe[1] = -1;
+  }
+  for (int i = 0; i < kHandled; ++i) {
+    sigaction(kHandledSignals[i], nullptr, &terminal.previous[i]);
+    if (terminal.previous[i].sa_handler != SIG_IGN) Catch(kHandledSignals[i]);
+  }
+}
+
+void RemoveSignals() {
+  for (int i = 0; i < kHandled; ++i) sigaction(kHandledSignals[i], &terminal.previous[i], nullptr);
+  signalled = 0;
+  for (int& fd : terminal.signalPipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+// Ctrl-Z: the terminal goes back to the shell until SIGCONT. (In an orphaned
+// process group the stop does not happen, and the run just goes on.)
+void Suspend() {
+  LeaveTerminal();
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);  // the process stops here
+  Catch(SIGTSTP);
+  EnterTerminal();
+}
+
+void HandleSignals() {
+  if (terminal.hungUp) throw pc::MachineStop{128 + SIGHUP};
+  if (signalled == 0) return;
+  signalled = 0;
+  unsigned char signal;
+  while (read(terminal.signalPipe[0], &signal, 1) == 1) {
+    switch (signal) {
+      case SIGWINCH:
+        ReadSize();
+        break;
+      case SIGTSTP:
+        Suspend();
+        break;
+      case SIGCONT:
+        EnterTerminal();  // the modes again, as a shell may have changed them, and a redraw
+        break;
+      default:
+        for (int end : kEndSignals) {
+          if (end == signal) throw pc::MachineStop{128 + signal};
+        }
+    }
+  }
+}
+
+/*** input ***/
+
+void DeliverKey(const TermKeyKey& key) {
+  std::optional<PcKey> pcKey = PcKeyOf(key, terminal.style.utf8);
+  if (!pcKey) return;
+  if (pcKey->isBreak) {
+    pc::PressBreak();
+  } else {
+    pc::TypeKey(pcKey->word);
+  }
+  terminal.keyArrived = true;
+}
+
+// Hands the keys that have arrived to the PC. A lone Esc is told from the
+// start of a key sequence by the bytes that follow it within kEscapeWaitMs.
+void ReadKeys(bool readable) {
+  if (readable && termkey_advisereadable(terminal.keys) == TERMKEY_RES_ERROR) {
+    terminal.hungUp = true;
+  }
+  TermKeyKey key;
+  TermKeyResult result;
+  while ((result = termkey_getkey(terminal.keys, &key)) == TERMKEY_RES_KEY) DeliverKey(key);
+  if (result == TERMKEY_RES_EOF) terminal.hungUp = true;
+  if (result != TERMKEY_RES_AGAIN) {
+    terminal.escapeDeadlineUs = 0;
+    return;
+  }
+  int64_t now = pc::RealTimeUs();
+  if (terminal.escapeDeadlineUs == 0) {
+    terminal.escapeDeadlineUs = now + kEscapeWaitMs * 1000;
+  } else if (now >= terminal.escapeDeadlineUs) {
+    while (termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) DeliverKey(key);
+    terminal.escapeDeadlineUs = 0;
+  }
+}
+
+/*** pacing ***/
+
+// Takes the keys and signals that arrive while it waits until real time has
+// caught up with machine time; looks for them at least once. A key is taken
+// at once: the PC may then run up to a frame further ahead, and the next
+// frame waits the longer.
+void WaitForRealTime() {
+  for (bool looked = false;; looked = true) {
+    HandleSignals();
+    int64_t ahead = pc::AheadUs();
+    bool caughtUp =
+        ahead <= pc::kPaceSlackUs || (terminal.keyArrived && ahead <= kFrameUs + pc::kPaceSlackUs);
+    if (caughtUp && looked) return;
+    int64_t timeoutUs = caughtUp ? 0 : ahead;
+    if (terminal.escapeDeadlineUs != 0) {
+      timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - pc::RealTimeUs(), 0, timeoutUs);
+    }
+    pollfd fds[2] = {{kInput, POLLIN, 0}, {terminal.signalPipe[0], POLLIN, 0}};
+    timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
+                     static_cast<long>(timeoutUs % 1'000'000 * 1000)};
+    int ready = ppoll(fds, 2, &timeout, nullptr);
+    ReadKeys(ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
+  }
+}
+
+/*** the host ***/
+
+struct TerminalHost final : pc::Host {
+  void Frame() override {
+    HandleSignals();
+    Present();
+    terminal.keyArrived = false;
+    WaitForRealTime();
+  }
+};
+
+bool TrueColourAnnounced() {
+  const char* announced = std::getenv("COLORTERM");
+  return announced != nullptr &&
+         (std::strcmp(announced, "truecolor") == 0 || std::strcmp(announced, "24bit") == 0);
+}
+
+}  // namespace
+
+int RunTerminal(void (*program)()) {
+  if (isatty(kInput) == 0 || isatty(kOutput) == 0) {
+    std::fprintf(stderr,
+                 "vyx: the terminal host needs a terminal on standard input and output"
+                 " (for scripted runs: --headless)\n");
+    return kNoTerminalStatus;
+  }
+  std::setlocale(LC_CTYPE, "");
+  terminal = Terminal{};
+  terminal.style.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  terminal.style.trueColour = TrueColourAnnounced();
+  if (tcgetattr(kInput, &terminal.original) != 0) {
+    std::fprintf(stderr, "vyx: cannot read the terminal's modes: %s\n", std::strerror(errno));
+    return kNoTerminalStatus;
+  }
+  terminal.keys =
+      termkey_new(kInput, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_NOSTART | TERMKEY_FLAG_CONVERTKP |
+                              (terminal.style.utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW));
+  if (terminal.keys == nullptr) {
+    std::fprintf(stderr, "vyx: cannot read keys from this terminal\n");
+    return kNoTerminalStatus;
+  }
+  termkey_set_waittime(terminal.keys, kEscapeWaitMs);
+  termkey_set_canonflags(terminal.keys,
+                         termkey_get_canonflags(terminal.keys) | TERMKEY_CANON_DELBS);
+  InstallSignals();
+  static bool leaveRegistered = false;
+  if (!leaveRegistered) leaveRegistered = std::atexit(LeaveAtExit) == 0;
+
+  pc::PowerConfig power;
+  power.hostTimeOfDay = true;
+  pc::PowerOn(power);
+  pc::dos.echoStdout = false;  // the terminal shows the PC; the text follows the restore
+  TerminalHost host;
+  pc::host = &host;
+  EnterTerminal();
+  pc::StartPacing();
+  int status = 0;
+  std::optional<int> exitCode;
+  try {
+    exitCode = pc::RunProgram(program, status);
+    if (exitCode) Present();  // the screen as the program left it
+  } catch (...) {
+    pc::host = nullptr;
+    LeaveTerminal();
+    throw;
+  }
+  pc::host = nullptr;
+  LeaveTerminal();
+  RemoveSignals();
+  termkey_destroy(terminal.keys);
+  terminal.keys = nullptr;
+  if (!pc::dos.stdoutText.empty()) {
+    std::fwrite(pc::dos.stdoutText.data(), 1, pc::dos.stdoutText.size(), stdout);
+    std::fflush(stdout);
+  }
+  return exitCode ? *exitCode : status;
+}
+
+}  // namespace hosts

@@ -1,0 +1,16 @@
+// The terminal host: the PC's 80x25 text screen in the terminal on standard
+// input and output, in real time, with the keyboard read from it.
+#pragma once
+
+namespace hosts {
+
+inline constexpr int kNoTerminalStatus = 2;
+
+// Powers the PC on and runs `program` in this terminal. Returns the exit
+// status: the program's exit code, 128 + the signal number when SIGTERM,
+// SIGHUP or SIGINT ended it, or kNoTerminalStatus (with a message) when
+// standard input and output are not a terminal. The terminal is restored
+// on every way out.
+int RunTerminal(void (*program)());
+
+}  // namespace hosts

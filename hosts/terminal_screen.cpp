@@ -1,0 +1,283 @@
+#include "hosts/terminal_screen.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "hosts/ascii_stand_in.h"
+#include "pc/renderer.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr char kSyncBegin[] = "\x1b[?2026h";  // synchronized update: hold the picture
+constexpr char kSyncEnd[] = "\x1b[?2026l";    // and show it at once
+constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kShowCursor[] = "\x1b[?25h";
+constexpr char kClearAll[] = "\x1b[0m\x1b[2J";  // default colours, every cell blank
+
+constexpr uint8_t kBlinkEnable = 0x08;  // attribute mode control bit 3
+constexpr uint8_t kCursorOff = 0x20;    // CRTC cursor start bit 5
+constexpr char32_t kReplacement = U'\uFFFD';
+
+// Characters that do not take exactly one cell in a terminal: combining
+// marks, zero-width and format characters, wide East Asian and emoji
+// blocks. Not exhaustive; it covers what a font's table could plausibly
+// name.
+struct Range {
+  char32_t first, last;
+};
+constexpr Range kNotOneCell[] = {
+    {0x00AD, 0x00AD},   {0x0300, 0x036F},   {0x0483, 0x0489},   {0x0591, 0x05C7},
+    {0x0610, 0x061A},   {0x064B, 0x065F},   {0x1100, 0x115F},   {0x1AB0, 0x1AFF},
+    {0x1DC0, 0x1DFF},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x206F},
+    {0x20D0, 0x20FF},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+    {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xD800, 0xDFFF},
+    {0xF900, 0xFAFF},   {0xFE00, 0xFE0F},   {0xFE20, 0xFE2F},   {0xFE30, 0xFE4F},
+    {0xFEFF, 0xFEFF},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0xFFF9, 0xFFFF},
+    {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD}, {0xE0000, 0xE0FFF},
+};
+
+bool OneCellWide(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF) return false;
+  for (const Range& range : kNotOneCell) {
+    if (c >= range.first && c <= range.last) return false;
+  }
+  return true;
+}
+
+int Utf8Length(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+void AppendNumber(std::string& out, unsigned value) {
+  char digits[12];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+void AppendColour(std::string& out, bool foreground, uint32_t colour, const TerminalStyle& style) {
+  out += foreground ? "38;" : "48;";
+  if (style.trueColour) {
+    out += "2;";
+    AppendNumber(out, colour >> 16 & 0xFF);
+    out += ';';
+    AppendNumber(out, colour >> 8 & 0xFF);
+    out += ';';
+    AppendNumber(out, colour & 0xFF);
+  } else {
+    out += "5;";
+    AppendNumber(out, colour);
+  }
+}
+
+// One SGR with what changed of the two colours, or nothing.
+void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalState& state,
+                std::string& out) {
+  bool fg = !state.colourKnown || cell.fg != state.fg;
+  bool bg = !state.colourKnown || cell.bg != state.bg;
+  if (!fg && !bg) return;
+  out += "\x1b[";
+  if (fg) AppendColour(out, true, cell.fg, style);
+  if (fg && bg) out += ';';
+  if (bg) AppendColour(out, false, cell.bg, style);
+  out += 'm';
+  state.fg = cell.fg;
+  state.bg = cell.bg;
+  state.colourKnown = true;
+}
+
+// Brings the terminal's cursor to a cell by the shortest means: nothing, a
+// carriage return, rewriting a few unchanged cells that are already in the
+// current colours, a move forward, or an absolute position.
+void MoveTo(int row, int column, const TerminalScreen& target, TerminalState& state,
+            std::string& out) {
+  if (state.row == row && state.column == column) return;
+  if (state.row == row && column == 0) {
+    out += '\r';
+  } else if (state.row == row && state.column >= 0 && column > state.column) {
+    std::string step = "\x1b[";
+    if (column - state.column > 1) AppendNumber(step, column - state.column);
+    step += 'C';
+    size_t bytes = 0;
+    bool sameColours = state.colourKnown;
+    for (int c = state.column; c < column && sameColours; ++c) {
+      const TerminalCell& cell = target.cells[row][c];
+      sameColours = cell.fg == state.fg && cell.bg == state.bg;
+      bytes += Utf8Length(cell.character);
+    }
+    if (sameColours && bytes <= step.size()) {
+      for (int c = state.column; c < column; ++c) AppendUtf8(out, target.cells[row][c].character);
+    } else {
+      out += step;
+    }
+  } else {
+    out += "\x1b[";
+    if (row > 0 || column > 0) AppendNumber(out, row + 1);
+    if (column > 0) {
+      out += ';';
+      AppendNumber(out, column + 1);
+    }
+    out += 'H';
+  }
+  state.row = row;
+  state.column = column;
+}
+
+// The character a cell shows for a glyph depicting `c`: `c` itself when it
+// is printable and one cell wide, else a stand-in.
+char32_t CellCharacter(char32_t c, bool utf8) {
+  if (!utf8) return static_cast<char32_t>(AsciiStandIn(c));
+  return OneCellWide(c) ? c : kReplacement;
+}
+
+bool SameCells(const TerminalScreen& a, const TerminalScreen& b) {
+  return std::equal(&a.cells[0][0], &a.cells[0][0] + pc::kRows * pc::kColumns, &b.cells[0][0]);
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+uint8_t NearestXterm256(uint32_t rgb) {
+  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const int channel[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
+                          static_cast<int>(rgb & 0xFF)};
+  int cube = 0, cubeDistance = 0;
+  for (int value : channel) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+      if (std::abs(kLevels[i] - value) < std::abs(kLevels[best] - value)) best = i;
+    }
+    cube = cube * 6 + best;
+    cubeDistance += (kLevels[best] - value) * (kLevels[best] - value);
+  }
+  // Greys 232-255 are 8, 18, ..., 238.
+  int mean = (channel[0] + channel[1] + channel[2]) / 3;
+  int grey = std::clamp((mean - 8 + 5) / 10, 0, 23);
+  int greyLevel = 8 + 10 * grey, greyDistance = 0;
+  for (int value : channel) greyDistance += (greyLevel - value) * (greyLevel - value);
+  return static_cast<uint8_t>(greyDistance < cubeDistance ? 232 + grey : 16 + cube);
+}
+
+bool SourceChanged(const pc::Adapter& adapter, int64_t frame, ScreenSource& seen) {
+  const int64_t blinkPhase =
+      (adapter.modeControl & kBlinkEnable) != 0 && !pc::AttributeBlinkPhaseOn(frame) ? 1 : 0;
+  bool same = std::memcmp(seen.text, adapter.text, sizeof seen.text) == 0 &&
+              std::memcmp(seen.meanings, adapter.meanings, sizeof seen.meanings) == 0 &&
+              std::memcmp(seen.colours, adapter.colours, sizeof seen.colours) == 0 &&
+              seen.cursorRow == adapter.cursorRow && seen.cursorColumn == adapter.cursorColumn &&
+              seen.cursorStart == adapter.cursorStart && seen.modeControl == adapter.modeControl &&
+              seen.refreshOn == adapter.refreshOn && seen.blinkPhase == blinkPhase;
+  if (same) return false;
+  std::memcpy(seen.text, adapter.text, sizeof seen.text);
+  std::memcpy(seen.meanings, adapter.meanings, sizeof seen.meanings);
+  std::memcpy(seen.colours, adapter.colours, sizeof seen.colours);
+  seen.cursorRow = adapter.cursorRow;
+  seen.cursorColumn = adapter.cursorColumn;
+  seen.cursorStart = adapter.cursorStart;
+  seen.modeControl = adapter.modeControl;
+  seen.refreshOn = adapter.refreshOn;
+  seen.blinkPhase = blinkPhase;
+  return true;
+}
+
+TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
+                               const TerminalStyle& style) {
+  TerminalScreen screen;
+  uint32_t colours[16];
+  for (int c = 0; c < 16; ++c) {
+    colours[c] = style.trueColour ? adapter.colours[c] : NearestXterm256(adapter.colours[c]);
+  }
+  if (!adapter.refreshOn) {
+    uint32_t black = style.trueColour ? 0 : NearestXterm256(0);
+    std::fill(&screen.cells[0][0], &screen.cells[0][0] + pc::kRows * pc::kColumns,
+              TerminalCell{U' ', black, black});
+    screen.cursorShown = false;
+    screen.cursorRow = screen.cursorColumn = 0;
+    return screen;
+  }
+  char32_t shown[256];
+  for (int code = 0; code < 256; ++code)
+    shown[code] = CellCharacter(adapter.meanings[code], style.utf8);
+  const bool blinkEnabled = (adapter.modeControl & kBlinkEnable) != 0;
+  const bool blinkOff = blinkEnabled && !pc::AttributeBlinkPhaseOn(frame);
+  for (int row = 0; row < pc::kRows; ++row) {
+    for (int column = 0; column < pc::kColumns; ++column) {
+      const pc::Cell cell = adapter.text[row][column];
+      int fg = cell.attribute & 0x0F;
+      int bg = blinkEnabled ? cell.attribute >> 4 & 0x07 : cell.attribute >> 4;
+      if (blinkOff && (cell.attribute & 0x80) != 0) fg = bg;
+      screen.cells[row][column] = TerminalCell{shown[cell.character], colours[fg], colours[bg]};
+    }
+  }
+  screen.cursorShown = adapter.cursorRow >= 0 && adapter.cursorRow < pc::kRows &&
+                       adapter.cursorColumn >= 0 && adapter.cursorColumn < pc::kColumns &&
+                       (adapter.cursorStart & kCursorOff) == 0;
+  screen.cursorRow = screen.cursorShown ? adapter.cursorRow : 0;
+  screen.cursorColumn = screen.cursorShown ? adapter.cursorColumn : 0;
+  return screen;
+}
+
+void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
+                 std::string& out) {
+  const bool cellsChange = !state.known || !SameCells(target, state.screen);
+  const bool cursorMoves =
+      target.cursorShown && (!state.cursorVisible || target.cursorRow != state.screen.cursorRow ||
+                             target.cursorColumn != state.screen.cursorColumn ||
+                             state.row != target.cursorRow || state.column != target.cursorColumn);
+  const bool cursorHides = !target.cursorShown && state.cursorVisible;
+  if (!cellsChange && !cursorMoves && !cursorHides) return;
+
+  out += kSyncBegin;
+  if (state.cursorVisible && (cellsChange || cursorHides)) {
+    out += kHideCursor;
+    state.cursorVisible = false;
+  }
+  if (!state.known) {
+    out += kClearAll;
+    state.colourKnown = false;
+    state.row = state.column = -1;
+  }
+  for (int row = 0; row < pc::kRows; ++row) {
+    for (int column = 0; column < pc::kColumns; ++column) {
+      const TerminalCell& cell = target.cells[row][column];
+      if (state.known && cell == state.screen.cells[row][column]) continue;
+      MoveTo(row, column, target, state, out);
+      SetColours(cell, style, state, out);
+      AppendUtf8(out, cell.character);
+      // After the last column a terminal may hold a pending wrap: the
+      // cursor's place is then unknown until the next absolute move.
+      if (++state.column >= pc::kColumns) state.row = state.column = -1;
+    }
+  }
+  state.screen = target;
+  state.known = true;
+  if (target.cursorShown) {
+    MoveTo(target.cursorRow, target.cursorColumn, target, state, out);
+    if (!state.cursorVisible) out += kShowCursor;
+    state.cursorVisible = true;
+  }
+  out += kSyncEnd;
+}
+
+}  // namespace hosts

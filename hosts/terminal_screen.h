@@ -1,0 +1,81 @@
+// What a terminal shows of the PC's text screen, and the bytes that take a
+// terminal from what it shows to what the PC shows now.
+//
+// A cell is the character its glyph depicts (or an ASCII stand-in) in the
+// foreground and background colour of its attribute, resolved through the
+// palette registers and the DAC. Blink (attribute bit 7, blink enabled)
+// works as on the VGA, in the renderer's phase: every 32 frames the
+// foreground turns to the background colour and back. The cursor is the
+// terminal's own, shown at the PC's cursor while that stands on the screen
+// (the terminal blinks it). While refresh is off every cell is black.
+// A frame's bytes move the cursor only to cells that changed, change colour
+// only where a run of cells changes colour, and come wrapped in a
+// synchronized update; no byte of text memory reaches the terminal raw.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/adapter.h"
+
+namespace hosts {
+
+struct TerminalStyle {
+  bool trueColour;  // 24-bit colours; else the nearest of xterm's 256
+  bool utf8;        // the locale's characters are UTF-8; else ASCII stand-ins
+};
+
+struct TerminalCell {
+  char32_t character;  // as it is sent: always one printable cell wide
+  uint32_t fg, bg;     // 0xRRGGBB, or an xterm colour index (16-255)
+  bool operator==(const TerminalCell&) const = default;
+};
+
+struct TerminalScreen {
+  TerminalCell cells[pc::kRows][pc::kColumns];
+  bool cursorShown;  // the PC's cursor stands on one of the cells
+  int cursorRow;     // 0-based
+  int cursorColumn;  // 0-based
+};
+
+// What the terminal shows, as far as the host knows.
+struct TerminalState {
+  TerminalScreen screen;
+  bool known;          // false: something else is shown; redraw everything
+  int row, column;     // the terminal's cursor, 0-based; -1 when unknown
+  bool colourKnown;    // fg and bg hold the terminal's current colours
+  uint32_t fg, bg;     // its current colours, as in TerminalCell
+  bool cursorVisible;  // the terminal's cursor is shown
+};
+
+// Everything of the adapter that ScreenOfAdapter reads, and the blink
+// phase: while it stays the same, so does the screen.
+struct ScreenSource {
+  pc::Cell text[pc::kRows][pc::kColumns];
+  char32_t meanings[256];
+  uint32_t colours[16];
+  int cursorRow, cursorColumn;
+  uint8_t cursorStart, modeControl;
+  bool refreshOn;
+  int64_t blinkPhase;
+};
+
+// Takes the adapter's state in frame `frame` into `seen`; true when it
+// differs from what `seen` held.
+bool SourceChanged(const pc::Adapter& adapter, int64_t frame, ScreenSource& seen);
+
+// The screen as the PC shows it in frame `frame`.
+TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
+                               const TerminalStyle& style);
+
+// Appends to `out` the bytes that take the terminal from `state` to
+// `target` (none when nothing differs) and makes `state` the target.
+void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
+                 std::string& out);
+
+// The xterm colour (16-231 the 6x6x6 cube, 232-255 greys) nearest to rgb.
+uint8_t NearestXterm256(uint32_t rgb);
+
+void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace hosts

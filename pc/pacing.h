@@ -1,0 +1,41 @@
+// Real-time pacing, for the hosts that show the PC to a person (window,
+// terminal): machine time anchored to the host's monotonic clock.
+//
+// The PC runs in bursts: a frame's work takes a small part of the frame's
+// time. At each frame start the host asks how far machine time is ahead of
+// real time and, when it is more than kPaceSlackUs ahead, waits (for input,
+// with a timeout) instead of spinning. When the host stalls (stopped, a slow
+// terminal) and machine time falls more than kMaxBehindUs behind, the anchor
+// moves: the PC skips the lost time instead of racing through it, so a fade
+// or a blink never plays fast. Headless runs are not paced: their time is
+// virtual.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+inline constexpr int64_t kPaceSlackUs = 1000;     // ahead by no more: run on
+inline constexpr int64_t kMaxBehindUs = 100'000;  // behind by more: skip ahead
+
+struct Pacing {
+  int64_t anchorRealUs;     // the host's monotonic clock at the anchor
+  int64_t anchorMachineUs;  // machine time at the anchor
+};
+
+extern Pacing pacing;
+
+// The host's monotonic clock, in microseconds.
+int64_t RealTimeUs();
+
+// Anchors machine time now to real time now.
+void StartPacing();
+
+// How far machine time is ahead of real time (negative: behind), after
+// re-anchoring when it was behind by more than kMaxBehindUs.
+int64_t AheadUs();
+
+// The same for the given readings of the two clocks.
+int64_t AheadUs(int64_t machineUs, int64_t realUs);
+
+}  // namespace pc

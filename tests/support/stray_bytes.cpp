@@ -1,0 +1,76 @@
+#include "support/stray_bytes.h"
+
+#include <cstdio>
+
+namespace testing_support {
+
+namespace {
+
+std::string Stray(const std::string& output, size_t at, const char* what) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(output[at]));
+  size_t from = at < 20 ? 0 : at - 20;
+  std::string context;
+  for (size_t i = from; i < output.size() && i < at + 20; ++i) {
+    unsigned char c = static_cast<unsigned char>(output[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      context += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      context += escaped;
+    }
+  }
+  return std::string(what) + " byte " + hex + " at " + std::to_string(at) + ": " + context;
+}
+
+}  // namespace
+
+std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
+  size_t i = 0;
+  const size_t n = output.size();
+  auto byte = [&](size_t at) { return static_cast<unsigned char>(output[at]); };
+  while (i < n) {
+    unsigned char c = byte(i);
+    if (c == 0x1B) {
+      if (i + 1 < n && (byte(i + 1) == '=' || byte(i + 1) == '>')) {
+        i += 2;
+        continue;
+      }
+      if (i + 1 >= n || byte(i + 1) != '[') return Stray(output, i, "escape");
+      size_t j = i + 2;
+      while (j < n && byte(j) >= 0x30 && byte(j) <= 0x3F) ++j;  // parameters
+      while (j < n && byte(j) >= 0x20 && byte(j) <= 0x2F) ++j;  // intermediates
+      if (j >= n || byte(j) < 0x40 || byte(j) > 0x7E) return Stray(output, i, "unfinished CSI");
+      i = j + 1;
+    } else if (c == '\r' && i + 1 < n && byte(i + 1) == '\n') {
+      i += 2;
+    } else if (c == 0x07 && bells != nullptr) {
+      ++*bells;
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      return Stray(output, i, "control");
+    } else if (c < 0x80) {
+      ++i;
+    } else if (!utf8) {
+      return Stray(output, i, "non-ASCII");
+    } else {
+      int more = c >= 0xC2 && c < 0xE0   ? 1
+                 : c >= 0xE0 && c < 0xF0 ? 2
+                 : c >= 0xF0 && c < 0xF5 ? 3
+                                         : -1;
+      if (more < 0) return Stray(output, i, "invalid UTF-8");
+      if (i + static_cast<size_t>(more) >= n) return Stray(output, i, "cut UTF-8");
+      char32_t code = c & (0x3F >> more);
+      for (int k = 1; k <= more; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return Stray(output, i, "invalid UTF-8");
+        code = code << 6 | (byte(i + k) & 0x3F);
+      }
+      if (code >= 0x80 && code < 0xA0) return Stray(output, i, "C1 control");
+      i += static_cast<size_t>(more) + 1;
+    }
+  }
+  return "";
+}
+
+}  // namespace testing_support

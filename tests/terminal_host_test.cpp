@@ -1,0 +1,287 @@
+// `vyx --terminal` on a pseudo-terminal, drawn into libvterm: after the fade
+// and after PgDn the terminal shows what a headless run of the same keys
+// dumps, cell by cell, character and colours; no byte of the document
+// reaches the terminal raw; a signal ends the run with the terminal's modes
+// given back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "hosts/ascii_stand_in.h"
+#include "hosts/terminal_screen.h"
+#include "pc/adapter.h"
+#include "support/fixture_files.h"
+#include "support/headless_run.h"
+#include "support/pty_session.h"
+#include "support/stray_bytes.h"
+#include "support/vterm_screen.h"
+
+namespace {
+
+using namespace testing_support;
+using namespace std::string_literals;
+
+constexpr int kSafetyMs = 30'000;  // only a net for a hung run; a run takes seconds
+// Attribute palette registers of mode 3 (the dump does not carry them).
+constexpr int kPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+constexpr int kClockRow = 0, kClockFirst = 70, kClockLast = 77;  // "HH:MM:SS", local time
+
+struct Style {
+  const char* name;
+  std::vector<std::string> env;
+  bool trueColour, utf8;
+};
+
+const Style kTrueColour{"TrueColour", {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"}, true, true};
+const Style k256Colours{"Colours256", {"LC_ALL=C.UTF-8"}, false, true};
+const Style kAscii{"Ascii", {"COLORTERM=24bit", "LC_ALL=C"}, true, false};
+
+std::string BundledDocument() {
+  return ReadBytes(BundledDocumentPath());
+}
+
+// 60 lines: every byte but the line end 13 and the text end 26 in lines 1-4
+// and again in 21-24 (the page after PgDn), colour codes in the others.
+std::string EveryByte() {
+  std::string values;
+  for (int v = 0; v < 256; ++v) {
+    if (v != 13 && v != 26) values += static_cast<char>(v);
+  }
+  std::string text;
+  for (int line = 0; line < 60; ++line) {
+    int part = line % 20;
+    if (part < 4) {
+      text += values.substr(static_cast<size_t>(part) * 64, 64);
+    } else {
+      text += static_cast<char>(200 + line % 16) + "Colour "s + std::to_string(line % 16);
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+// 60 lines full of what would drive a terminal if sent raw.
+std::string ControlBytes() {
+  const std::string nasty[] = {
+      "\x1b[2J\x1b[H"s,
+      "\x9b"s + "31m"s,
+      "\x1b]0;title\x07"s,
+      "\x07\x08\x08\x7f"s,
+      "\x00\x0a\x0c\x0e\x0f\x18"s,
+      "\x1b"s + "c"s,
+      "\x90"s + "q\x9c"s,
+      "\x84\x85\x8d\x8e\x8f\x9d\x9e\x9f"s,
+      "\x1b[?1049h\x1b[?25h"s,
+      "\x1bP+q\x1b\\"s,
+  };
+  std::string text;
+  for (int line = 0; line < 60; ++line) {
+    text += "Line " + std::to_string(line + 1) + ": " + nasty[line % 10] + nasty[(line + 3) % 10] +
+            " end\r\n";
+  }
+  return text;
+}
+
+struct Case {
+  const char* name;
+  std::string (*document)();
+  const Style* style;
+  int endSignal;
+  int startColumns = 80, startRows = 25;  // smaller: the size notice first
+};
+
+const Case kCases[] = {
+    {"Bundled", BundledDocument, &kTrueColour, SIGTERM},
+    {"Bundled", BundledDocument, &k256Colours, SIGHUP},
+    {"Bundled", BundledDocument, &kAscii, SIGINT},
+    {"BundledFromSmall", BundledDocument, &kTrueColour, SIGTERM, 60, 20},
+    {"EveryByte", EveryByte, &kTrueColour, SIGTERM},
+    {"EveryByte", EveryByte, &kAscii, SIGHUP},
+    {"ControlBytes", ControlBytes, &kTrueColour, SIGINT},
+    {"ControlBytes", ControlBytes, &k256Colours, SIGTERM},
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name << " in " << c.style->name << ", ended by signal " << c.endSignal;
+}
+
+std::vector<char32_t> DecodeUtf8(const std::string& text) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    int more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t code = more == 0 ? c : c & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) code = code << 6 | (text[i + k] & 0x3F);
+    out.push_back(code);
+    i += static_cast<size_t>(more) + 1;
+  }
+  return out;
+}
+
+uint32_t Terminal(uint32_t rgb, const Style& style) {
+  return style.trueColour ? rgb : hosts::NearestXterm256(rgb);
+}
+
+uint32_t DacColour(const nlohmann::json& dump, int entry) {
+  auto widen = [&](int i) { return static_cast<uint32_t>(pc::Widen(dump["dac"][entry * 3 + i])); };
+  return widen(0) << 16 | widen(1) << 8 | widen(2);
+}
+
+// Colour 5 blinks in real time: it may show either blink colour, or the
+// saved one before the first blink.
+bool ColourMatches(uint32_t shown, int colour, const nlohmann::json& dump, const Style& style) {
+  if (shown == Terminal(DacColour(dump, kPalette[colour]), style)) return true;
+  if (colour != 5) return false;
+  for (uint32_t blink : {0xAA00AAu, 0x0000FFu, 0xFFFF00u}) {
+    if (shown == Terminal(blink, style)) return true;
+  }
+  return false;
+}
+
+// Empty when vterm rows [0, rows) show dump rows [offset, offset + rows);
+// else the first cell that differs.
+std::string Mismatch(const Vterm& vterm, const nlohmann::json& dump, const Style& style,
+                     int offset = 0, int rows = pc::kRows, bool withClock = true) {
+  for (int row = 0; row < rows; ++row) {
+    std::vector<char32_t> text = DecodeUtf8(dump["text"][row + offset].get<std::string>());
+    for (int column = 0; column < pc::kColumns; ++column) {
+      VtermCell shown = vterm.At(row, column);
+      int attr = dump["attrs"][row + offset][column].get<int>();
+      char32_t want =
+          style.utf8 ? text[column] : static_cast<char32_t>(hosts::AsciiStandIn(text[column]));
+      bool clock =
+          withClock && row + offset == kClockRow && column >= kClockFirst && column <= kClockLast;
+      bool characterOk = clock ? (column == 72 || column == 75
+                                      ? shown.character == U':'
+                                      : shown.character >= U'0' && shown.character <= U'9')
+                               : shown.character == want;
+      if (!characterOk || !ColourMatches(shown.fg, attr & 15, dump, style) ||
+          !ColourMatches(shown.bg, attr >> 4 & 7, dump, style) ||
+          shown.fgIndexed == style.trueColour) {
+        char where[160];
+        std::snprintf(where, sizeof where,
+                      "row %d column %d: shown U+%04X fg %06X bg %06X, dumped U+%04X attr %02X",
+                      row + offset + 1, column + 1, static_cast<unsigned>(shown.character),
+                      shown.fg, shown.bg, static_cast<unsigned>(want), attr);
+        return where;
+      }
+    }
+  }
+  return "";
+}
+
+// Feeds vyx's output into vterm until `done` holds (or the run ends).
+bool PumpUntil(PtySession& session, Vterm& vterm, const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (std::chrono::steady_clock::now() < deadline && !session.ended) {
+    std::string fresh = ReadPty(session, 100);
+    vterm.Feed(fresh);
+    if (!fresh.empty() && done()) return true;
+  }
+  return done();
+}
+
+class TerminalRun : public testing::TestWithParam<Case> {};
+
+TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
+  const Case& c = GetParam();
+  const Style& style = *c.style;
+  std::string dir = MakeTempDir();
+  WriteBytes(dir + "/vyx!!!.TXT", c.document());
+  VyxRun headless = RunVyx(dir, "wait 3000\ndump fade.json\nkey PgDn\nwait 500\ndump pgdn.json\n",
+                           {"--limit", "3600"});
+  ASSERT_EQ(headless.status, 124) << headless.err;
+  const nlohmann::json fade = nlohmann::json::parse(ReadBytes(dir + "/fade.json"));
+  const nlohmann::json pgdn = nlohmann::json::parse(ReadBytes(dir + "/pgdn.json"));
+
+  PtySession session = StartInPty(dir, {"--terminal"}, style.env, c.startColumns, c.startRows);
+  Vterm vterm(c.startRows, c.startColumns);
+  if (c.startColumns < pc::kColumns || c.startRows < pc::kRows) {
+    const std::string notice = "vyx needs a terminal of 80x25; this one is 60x20.";
+    EXPECT_TRUE(PumpUntil(session, vterm, [&] { return vterm.RowText(0).starts_with(notice); }))
+        << vterm.RowText(0);
+    ResizePty(session, pc::kColumns, pc::kRows);
+    vterm.Resize(pc::kRows, pc::kColumns);
+  }
+  std::string why;
+  bool faded =
+      PumpUntil(session, vterm, [&] { return (why = Mismatch(vterm, fade, style)).empty(); });
+  EXPECT_TRUE(faded) << "after the fade, " << why;
+  if (faded) {
+    WritePty(session, "\x1b[6~");
+    EXPECT_TRUE(
+        PumpUntil(session, vterm, [&] { return (why = Mismatch(vterm, pgdn, style)).empty(); }))
+        << "after PgDn, " << why;
+  }
+
+  kill(session.pid, c.endSignal);
+  std::string before = session.output;
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + c.endSignal);
+  vterm.Feed(session.output.substr(before.size()));
+  // BEL only as the bell of a tone: the program's bell byte in a line sounds one.
+  int bells = 0;
+  EXPECT_EQ(StrayBytes(session.output, style.utf8, &bells), "");
+  EXPECT_EQ(bells, static_cast<int>(pgdn["tones"].size()));
+  EXPECT_TRUE(SameModes(PtyModes(session), session.startModes)) << "terminal modes restored";
+  EXPECT_TRUE(vterm.cursorVisible);
+  // The screen stays; the prompt's line comes below it, moving it up a row.
+  EXPECT_EQ(vterm.CursorRow(), pc::kRows - 1);
+  EXPECT_EQ(vterm.CursorColumn(), 0);
+  if (faded) {
+    EXPECT_EQ(Mismatch(vterm, pgdn, style, 1, pc::kRows - 1), "");
+  }
+  ClosePty(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, TerminalRun, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& run) {
+                           return std::string(run.param.name) + run.param.style->name +
+                                  std::to_string(run.param.endSignal);
+                         });
+
+// The missing-file screen: the message in the built-in font's characters,
+// the cursor shown behind the prompt, two bells; a key ends it with 13 and
+// the prompt's line below the message.
+TEST(TerminalRun, MissingFileScreenAndItsEnd) {
+  std::string dir = MakeTempDir();
+  VyxRun headless = RunVyx(dir, "wait 1000\n", {"--limit", "1000"});
+  ASSERT_EQ(headless.status, 124) << headless.err;
+  const nlohmann::json& dump = headless.dump;
+  PtySession session = StartInPty(dir, {"--terminal"}, kTrueColour.env);
+  Vterm vterm(pc::kRows, pc::kColumns);
+  std::string why;
+  auto ready = [&] {
+    why = Mismatch(vterm, dump, kTrueColour, 0, pc::kRows, false);
+    return why.empty() && vterm.bells == 2;
+  };
+  EXPECT_TRUE(PumpUntil(session, vterm, ready)) << why << ", bells " << vterm.bells;
+  EXPECT_TRUE(vterm.cursorVisible);
+  EXPECT_EQ(vterm.CursorRow(), dump["cursor"]["row"].get<int>() - 1);
+  EXPECT_EQ(vterm.CursorColumn(), dump["cursor"]["col"].get<int>() - 1);
+  WritePty(session, "x");
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), 13);
+  vterm.Feed(session.output);  // again from the start: the same screen, then the end
+  EXPECT_EQ(Mismatch(vterm, dump, kTrueColour, 0, pc::kRows, false), "");
+  EXPECT_TRUE(vterm.cursorVisible);
+  EXPECT_EQ(vterm.CursorRow(), dump["cursor"]["row"].get<int>());
+  EXPECT_EQ(vterm.CursorColumn(), 0);
+  EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
+  ClosePty(session);
+}
+
+TEST(TerminalRun, NeedsATerminal) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--terminal"}, {}}) {
+    VyxRun run = RunVyxArgs(DirWithBundledDocument(), args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("needs a terminal on standard input and output"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace

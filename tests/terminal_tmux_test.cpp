@@ -1,0 +1,178 @@
+// `vyx` as a person runs it: in an 80x25 tmux pane, started with no
+// options, on the bundled document. Keys go in through tmux, the pane is
+// read back with capture-pane, and after the run the exit status, the
+// terminal's modes (stty -g before and after) and the cursor are checked.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixture_files.h"
+#include "support/headless_run.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr int kSafetyMs = 30'000;  // a net for a hung run only
+
+struct TmuxCase {
+  const char* name;
+  bool waitForFade;  // else only until the text shows: the fade is under way
+  std::vector<std::pair<const char*, const char*>> steps;  // key, then text on row 23
+  const char* endKey;                                      // or nullptr: end by signal
+  int endSignal;
+  int status;
+  const char* finalText;  // in the pane after the run, or nullptr: the pane is blank
+  int cursorX, cursorY;   // where the prompt would go
+};
+
+void PrintTo(const TmuxCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const TmuxCase kCases[] = {
+    {"Keys",
+     true,
+     {{"NPage", "Zobrazeny řádky 20-39"}, {"End", "Konec textu"}},
+     "Escape",
+     0,
+     255,
+     nullptr,
+     0,
+     0},
+    {"SigtermDuringFadeIn",
+     false,
+     {},
+     nullptr,
+     SIGTERM,
+     128 + SIGTERM,
+     "Zobrazeny řádky 1-20",
+     0,
+     24},
+    {"CtrlC", true, {}, "C-c", 0, 255, "^C", 0, 24},
+};
+
+// A tmux server of the test's own, killed with the test.
+struct Tmux {
+  Tmux() : socket("vyx-test-" + std::to_string(getpid())) {}
+  ~Tmux() { Run("kill-server"); }
+
+  // The output of a tmux command (arguments already quoted for the shell).
+  std::string Run(const std::string& arguments) const {
+    std::string command =
+        "env -u TMUX LC_ALL=C.UTF-8 tmux -u -f /dev/null -L " + socket + " " + arguments + " 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t got;
+      while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+      pclose(pipe);
+    }
+    return output;
+  }
+
+  std::vector<std::string> Pane(bool colours) const {
+    std::string text = Run(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t vyx");
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      rows.push_back(text.substr(start, end - start));
+    }
+    return rows;
+  }
+
+  std::string socket;
+};
+
+bool TmuxInstalled() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+bool RowHas(const std::vector<std::string>& rows, size_t row, const std::string& text) {
+  return row < rows.size() && rows[row].find(text) != std::string::npos;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+class TmuxRun : public testing::TestWithParam<TmuxCase> {};
+
+TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  const TmuxCase& c = GetParam();
+  const std::string dir = DirWithBundledDocument();
+  WriteBytes(dir + "/pane.sh", "cd " + dir +
+                                   "\n"
+                                   "export LC_ALL=C.UTF-8 COLORTERM=truecolor\n"
+                                   "stty -g > before.txt\n"
+                                   "sh -c 'echo $$ > pid.txt; exec \"$0\"' " VYX_BINARY
+                                   "\n"
+                                   "status=$?\n"
+                                   "stty -g > after.txt\n"
+                                   "echo $status > status.tmp && mv status.tmp status.txt\n"
+                                   "exec sleep 600\n");
+  Tmux tmux;
+  tmux.Run("new-session -d -s vyx -x 80 -y 25 'sh " + dir + "/pane.sh'");
+
+  // The first page's status row; after the fade in its own colours.
+  auto shown = [&] {
+    std::vector<std::string> rows = tmux.Pane(c.waitForFade);
+    return RowHas(rows, 22, "Zobrazeny") &&
+           (!c.waitForFade || RowHas(rows, 22, "38;2;85;255;255m Zobrazeny řádky 1-20 z ") ||
+            RowHas(rows, 22, "38;2;85;255;255;48;2;0;170;0m Zobrazeny řádky 1-20 z "));
+  };
+  ASSERT_TRUE(WaitFor(shown)) << Trimmed(tmux.Run("capture-pane -p -t vyx"));
+  for (auto [key, text] : c.steps) {
+    tmux.Run(std::string("send-keys -t vyx ") + key);
+    EXPECT_TRUE(WaitFor([&] { return RowHas(tmux.Pane(false), 22, text); }))
+        << key << ":\n"
+        << Trimmed(tmux.Run("capture-pane -p -t vyx"));
+  }
+  if (c.endKey != nullptr) {
+    tmux.Run(std::string("send-keys -t vyx ") + c.endKey);
+  } else {
+    kill(std::stoi(ReadBytes(dir + "/pid.txt")), c.endSignal);
+  }
+  ASSERT_TRUE(WaitFor([&] { return !ReadBytes(dir + "/status.txt").empty(); }))
+      << "vyx did not end";
+
+  EXPECT_EQ(Trimmed(ReadBytes(dir + "/status.txt")), std::to_string(c.status));
+  EXPECT_EQ(ReadBytes(dir + "/after.txt"), ReadBytes(dir + "/before.txt")) << "stty -g";
+  EXPECT_EQ(Trimmed(tmux.Run("display -p -t vyx "
+                             "'#{cursor_flag} #{keypad_flag} #{keypad_cursor_flag} "
+                             "#{cursor_x},#{cursor_y}'")),
+            "1 0 0 " + std::to_string(c.cursorX) + "," + std::to_string(c.cursorY))
+      << "cursor shown, keypad modes off, the cursor where the prompt goes";
+  std::string pane = Trimmed(tmux.Run("capture-pane -p -t vyx"));
+  if (c.finalText == nullptr) {
+    EXPECT_EQ(pane, "") << "after Esc a cleared screen";
+  } else {
+    EXPECT_NE(pane.find(c.finalText), std::string::npos) << pane;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pane, TmuxRun, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<TmuxCase>& run) {
+                           return std::string(run.param.name);
+                         });
+
+}  // namespace
