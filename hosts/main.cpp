@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
       app.add_flag("--headless", headless, "run a script in machine time, show nothing");
   windowFlag->excludes(terminalFlag)->excludes(headlessFlag);
   terminalFlag->excludes(headlessFlag);
-  app.add_option("--scale", scale, "window: initial scale of the 720x400 frame")
-      ->check(CLI::Range(1, 8));
-  app.add_flag("--fullscreen", fullscreen, "window: start in full screen");
+  auto* scaleOption = app.add_option("--scale", scale, "window: initial scale of the 720x400 frame")
+                          ->check(CLI::Range(1, 8));
+  auto* fullscreenFlag = app.add_flag("--fullscreen", fullscreen, "window: start in full screen");
   auto* scriptOption = app.add_option("--script", scriptPath, "headless: the script to run");
   auto* clockOption =
       app.add_option("--clock", clockText, "headless: time of day at power-on (12:00:00)");
@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
 
+  for (auto* option : {scaleOption, fullscreenFlag}) {
+    if (!window && option->count() > 0) return Usage(option->get_name() + " is for --window only");
+  }
   for (auto* option :
        {scriptOption, clockOption, memoryOption, limitOption, dumpOption, pngOption}) {
     if (!headless && option->count() > 0) {
@@ -105,6 +108,6 @@ int main(int argc, char** argv) {
     return hosts::RunHeadless(run, viewer::ProgramEntry);
   }
   if (window) return Usage("--window needs the window host, which this build lacks");
-  (void)terminal, (void)fullscreen;  // no option, or --terminal: the terminal
+  (void)terminal;  // no option, or --terminal: the terminal
   return hosts::RunTerminal(viewer::ProgramEntry);
 }

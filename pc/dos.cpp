@@ -181,13 +181,21 @@ void DosGetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hu
   Advance(kTimeOfDayUs);
   int64_t us;
   if (dos.hostTimeOfDay) {
+    // The viewer asks 10,000 times a second; the local time of day is worked
+    // out once per second and the microseconds added to it.
+    static std::time_t cachedSecond = -1;
+    static int64_t cachedSecondOfDayUs = 0;
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    if (seconds != cachedSecond) {
+      std::tm local{};
+      localtime_r(&seconds, &local);
+      cachedSecond = seconds;
+      cachedSecondOfDayUs = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1'000'000LL;
+    }
     auto sub = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()) %
                std::chrono::seconds(1);
-    us = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1'000'000LL + sub.count();
+    us = cachedSecondOfDayUs + sub.count();
   } else {
     us = (dos.timeOfDayAtPowerOnUs + clock.nowUs) % kDayUs;
   }

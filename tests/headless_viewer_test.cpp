@@ -222,6 +222,7 @@ TEST(HeadlessOptions, BadOptionsAndMissingScriptsAreClearErrors) {
       {"--script", dir + "/x"},
       {"--headless", "--terminal"},
       {"--frobnicate"},
+      {"--headless", "--scale", "2"},
   };
   for (const auto& args : cases) {
     VyxRun run = RunVyxArgs(dir, args);

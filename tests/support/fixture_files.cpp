@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -10,12 +11,29 @@
 
 namespace testing_support {
 
+namespace {
+
+// Folders made by this test process, removed when it ends.
+std::vector<std::string>& MadeDirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+void RemoveMadeDirs() {
+  std::error_code ignored;
+  for (const std::string& dir : MadeDirs()) std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+
 std::string MakeTempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/vyx-test-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  if (MadeDirs().empty()) std::atexit(RemoveMadeDirs);
+  MadeDirs().push_back(name.data());
   return name.data();
 }
 

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "support/exec_program.h"
 #include "support/fixture_files.h"
 
 namespace testing_support {
@@ -22,14 +23,7 @@ VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) 
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = open("/dev/null", O_RDONLY);
     dup2(out, 1), dup2(err, 2), dup2(in, 0);
-    std::vector<char*> argv;
-    std::string binary = VYX_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copy = args;
-    for (std::string& arg : copy) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    ExecProgram(VYX_BINARY, args);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/exec_program.h"
+
 namespace testing_support {
 
 PtySession StartInPty(const std::string& dir, const std::vector<std::string>& args,
@@ -47,14 +49,7 @@ PtySession StartInPty(const std::string& dir, const std::vector<std::string>& ar
         setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
       }
     }
-    std::vector<char*> argv;
-    std::string binary = program;
-    argv.push_back(binary.data());
-    std::vector<std::string> copy = args;
-    for (std::string& arg : copy) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    ExecProgram(program, args);
   }
   close(slave);
   session.slavePath = name;
