@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "hosts/ascii_stand_in.h"
+#include "hosts/utf8.h"
 #include "pc/renderer.h"
 
 namespace hosts {
@@ -47,10 +48,6 @@ bool OneCellWide(char32_t c) {
     if (c >= range.first && c <= range.last) return false;
   }
   return true;
-}
-
-int Utf8Length(char32_t c) {
-  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
 void AppendNumber(std::string& out, unsigned value) {
@@ -139,24 +136,6 @@ bool SameCells(const TerminalScreen& a, const TerminalScreen& b) {
 }
 
 }  // namespace
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 uint8_t NearestXterm256(uint32_t rgb) {
   constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};

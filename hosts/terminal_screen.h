@@ -76,6 +76,4 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
 // The xterm colour (16-231 the 6x6x6 cube, 232-255 greys) nearest to rgb.
 uint8_t NearestXterm256(uint32_t rgb);
 
-void AppendUtf8(std::string& out, char32_t c);
-
 }  // namespace hosts

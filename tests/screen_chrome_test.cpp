@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/text_console.h"
+#include "hosts/utf8.h"
 #include "pc/adapter.h"
 #include "pc/code_page.h"
 #include "pc/power.h"
@@ -66,18 +67,8 @@ int AttributeOf(char code) {
 }
 
 std::string CellUtf8(uint8_t code) {
-  char32_t c = pc::kKamenicky[code];
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  hosts::AppendUtf8(out, pc::kKamenicky[code]);
   return out;
 }
 

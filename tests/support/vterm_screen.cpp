@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include "hosts/terminal_screen.h"
+#include "hosts/utf8.h"
 
 namespace testing_support {
 
