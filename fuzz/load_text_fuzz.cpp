@@ -9,6 +9,7 @@
 #include "pc/power.h"
 #include "support/fixture_files.h"
 #include "support/format_model.h"
+#include "support/loaded_text.h"
 #include "textstore/data_file.h"
 #include "textstore/text_store.h"
 
@@ -23,11 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc::PowerOn({});
   textstore::Assign(textstore::DataFileName, "vyx!!!.TXT");
   textstore::LoadText();
-  std::vector<std::string> stored;
-  for (int k = 1; k <= textstore::lineCount; ++k) {
-    const uint8_t* slot = textstore::LineSlot(k);
-    stored.emplace_back(reinterpret_cast<const char*>(slot + 1), slot[0]);
-  }
+  std::vector<std::string> stored = testing_support::StoredLines();
   textstore::ReleaseText();
   if (stored != testing_support::ModelLines(bytes)) std::abort();
   return 0;

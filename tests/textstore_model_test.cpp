@@ -10,6 +10,7 @@
 #include "pc/power.h"
 #include "support/fixture_files.h"
 #include "support/format_model.h"
+#include "support/loaded_text.h"
 #include "textstore/data_file.h"
 #include "textstore/text_store.h"
 
@@ -40,11 +41,7 @@ TEST(TextStoreModel, LoadAgreesWithTheFormatReadByteByByte) {
     WriteBytes(dir + "/vyx!!!.TXT", bytes);
     pc::PowerOn({});
     textstore::LoadText();
-    std::vector<std::string> stored;
-    for (int k = 1; k <= textstore::lineCount; ++k) {
-      const uint8_t* slot = textstore::LineSlot(k);
-      stored.emplace_back(reinterpret_cast<const char*>(slot + 1), slot[0]);
-    }
+    std::vector<std::string> stored = testing_support::StoredLines();
     textstore::ReleaseText();
     ASSERT_EQ(stored, ModelLines(bytes)) << "file " << i << " of " << bytes.size() << " bytes";
   }

@@ -18,16 +18,8 @@ namespace {
 using testing_support::CurrentDir;
 using testing_support::MakeTempDir;
 using testing_support::NumberedLines;
+using testing_support::StoredLines;
 using testing_support::WriteBytes;
-
-std::vector<std::string> StoredLines() {
-  std::vector<std::string> lines;
-  for (int k = 1; k <= textstore::lineCount; ++k) {
-    const uint8_t* slot = textstore::LineSlot(k);
-    lines.emplace_back(reinterpret_cast<const char*>(slot + 1), slot[0]);
-  }
-  return lines;
-}
 
 // Loads `bytes` as the data file on a freshly powered PC.
 std::vector<std::string> Load(const std::string& bytes, int64_t readFaultAfter = -1) {

@@ -25,4 +25,13 @@ void PowerOnWithText(const std::string& bytes) {
   textstore::LoadText();
 }
 
+std::vector<std::string> StoredLines() {
+  std::vector<std::string> lines;
+  for (int k = 1; k <= textstore::lineCount; ++k) {
+    const uint8_t* slot = textstore::LineSlot(k);
+    lines.emplace_back(reinterpret_cast<const char*>(slot + 1), slot[0]);
+  }
+  return lines;
+}
+
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -11,5 +12,8 @@ std::string NumberedLines(int count);
 // Powers the PC on, starts the console in mode 3 and loads `bytes` as the
 // data file; the caller releases the store with textstore::ReleaseText.
 void PowerOnWithText(const std::string& bytes);
+
+// The lines in the store now, slot 1 first.
+std::vector<std::string> StoredLines();
 
 }  // namespace testing_support
