@@ -20,8 +20,6 @@ constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearAll[] = "\x1b[0m\x1b[2J";  // default colours, every cell blank
 
-constexpr uint8_t kBlinkEnable = 0x08;  // attribute mode control bit 3
-constexpr uint8_t kCursorOff = 0x20;    // CRTC cursor start bit 5
 constexpr char32_t kReplacement = U'\uFFFD';
 
 // Characters that do not take exactly one cell in a terminal: combining
@@ -160,7 +158,7 @@ uint8_t NearestXterm256(uint32_t rgb) {
 
 bool SourceChanged(const pc::Adapter& adapter, int64_t frame, ScreenSource& seen) {
   const int64_t blinkPhase =
-      (adapter.modeControl & kBlinkEnable) != 0 && !pc::AttributeBlinkPhaseOn(frame) ? 1 : 0;
+      (adapter.modeControl & pc::kBlinkEnable) != 0 && !pc::AttributeBlinkPhaseOn(frame) ? 1 : 0;
   bool same = std::memcmp(seen.text, adapter.text, sizeof seen.text) == 0 &&
               std::memcmp(seen.meanings, adapter.meanings, sizeof seen.meanings) == 0 &&
               std::memcmp(seen.colours, adapter.colours, sizeof seen.colours) == 0 &&
@@ -198,20 +196,19 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
   char32_t shown[256];
   for (int code = 0; code < 256; ++code)
     shown[code] = CellCharacter(adapter.meanings[code], style.utf8);
-  const bool blinkEnabled = (adapter.modeControl & kBlinkEnable) != 0;
-  const bool blinkOff = blinkEnabled && !pc::AttributeBlinkPhaseOn(frame);
+  const bool blinkEnabled = (adapter.modeControl & pc::kBlinkEnable) != 0;
+  const bool blinkOn = pc::AttributeBlinkPhaseOn(frame);
   for (int row = 0; row < pc::kRows; ++row) {
     for (int column = 0; column < pc::kColumns; ++column) {
       const pc::Cell cell = adapter.text[row][column];
-      int fg = cell.attribute & 0x0F;
-      int bg = blinkEnabled ? cell.attribute >> 4 & 0x07 : cell.attribute >> 4;
-      if (blinkOff && (cell.attribute & 0x80) != 0) fg = bg;
-      screen.cells[row][column] = TerminalCell{shown[cell.character], colours[fg], colours[bg]};
+      const pc::AttributeColourPair pair =
+          pc::AttributeColours(cell.attribute, blinkEnabled, blinkOn);
+      screen.cells[row][column] =
+          TerminalCell{shown[cell.character], colours[pair.foreground], colours[pair.background]};
     }
   }
-  screen.cursorShown = adapter.cursorRow >= 0 && adapter.cursorRow < pc::kRows &&
-                       adapter.cursorColumn >= 0 && adapter.cursorColumn < pc::kColumns &&
-                       (adapter.cursorStart & kCursorOff) == 0;
+  screen.cursorShown =
+      pc::CursorOnScreen(adapter) && (adapter.cursorStart & pc::kCursorDisable) == 0;
   screen.cursorRow = screen.cursorShown ? adapter.cursorRow : 0;
   screen.cursorColumn = screen.cursorShown ? adapter.cursorColumn : 0;
   return screen;

@@ -17,7 +17,7 @@ namespace {
 // of the same number, colour 6 entry 20 (brown), colours 8-15 entries 56-63.
 constexpr uint8_t kDefaultPalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
-constexpr uint8_t kModeControlMode3 = 0x0C;  // blink enable, line graphics enable
+constexpr uint8_t kModeControlMode3 = kBlinkEnable | kLineGraphicsEnable;
 
 void WritePort3C7(uint8_t value) {
   adapter.dacReadIndex = value;
@@ -89,6 +89,7 @@ void ResetAdapter() {
   std::memcpy(adapter.font, kBuiltinFont, kFontBytes);
   std::copy(std::begin(kKamenicky), std::end(kKamenicky), adapter.meanings);
   adapter.fontLoaded = false;
+  ++adapter.fontVersion;
   for (int entry = 0; entry < 256; ++entry) DefaultDacEntry(entry, &adapter.dac[entry * 3]);
   adapter.dacReadIndex = adapter.dacReadComponent = 0;
   adapter.dacWriteIndex = adapter.dacWriteComponent = 0;
@@ -148,9 +149,9 @@ void PortWrite(uint16_t port, uint8_t value) {
   }
 }
 
-bool CursorOnScreen() {
-  return adapter.cursorRow >= 0 && adapter.cursorRow < kRows && adapter.cursorColumn >= 0 &&
-         adapter.cursorColumn < kColumns;
+bool CursorOnScreen(const Adapter& state) {
+  return state.cursorRow >= 0 && state.cursorRow < kRows && state.cursorColumn >= 0 &&
+         state.cursorColumn < kColumns;
 }
 
 }  // namespace pc

@@ -27,6 +27,11 @@ inline constexpr uint16_t kPortDacData = 0x3C9;
 inline constexpr uint16_t kPortInputStatus1 = 0x3DA;
 inline constexpr uint8_t kRetraceBit = 0x08;
 
+// Attribute controller mode control (register 10h) and CRTC cursor start bits.
+inline constexpr uint8_t kLineGraphicsEnable = 0x04;  // 9th column copies the 8th for C0h-DFh
+inline constexpr uint8_t kBlinkEnable = 0x08;         // attribute bit 7 blinks, 3-bit background
+inline constexpr uint8_t kCursorDisable = 0x20;       // cursor start bit 5: no cursor
+
 struct Cell {
   uint8_t character;
   uint8_t attribute;  // bits 0-3 foreground, 4-6 background, 7 blink
@@ -45,6 +50,7 @@ struct Adapter {
   uint8_t font[kFontBytes];  // font block 0: 16 rows a glyph, bit 7 leftmost
   char32_t meanings[256];    // the character each glyph depicts
   bool fontLoaded;           // false while the built-in font is in place
+  uint64_t fontVersion;      // bumped whenever `font` may have changed
 
   uint8_t dac[256 * 3];       // red, green, blue of each entry, 6 bits each
   uint8_t dacReadIndex;       // entry the next 3C9h read comes from
@@ -89,6 +95,6 @@ constexpr uint8_t Widen(uint8_t value) {
 void ResolveColours();
 
 // True when the cursor stands on one of the 2,000 visible cells.
-bool CursorOnScreen();
+bool CursorOnScreen(const Adapter& state = adapter);
 
 }  // namespace pc

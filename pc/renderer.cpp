@@ -10,10 +10,7 @@ namespace pc {
 
 namespace {
 
-constexpr uint8_t kLineGraphicsEnable = 0x04;  // attribute mode control, bit 2
-constexpr uint8_t kBlinkEnable = 0x08;         // attribute mode control, bit 3
-constexpr uint8_t kCursorDisable = 0x20;       // CRTC cursor start, bit 5
-constexpr uint8_t kScanLineBits = 0x1F;        // CRTC cursor start and end, bits 0-4
+constexpr uint8_t kScanLineBits = 0x1F;  // CRTC cursor start and end, bits 0-4
 
 // How one attribute byte draws: every 4-pixel piece of a glyph row as the
 // 12 bytes it becomes (leftmost pixel in bit 3 of the piece), and the single
@@ -24,7 +21,8 @@ struct AttributeLook {
 };
 
 // The looks are built again when the resolved colours (adapter.colourVersion),
-// blink enable or the blink phase change.
+// blink enable or the blink phase change; the row bits when font memory
+// (adapter.fontVersion) or line-graphics enable change.
 struct Tables {
   AttributeLook look[256];
   bool built = false;
@@ -34,6 +32,9 @@ struct Tables {
   // Each glyph row as 9 pixels: the 8 glyph bits in bits 8-1, the 9th column
   // in bit 0. A set bit is foreground.
   uint16_t rowBits[256][kGlyphRows];
+  bool rowBitsBuilt = false;
+  uint64_t fontVersion = 0;
+  bool lineGraphics = false;
 };
 
 Tables tables;
@@ -44,17 +45,13 @@ void PutColour(uint8_t* out, uint32_t rgb) {
   out[2] = static_cast<uint8_t>(rgb);
 }
 
-// With blink enable set, bit 7 of the attribute is the blink bit and the
-// background has bits 4-6 only; in the blink's off phase the foreground is
-// drawn in the background colour.
 void BuildLooks(bool blinkEnabled, bool blinkOn) {
   for (int attribute = 0; attribute < 256; ++attribute) {
-    const int background = blinkEnabled ? (attribute >> 4) & 0x07 : attribute >> 4;
-    int foreground = attribute & 0x0F;
-    if (blinkEnabled && (attribute & 0x80) != 0 && !blinkOn) foreground = background;
+    const AttributeColourPair colours =
+        AttributeColours(static_cast<uint8_t>(attribute), blinkEnabled, blinkOn);
     AttributeLook& look = tables.look[attribute];
-    PutColour(look.pixel[0], adapter.colours[background]);
-    PutColour(look.pixel[1], adapter.colours[foreground]);
+    PutColour(look.pixel[0], adapter.colours[colours.background]);
+    PutColour(look.pixel[1], adapter.colours[colours.foreground]);
     for (int quad = 0; quad < 16; ++quad) {
       for (int x = 0; x < 4; ++x) {
         std::memcpy(&look.quad[quad][x * 3], look.pixel[(quad >> (3 - x)) & 1], 3);
@@ -110,8 +107,14 @@ void RenderFrame(uint8_t* rgb) {
     tables.blinkEnabled = blinkEnabled;
     tables.blinkOn = blinkOn;
   }
-  // Font memory can change between any two frames and has no version.
-  BuildRowBits((adapter.modeControl & kLineGraphicsEnable) != 0);
+  const bool lineGraphics = (adapter.modeControl & kLineGraphicsEnable) != 0;
+  if (!tables.rowBitsBuilt || tables.fontVersion != adapter.fontVersion ||
+      tables.lineGraphics != lineGraphics) {
+    BuildRowBits(lineGraphics);
+    tables.rowBitsBuilt = true;
+    tables.fontVersion = adapter.fontVersion;
+    tables.lineGraphics = lineGraphics;
+  }
 
   uint8_t* out = rgb;
   for (int row = 0; row < kRows; ++row) {

@@ -31,6 +31,18 @@ constexpr bool AttributeBlinkPhaseOn(int64_t frame) {
   return (frame / kAttributeBlinkFrames) % 2 == 0;
 }
 
+// The text colours (0-15) that a cell's attribute draws in. With blink
+// enable, bit 7 is the blink bit and the background has bits 4-6 only; in
+// the blink's off phase the foreground is drawn in the background colour.
+struct AttributeColourPair {
+  int foreground, background;
+};
+constexpr AttributeColourPair AttributeColours(uint8_t attribute, bool blinkEnabled, bool blinkOn) {
+  const int background = blinkEnabled ? (attribute >> 4) & 0x07 : attribute >> 4;
+  const bool hidden = blinkEnabled && (attribute & 0x80) != 0 && !blinkOn;
+  return {hidden ? background : attribute & 0x0F, background};
+}
+
 // Draws the frame that the display shows now (adapter state, clock.frame)
 // into `rgb`: kFrameBytes bytes, rows top to bottom, 3 bytes R, G, B a pixel.
 // Keeps tables between calls, so it is not for two threads at once.

@@ -35,6 +35,7 @@ void VideoLoadUserFont(const uint8_t* glyphs, int count, int firstCode, int byte
   adapter.cursorStart = static_cast<uint8_t>(bytesPerGlyph - 3);
   adapter.cursorEnd = static_cast<uint8_t>(bytesPerGlyph - 2);
   adapter.fontLoaded = true;
+  ++adapter.fontVersion;
 }
 
 void VideoRefreshControl(uint8_t al) {
