@@ -8,6 +8,7 @@
 
 #include "support/exec_program.h"
 #include "support/fixture_files.h"
+#include "support/utf8_decode.h"
 
 namespace testing_support {
 
@@ -58,9 +59,9 @@ std::string TextAt(const nlohmann::json& dump, int row, int column, int count) {
   size_t start = 0;
   int cell = 1;
   auto next = [&line](size_t at) {
-    ++at;
-    while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) ++at;
-    return at;
+    char32_t code;
+    const int length = DecodeUtf8At(line, at, code);
+    return at + (length > 0 ? static_cast<size_t>(length) : 1);
   };
   while (cell < column && start < line.size()) start = next(start), ++cell;
   size_t end = start;
