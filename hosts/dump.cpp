@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "hosts/utf8.h"
+#include "pc/utf8.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
 #include "pc/machine_time.h"
@@ -21,7 +21,7 @@ double Ms(int64_t us) {
 
 std::string CellText(int row, int column) {
   std::string text;
-  AppendUtf8(text, pc::adapter.meanings[pc::adapter.text[row][column].character]);
+  pc::AppendUtf8(text, pc::adapter.meanings[pc::adapter.text[row][column].character]);
   return text;
 }
 
