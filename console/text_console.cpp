@@ -23,7 +23,6 @@ namespace {
 constexpr int kBellHz = 800;  // byte 7
 constexpr int kBellMs = 50;
 constexpr int kBreakExitCode = 255;
-constexpr uint8_t kPage = 0;
 
 bool scanCodeKept;  // the next ReadKeyByte gives `keptScanCode`
 uint8_t keptScanCode;
@@ -35,12 +34,13 @@ struct Position {
 
 Position ReadPosition() {
   uint8_t row, column;
-  pc::VideoGetCursorPosition(kPage, row, column);
+  pc::VideoGetCursorPosition(pc::kPage0, row, column);
   return Position{column, row};
 }
 
 void StorePosition(Position at) {
-  pc::VideoSetCursorPosition(kPage, static_cast<uint8_t>(at.row), static_cast<uint8_t>(at.column));
+  pc::VideoSetCursorPosition(pc::kPage0, static_cast<uint8_t>(at.row),
+                             static_cast<uint8_t>(at.column));
 }
 
 // Moves the window's rows up by one; the new bottom row is blank.
@@ -125,22 +125,24 @@ void CheckBreak() {
 
 void StartConsole() {
   uint8_t character, attribute;
-  pc::VideoReadCharacterAttribute(kPage, character, attribute);
+  pc::VideoReadCharacterAttribute(pc::kPage0, character, attribute);
   startupAttribute = attribute & 0x7F;
   currentAttribute = startupAttribute;
-  windowLeft = 1, windowTop = 1, windowRight = 80, windowBottom = 25;
+  windowLeft = 1, windowTop = 1, windowRight = kScreenColumns, windowBottom = kScreenRows;
   scanCodeKept = false;
 }
 
 void SetTextMode(int mode) {
   pc::VideoSetMode(static_cast<uint8_t>(mode));
-  windowLeft = 1, windowTop = 1, windowRight = 80, windowBottom = 25;
+  windowLeft = 1, windowTop = 1, windowRight = kScreenColumns, windowBottom = kScreenRows;
   currentAttribute = startupAttribute;
   StorePosition(Position{0, 0});
 }
 
 void SetWindow(int left, int top, int right, int bottom) {
-  if (left < 1 || left > right || right > 80 || top < 1 || top > bottom || bottom > 25) return;
+  if (left < 1 || left > right || right > kScreenColumns || top < 1 || top > bottom ||
+      bottom > kScreenRows)
+    return;
   windowLeft = static_cast<uint8_t>(left);
   windowTop = static_cast<uint8_t>(top);
   windowRight = static_cast<uint8_t>(right);

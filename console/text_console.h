@@ -13,6 +13,16 @@ namespace console {
 
 inline constexpr int kTextMode80x25 = 3;
 
+// The screen, in cells: the full-screen window is 1, 1, kScreenColumns,
+// kScreenRows.
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+// The 16 text colours; foregrounds 0-15, backgrounds 0-7.
+inline constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+                     kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10,
+                     kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
+
 extern uint8_t currentAttribute;  // attribute of writing and clearing
 extern uint8_t startupAttribute;  // attribute under the cursor at program start, blink cleared
 extern uint8_t windowLeft;        // window, in 1-based screen coordinates, inclusive

@@ -1,5 +1,6 @@
 #include "display/video.h"
 
+#include "console/text_console.h"
 #include "display/screen_font.h"
 #include "pc/video_bios.h"
 
@@ -7,19 +8,17 @@ namespace display {
 
 namespace {
 
-constexpr uint8_t kPage = 0;
-constexpr uint8_t kMode80x25 = 3;
 constexpr int kGlyphCount = 256;
 constexpr int kGlyphHeight = 16;
 constexpr uint8_t kFontBlock = 0;
 constexpr uint8_t kRefreshOn = 0, kRefreshOff = 1;
-constexpr uint8_t kParkRow = 25;  // 0-based: one row below the last
+constexpr uint8_t kParkRow = console::kScreenRows;  // 0-based: one row below the last
 
 }  // namespace
 
 void LoadScreenFont() {
-  pc::VideoSelectPage(kPage);
-  pc::VideoSetMode(kMode80x25);
+  pc::VideoSelectPage(pc::kPage0);
+  pc::VideoSetMode(console::kTextMode80x25);
   pc::VideoLoadUserFont(ScreenFont, kGlyphCount, 0, kGlyphHeight, kFontBlock, kScreenFontMeanings);
 }
 
@@ -32,7 +31,7 @@ void ScreenOn() {
 }
 
 void HideCursor() {
-  pc::VideoSetCursorPosition(kPage, kParkRow, 0);
+  pc::VideoSetCursorPosition(pc::kPage0, kParkRow, 0);
 }
 
 }  // namespace display

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "hosts/key_names.h"
+#include "pc/keys.h"
 
 namespace hosts {
 
@@ -68,7 +68,7 @@ bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string&
       if (words.size() < 2) return fail("key needs at least one key name");
       step.kind = StepKind::kKey;
       for (size_t i = 1; i < words.size(); ++i) {
-        auto word = KeyWord(words[i]);
+        auto word = pc::KeyOfName(words[i]);
         if (!word) return fail("unknown key: " + words[i]);
         step.keys.push_back(*word);
       }

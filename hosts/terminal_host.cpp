@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/pacing.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_screen.h"
 #include "pc/adapter.h"
@@ -25,8 +26,8 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine_time.h"
-#include "pc/pacing.h"
 #include "pc/power.h"
+#include "pc/screen_changes.h"
 #include "pc/speaker.h"
 
 namespace hosts {
@@ -51,7 +52,7 @@ struct Terminal {
   struct sigaction previous[kHandled];  // the handlers before ours
   TerminalStyle style;                  // colours and characters the terminal takes
   TerminalState state;                  // what the terminal shows
-  ScreenSource source;                  // the adapter state it was made from
+  pc::ScreenSeen seen;                  // the adapter state it was made from
   std::string frameBytes;               // one frame's output, sent in one write
   int columns, rows;                    // the terminal's size
   bool tooSmall;                        // the size notice stands in for the screen
@@ -113,8 +114,9 @@ void ReadSize() {
 void Present() {
   std::string& out = terminal.frameBytes;
   out.clear();
-  const bool changed = SourceChanged(pc::adapter, pc::clock.frame, terminal.source);
-  if (!terminal.tooSmall && (changed || !terminal.state.known)) {
+  pc::ScreenChanges changes = pc::TakeScreenChanges(terminal.seen);
+  changes.cursorPhase = false;  // the terminal blinks its cursor itself
+  if (!terminal.tooSmall && (changes.Any() || !terminal.state.known)) {
     TerminalScreen target = ScreenOfAdapter(pc::adapter, pc::clock.frame, terminal.style);
     AppendFrame(target, terminal.style, terminal.state, out);
   }
@@ -247,13 +249,9 @@ void HandleSignals() {
 /*** input ***/
 
 void DeliverKey(const TermKeyKey& key) {
-  std::optional<PcKey> pcKey = PcKeyOf(key, terminal.style.utf8);
+  std::optional<pc::PcKey> pcKey = PcKeyOf(key, terminal.style.utf8);
   if (!pcKey) return;
-  if (pcKey->isBreak) {
-    pc::PressBreak();
-  } else {
-    pc::TypeKey(pcKey->word);
-  }
+  pc::PressKey(*pcKey);
   terminal.keyArrived = true;
 }
 
@@ -271,7 +269,7 @@ void ReadKeys(bool readable) {
     terminal.escapeDeadlineUs = 0;
     return;
   }
-  int64_t now = pc::RealTimeUs();
+  int64_t now = RealTimeUs();
   if (terminal.escapeDeadlineUs == 0) {
     terminal.escapeDeadlineUs = now + kEscapeWaitMs * 1000;
   } else if (now >= terminal.escapeDeadlineUs) {
@@ -289,13 +287,13 @@ void ReadKeys(bool readable) {
 void WaitForRealTime() {
   for (bool looked = false;; looked = true) {
     HandleSignals();
-    int64_t ahead = pc::AheadUs();
+    int64_t ahead = AheadUs();
     bool caughtUp =
-        ahead <= pc::kPaceSlackUs || (terminal.keyArrived && ahead <= kFrameUs + pc::kPaceSlackUs);
+        ahead <= kPaceSlackUs || (terminal.keyArrived && ahead <= kFrameUs + kPaceSlackUs);
     if (caughtUp && looked) return;
     int64_t timeoutUs = caughtUp ? 0 : ahead;
     if (terminal.escapeDeadlineUs != 0) {
-      timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - pc::RealTimeUs(), 0, timeoutUs);
+      timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - RealTimeUs(), 0, timeoutUs);
     }
     pollfd fds[2] = {{kInput, POLLIN, 0}, {terminal.signalPipe[0], POLLIN, 0}};
     timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
@@ -354,13 +352,13 @@ int RunTerminal(void (*program)()) {
   if (!leaveRegistered) leaveRegistered = std::atexit(LeaveAtExit) == 0;
 
   pc::PowerConfig power;
-  power.hostTimeOfDay = true;
+  power.timeOfDayUs = LocalTimeOfDayUs();
   pc::PowerOn(power);
   pc::dos.echoStdout = false;  // the terminal shows the PC; the text follows the restore
   TerminalHost host;
   pc::host = &host;
   EnterTerminal();
-  pc::StartPacing();
+  StartPacing();
   int status = 0;
   std::optional<int> exitCode;
   try {

@@ -4,19 +4,15 @@
 
 #include <termkey.h>
 
-#include <cstdint>
 #include <optional>
 
-namespace hosts {
+#include "pc/keys.h"
 
-struct PcKey {
-  bool isBreak;   // Ctrl-C, which the PC takes as Ctrl-Break
-  uint16_t word;  // otherwise: scan code in the high byte, character code low
-};
+namespace hosts {
 
 // The PC key for a decoded key, or nothing for keys the PC keyboard has no
 // counterpart for. `unicode`: the key's codepoints are Unicode (a UTF-8
 // terminal), else raw bytes of which only ASCII is taken.
-std::optional<PcKey> PcKeyOf(const TermKeyKey& key, bool unicode);
+std::optional<pc::PcKey> PcKeyOf(const TermKeyKey& key, bool unicode);
 
 }  // namespace hosts

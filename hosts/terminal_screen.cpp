@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 
 #include "hosts/ascii_stand_in.h"
 #include "pc/renderer.h"
+#include "pc/screen_changes.h"
 #include "pc/utf8.h"
 
 namespace hosts {
@@ -157,28 +157,6 @@ uint8_t NearestXterm256(uint32_t rgb) {
   return static_cast<uint8_t>(greyDistance < cubeDistance ? 232 + grey : 16 + cube);
 }
 
-bool SourceChanged(const pc::Adapter& adapter, int64_t frame, ScreenSource& seen) {
-  const int64_t blinkPhase =
-      (adapter.modeControl & pc::kBlinkEnable) != 0 && !pc::AttributeBlinkPhaseOn(frame) ? 1 : 0;
-  bool same = std::memcmp(seen.text, adapter.text, sizeof seen.text) == 0 &&
-              std::memcmp(seen.meanings, adapter.meanings, sizeof seen.meanings) == 0 &&
-              std::memcmp(seen.colours, adapter.colours, sizeof seen.colours) == 0 &&
-              seen.cursorRow == adapter.cursorRow && seen.cursorColumn == adapter.cursorColumn &&
-              seen.cursorStart == adapter.cursorStart && seen.modeControl == adapter.modeControl &&
-              seen.refreshOn == adapter.refreshOn && seen.blinkPhase == blinkPhase;
-  if (same) return false;
-  std::memcpy(seen.text, adapter.text, sizeof seen.text);
-  std::memcpy(seen.meanings, adapter.meanings, sizeof seen.meanings);
-  std::memcpy(seen.colours, adapter.colours, sizeof seen.colours);
-  seen.cursorRow = adapter.cursorRow;
-  seen.cursorColumn = adapter.cursorColumn;
-  seen.cursorStart = adapter.cursorStart;
-  seen.modeControl = adapter.modeControl;
-  seen.refreshOn = adapter.refreshOn;
-  seen.blinkPhase = blinkPhase;
-  return true;
-}
-
 TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
                                const TerminalStyle& style) {
   TerminalScreen screen;
@@ -208,8 +186,7 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
           TerminalCell{shown[cell.character], colours[pair.foreground], colours[pair.background]};
     }
   }
-  screen.cursorShown =
-      pc::CursorOnScreen(adapter) && (adapter.cursorStart & pc::kCursorDisable) == 0;
+  screen.cursorShown = pc::CursorShown(adapter);
   screen.cursorRow = screen.cursorShown ? adapter.cursorRow : 0;
   screen.cursorColumn = screen.cursorShown ? adapter.cursorColumn : 0;
   return screen;

@@ -48,22 +48,6 @@ struct TerminalState {
   bool cursorVisible;  // the terminal's cursor is shown
 };
 
-// Everything of the adapter that ScreenOfAdapter reads, and the blink
-// phase: while it stays the same, so does the screen.
-struct ScreenSource {
-  pc::Cell text[pc::kRows][pc::kColumns];
-  char32_t meanings[256];
-  uint32_t colours[16];
-  int cursorRow, cursorColumn;
-  uint8_t cursorStart, modeControl;
-  bool refreshOn;
-  int64_t blinkPhase;
-};
-
-// Takes the adapter's state in frame `frame` into `seen`; true when it
-// differs from what `seen` held.
-bool SourceChanged(const pc::Adapter& adapter, int64_t frame, ScreenSource& seen);
-
 // The screen as the PC shows it in frame `frame`.
 TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
                                const TerminalStyle& style);

@@ -71,16 +71,25 @@ void DefaultDacEntry(int entry, uint8_t rgb[3]) {
 }
 
 void ResolveColours() {
+  bool changed = false;
   for (int c = 0; c < 16; ++c) {
     const uint8_t* rgb = &adapter.dac[(adapter.palette[c] & adapter.pelMask) * 3];
-    adapter.colours[c] = static_cast<uint32_t>(Widen(rgb[0])) << 16 |
-                         static_cast<uint32_t>(Widen(rgb[1])) << 8 | Widen(rgb[2]);
+    const uint32_t colour = static_cast<uint32_t>(Widen(rgb[0])) << 16 |
+                            static_cast<uint32_t>(Widen(rgb[1])) << 8 | Widen(rgb[2]);
+    changed = changed || colour != adapter.colours[c];
+    adapter.colours[c] = colour;
   }
-  ++adapter.colourVersion;
+  if (changed) ++adapter.colourVersion;
+}
+
+void PowerOnAdapter() {
+  adapter = Adapter{};
+  ResetAdapter();
 }
 
 void ResetAdapter() {
   for (auto& row : adapter.text) std::fill(std::begin(row), std::end(row), Cell{0x20, 0x07});
+  ++adapter.textVersion;
   adapter.cursorRow = 0;
   adapter.cursorColumn = 0;
   adapter.cursorStart = 0x0D;
@@ -104,6 +113,7 @@ void ResetAdapter() {
 void WriteCell(int row, int column, uint8_t character, uint8_t attribute) {
   adapter.text[row][column] = Cell{character, attribute};
   ++adapter.writes;
+  ++adapter.textVersion;
 }
 
 Cell ReadCell(int row, int column) {

@@ -40,6 +40,7 @@ struct Cell {
 struct Adapter {
   Cell text[kRows][kColumns];  // page 0 of text memory
   uint64_t writes;             // cells written into text memory since power-on
+  uint64_t textVersion;        // bumped whenever `text` may have changed
 
   int cursorRow;            // 0-based; rows past 24 are off the screen
   int cursorColumn;         // 0-based
@@ -65,10 +66,13 @@ struct Adapter {
   bool refreshOn;       // false while the screen is switched off
 
   uint32_t colours[16];    // resolved 0xRRGGBB of each text colour
-  uint64_t colourVersion;  // bumped whenever `colours` may have changed
+  uint64_t colourVersion;  // bumped whenever `colours` change
 };
 
 extern Adapter adapter;
+
+// The adapter as at power-on: every register and counter zero, then mode 3.
+void PowerOnAdapter();
 
 // The state after a BIOS mode set to mode 3: blank screen in light grey on
 // black, built-in font, default palette, cursor home, refresh on. Counts no
@@ -91,7 +95,8 @@ constexpr uint8_t Widen(uint8_t value) {
   return static_cast<uint8_t>((value * 255 + 31) / 63);
 }
 
-// Colour c of a cell through the palette register, PEL mask and DAC.
+// Colour c of a cell through the palette register, PEL mask and DAC;
+// bumps colourVersion when one of them changed.
 void ResolveColours();
 
 // True when the cursor stands on one of the 2,000 visible cells.

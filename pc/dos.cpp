@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -63,12 +61,11 @@ OpenFile* FileOf(int handle) {
 
 }  // namespace
 
-void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs, bool hostTimeOfDay) {
+void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs) {
   CloseAllFiles();
   dos = Dos{};
   dos.memoryLimit = memoryLimit;
   dos.timeOfDayAtPowerOnUs = timeOfDayAtPowerOnUs;
-  dos.hostTimeOfDay = hostTimeOfDay;
   dos.echoStdout = true;
   dos.readFaultAfter = -1;
 }
@@ -179,31 +176,16 @@ void DosWriteCharacter(uint8_t character) {
 
 void DosGetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
   Advance(kTimeOfDayUs);
-  int64_t us;
-  if (dos.hostTimeOfDay) {
-    // The viewer asks 10,000 times a second; the local time of day is worked
-    // out once per second and the microseconds added to it.
-    static std::time_t cachedSecond = -1;
-    static int64_t cachedSecondOfDayUs = 0;
-    auto now = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    if (seconds != cachedSecond) {
-      std::tm local{};
-      localtime_r(&seconds, &local);
-      cachedSecond = seconds;
-      cachedSecondOfDayUs = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1'000'000LL;
-    }
-    auto sub = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()) %
-               std::chrono::seconds(1);
-    us = cachedSecondOfDayUs + sub.count();
-  } else {
-    us = (dos.timeOfDayAtPowerOnUs + clock.nowUs) % kDayUs;
-  }
+  const int64_t us = (dos.timeOfDayAtPowerOnUs + clock.nowUs) % kDayUs;
   int64_t total = us / 10'000;
   hundredths = static_cast<uint16_t>(total % 100);
   second = static_cast<uint16_t>(total / 100 % 60);
   minute = static_cast<uint16_t>(total / 6000 % 60);
   hour = static_cast<uint16_t>(total / 360000);
+}
+
+void AdvanceTimeOfDay(int64_t us) {
+  dos.timeOfDayAtPowerOnUs = ((dos.timeOfDayAtPowerOnUs + us) % kDayUs + kDayUs) % kDayUs;
 }
 
 void DosTerminate(int exitCode) {

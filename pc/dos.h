@@ -22,8 +22,7 @@ inline constexpr int64_t kDayUs = 86'400'000'000;
 struct Dos {
   int64_t memoryLimit;           // bytes the program may allocate
   int64_t memoryUsed;            // bytes it holds now
-  int64_t timeOfDayAtPowerOnUs;  // virtual time of day at power-on
-  bool hostTimeOfDay;            // use the host's local time instead
+  int64_t timeOfDayAtPowerOnUs;  // time of day at power-on, as the host gave it
   std::string stdoutText;        // everything written to standard output
   bool echoStdout;               // also write it to the process's stdout
   int64_t readFaultAfter;        // tests: reads fail past this many bytes; -1 never
@@ -38,7 +37,7 @@ struct ProgramEnd {
   int exitCode;
 };
 
-void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs, bool hostTimeOfDay);
+void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs);
 void CloseAllFiles();
 
 // 3Dh with access code 0: a handle of 5 or above, or -1 when the file cannot
@@ -56,8 +55,13 @@ void DosFree(uint8_t* block, int64_t bytes);
 // 06h: one character to standard output.
 void DosWriteCharacter(uint8_t character);
 
-// 2Ch: the time of day; costs kTimeOfDayUs.
+// 2Ch: the time of day, the host's time at power-on advanced by machine
+// time; costs kTimeOfDayUs.
 void DosGetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
+
+// Host side: the time of day moves on by `us` beside machine time (a real
+// host that skipped time it lost while stalled).
+void AdvanceTimeOfDay(int64_t us);
 
 // 4Ch: ends the program; never returns.
 [[noreturn]] void DosTerminate(int exitCode);

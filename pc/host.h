@@ -15,7 +15,7 @@ struct Host {
 };
 
 // The host in charge, or none (unit tests run the PC without one).
-extern Host* host;
+inline Host* host = nullptr;
 
 // Thrown by a host to switch the PC off (time limit, window closed).
 struct MachineStop {

@@ -4,19 +4,18 @@
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine_time.h"
+#include "pc/renderer.h"
 #include "pc/speaker.h"
 
 namespace pc {
 
-Host* host = nullptr;
-
 void PowerOn(const PowerConfig& config) {
   ResetClock();
-  ResetAdapter();
-  adapter.writes = 0;
+  PowerOnAdapter();
+  ResetRenderer();
   ResetKeyboard();
   ResetSpeaker();
-  ResetDos(config.memoryLimit, config.timeOfDayUs, config.hostTimeOfDay);
+  ResetDos(config.memoryLimit, config.timeOfDayUs);
 }
 
 std::optional<int> RunProgram(void (*entry)(), int& stopStatus) {

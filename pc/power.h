@@ -10,8 +10,7 @@ namespace pc {
 
 struct PowerConfig {
   int64_t memoryLimit = kDefaultMemoryLimit;
-  int64_t timeOfDayUs = 12LL * 3600 * 1'000'000;  // virtual time of day at power-on
-  bool hostTimeOfDay = false;                     // real hosts use local time
+  int64_t timeOfDayUs = 12LL * 3600 * 1'000'000;  // time of day at power-on, from the host
 };
 
 // Every part of the PC in its power-on state: mode 3 set by the BIOS,

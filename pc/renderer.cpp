@@ -5,6 +5,7 @@
 
 #include "pc/adapter.h"
 #include "pc/machine_time.h"
+#include "pc/screen_changes.h"
 
 namespace pc {
 
@@ -20,21 +21,14 @@ struct AttributeLook {
   uint8_t pixel[2][3];  // background, foreground
 };
 
-// The looks are built again when the resolved colours (adapter.colourVersion),
-// blink enable or the blink phase change; the row bits when font memory
-// (adapter.fontVersion) or line-graphics enable change.
+// The looks are built again when the colours or the blink phase change, the
+// row bits when the font or line-graphics enable change.
 struct Tables {
   AttributeLook look[256];
-  bool built = false;
-  uint64_t colourVersion = 0;
-  bool blinkEnabled = false;
-  bool blinkOn = false;
   // Each glyph row as 9 pixels: the 8 glyph bits in bits 8-1, the 9th column
   // in bit 0. A set bit is foreground.
   uint16_t rowBits[256][kGlyphRows];
-  bool rowBitsBuilt = false;
-  uint64_t fontVersion = 0;
-  bool lineGraphics = false;
+  ScreenSeen seen;  // the adapter state the tables were built for
 };
 
 Tables tables;
@@ -76,8 +70,7 @@ void BuildRowBits(bool lineGraphics) {
 // The cursor covers the whole cell width on its scan lines, in the cell's
 // foreground colour; a start line past the end line shows no cursor.
 void DrawCursor(uint8_t* rgb) {
-  if (!CursorOnScreen() || !CursorPhaseOn(clock.frame)) return;
-  if ((adapter.cursorStart & kCursorDisable) != 0) return;
+  if (!CursorShown() || !CursorPhaseOn(clock.frame)) return;
   const int start = adapter.cursorStart & kScanLineBits;
   const int end = std::min(adapter.cursorEnd & kScanLineBits, kGlyphRows - 1);
   const Cell cell = adapter.text[adapter.cursorRow][adapter.cursorColumn];
@@ -92,29 +85,20 @@ void DrawCursor(uint8_t* rgb) {
 
 }  // namespace
 
+void ResetRenderer() {
+  tables.seen = ScreenSeen{};
+}
+
 void RenderFrame(uint8_t* rgb) {
   if (!adapter.refreshOn) {
     std::memset(rgb, 0, kFrameBytes);
     return;
   }
-  const bool blinkEnabled = (adapter.modeControl & kBlinkEnable) != 0;
-  const bool blinkOn = AttributeBlinkPhaseOn(clock.frame);
-  if (!tables.built || tables.colourVersion != adapter.colourVersion ||
-      tables.blinkEnabled != blinkEnabled || tables.blinkOn != blinkOn) {
-    BuildLooks(blinkEnabled, blinkOn);
-    tables.built = true;
-    tables.colourVersion = adapter.colourVersion;
-    tables.blinkEnabled = blinkEnabled;
-    tables.blinkOn = blinkOn;
+  const ScreenChanges changes = TakeScreenChanges(tables.seen);
+  if (changes.whole || changes.colours || changes.blinkPhase) {
+    BuildLooks((adapter.modeControl & kBlinkEnable) != 0, AttributeBlinkPhaseOn(clock.frame));
   }
-  const bool lineGraphics = (adapter.modeControl & kLineGraphicsEnable) != 0;
-  if (!tables.rowBitsBuilt || tables.fontVersion != adapter.fontVersion ||
-      tables.lineGraphics != lineGraphics) {
-    BuildRowBits(lineGraphics);
-    tables.rowBitsBuilt = true;
-    tables.fontVersion = adapter.fontVersion;
-    tables.lineGraphics = lineGraphics;
-  }
+  if (changes.whole || changes.font) BuildRowBits((adapter.modeControl & kLineGraphicsEnable) != 0);
 
   uint8_t* out = rgb;
   for (int row = 0; row < kRows; ++row) {

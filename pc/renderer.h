@@ -48,4 +48,7 @@ constexpr AttributeColourPair AttributeColours(uint8_t attribute, bool blinkEnab
 // Keeps tables between calls, so it is not for two threads at once.
 void RenderFrame(uint8_t* rgb);
 
+// Forgets the tables (at power-on).
+void ResetRenderer();
+
 }  // namespace pc

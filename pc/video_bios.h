@@ -7,6 +7,8 @@
 
 namespace pc {
 
+inline constexpr uint8_t kPage0 = 0;  // the one display page
+
 // AH=05h: select the active display page.
 void VideoSelectPage(uint8_t page);
 

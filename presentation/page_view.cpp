@@ -15,7 +15,6 @@ constexpr int kStatusRow = 23;
 constexpr int kRangeColumn = 10;
 constexpr int kPageColumn = 55;
 constexpr int kPanelLeft = 4, kPanelTop = 4, kPanelRight = 77, kPanelBottom = 22;
-constexpr int kGreen = 2, kMagenta = 5, kLightCyan = 11, kWhite = 15;
 constexpr uint8_t kFirstColourCode = 200, kLastColourCode = 215;
 
 constexpr auto kRangeText = pc::InKamenicky(u8" Zobrazeny řádky ");
@@ -67,12 +66,10 @@ void DrawPanel(int16_t top) {
   for (int i = std::max<int>(top, 1); i <= last; ++i) {
     MoveCursor(1, i - top + 1);
     if (int code = ColourCode(i); code >= 0) {
+      // The code byte shows as a blank; the store stays as it was loaded.
       SetForeground(code - kFirstColourCode);
-      uint8_t* first = textstore::LineSlot(i) + 1;
-      uint8_t kept = *first;
-      *first = ' ';
-      WriteText(LineText(i));
-      *first = kept;
+      WriteChar(' ');
+      WriteText(LineText(i).substr(1));
     } else {
       WriteText(LineText(i));
     }
@@ -98,14 +95,14 @@ int32_t LastPageTop() {
 }
 
 void ShowPage(int16_t top) {
-  console::SetWindow(1, 1, 80, 25);
+  console::SetWindow(1, 1, console::kScreenColumns, console::kScreenRows);
   if (top < EndPosition()) {
     DrawStatus(top);
     DrawPanel(top);
   } else {
     DrawEndMarker();
   }
-  console::SetWindow(1, 1, 80, 25);
+  console::SetWindow(1, 1, console::kScreenColumns, console::kScreenRows);
 }
 
 }  // namespace presentation

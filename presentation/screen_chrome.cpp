@@ -12,12 +12,11 @@ uint16_t lastSecond;
 
 namespace {
 
-constexpr int kBlue = 1, kGreen = 2, kLightBlue = 9, kLightCyan = 11, kYellow = 14, kWhite = 15;
 constexpr uint8_t kTexture = 0xB0;
 constexpr int kFrameLeft = 2, kFrameTop = 3, kFrameRight = 79, kFrameBottom = 23;
 constexpr int kLabelColumn = 33;
 constexpr int kClockColumn = 71;
-constexpr int kHelpRow = 25;
+constexpr int kHelpRow = console::kScreenRows;
 
 constexpr auto kTitleRow = pc::InKamenicky(
     u8"  Prohlížeč textů VYX 2.1       Textový průvodce pro obrazovku VGA              ");
@@ -25,7 +24,7 @@ constexpr auto kHelpText = pc::InKamenicky(
     u8"   \x18\x19, PgUp, PgDn, Home, End - Pohyb kurzoru          ESC - Konec prohlížeče");
 constexpr auto kInnerRow = pc::InKamenicky(
     u8"║                                                                            ║");
-static_assert(kTitleRow.size == 80);
+static_assert(kTitleRow.size == console::kScreenColumns);
 static_assert(kHelpText.size == 76);
 static_assert(kInnerRow.size == 78);
 
@@ -52,12 +51,12 @@ void BuildScreen() {
   ClearWindow();
   // Each cell gets its own cursor move; the write into the bottom-right cell
   // scrolls the screen, leaving row 25 blank.
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) PutAt(column, row, kTexture);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) PutAt(column, row, kTexture);
   }
   SetBackground(kBlue);
   SetForeground(kWhite);
-  SetWindow(1, 1, 80, 25);
+  SetWindow(1, 1, kScreenColumns, kScreenRows);
   MoveCursor(1, 1);
   WriteText(kTitleRow.View());
   MoveCursor(1, kHelpRow);

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "hosts/ascii_stand_in.h"
+#include "hosts/pacing.h"
 #include "hosts/terminal_keys.h"
 #include "pc/adapter.h"
 #include "pc/code_page.h"
-#include "pc/pacing.h"
+#include "pc/dos.h"
 #include "pc/power.h"
 #include "pc/renderer.h"
 #include "support/stray_bytes.h"
@@ -146,18 +147,26 @@ TEST(TerminalKeys, KeySequencesBecomePcKeys) {
     const char* bytes;
     std::vector<uint16_t> words;  // 0xFFFF: Ctrl-Break
   };
+  using namespace pc;
+  const uint16_t ctrlA = ControlKey('a'), eAcute = *TypedCharacterKey(U'é'),
+                 cCaron = *TypedCharacterKey(U'Č'), uRing = *TypedCharacterKey(U'ů');
   const Case cases[] = {
-      {"\x1b[A\x1bOA\x1b[B\x1b[D\x1b[C", {0x4800, 0x4800, 0x5000, 0x4B00, 0x4D00}},
-      {"\x1b[5~\x1b[6~", {0x4900, 0x5100}},
-      {"\x1b[H\x1bOH\x1b[1~\x1b[F\x1bOF\x1b[4~", {0x4700, 0x4700, 0x4700, 0x4F00, 0x4F00, 0x4F00}},
-      {"\x1b[2~\x1b[3~\r\t\x7f", {0x5200, 0x5300, 0x1C0D, 0x0F09, 0x0E08}},
-      {"\x1bOP\x1bOS\x1b[15~\x1b[24~", {0x3B00, 0x3E00, 0x3F00, 0x8600}},
-      {"GQq 7~", {0x2247, 0x1051, 0x1071, 0x3920, 0x0837, 0x297E}},
-      {"\xc3\xa9\xc4\x8c\xc5\xaf\xe2\x82\xac", {0x0082, 0x0080, 0x0096}},  // é Č ů, no €
-      {"\x03\x01", {0xFFFF, 0x1E01}},                                      // Ctrl-C, Ctrl-A
-      {"\x1b", {0x011B}},                                                  // a lone Esc
+      {"\x1b[A\x1bOA\x1b[B\x1b[D\x1b[C", {kKeyUp, kKeyUp, kKeyDown, kKeyLeft, kKeyRight}},
+      {"\x1b[5~\x1b[6~", {kKeyPgUp, kKeyPgDn}},
+      {"\x1b[H\x1bOH\x1b[1~\x1b[F\x1bOF\x1b[4~",
+       {kKeyHome, kKeyHome, kKeyHome, kKeyEnd, kKeyEnd, kKeyEnd}},
+      {"\x1b[2~\x1b[3~\r\t\x7f", {kKeyInsert, kKeyDelete, kKeyEnter, kKeyTab, kKeyBackspace}},
+      {"\x1bOP\x1bOS\x1b[15~\x1b[24~",
+       {FunctionKey(1), FunctionKey(4), FunctionKey(5), FunctionKey(12)}},
+      {"GQq 7~",
+       {CharacterKey('G'), CharacterKey('Q'), CharacterKey('q'), CharacterKey(' '),
+        CharacterKey('7'), CharacterKey('~')}},
+      {"\xc3\xa9\xc4\x8c\xc5\xaf\xe2\x82\xac", {eAcute, cCaron, uRing}},  // no €
+      {"\x03\x01", {0xFFFF, ctrlA}},                                      // Ctrl-C, Ctrl-A
+      {"\x1b", {kKeyEsc}},                                                // a lone Esc
       {"\x1b[1;5A\x1b[1;3B", {}},  // Ctrl-Up and Alt-Down have no PC key here
   };
+
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
     TermKey* keys = termkey_new_abstract("xterm-256color", TERMKEY_FLAG_UTF8);
@@ -170,7 +179,7 @@ TEST(TerminalKeys, KeySequencesBecomePcKeys) {
       TermKeyResult result = termkey_getkey(keys, &key);
       if (result == TERMKEY_RES_AGAIN) result = termkey_getkey_force(keys, &key);
       if (result != TERMKEY_RES_KEY) break;
-      std::optional<hosts::PcKey> pcKey = hosts::PcKeyOf(key, true);
+      std::optional<pc::PcKey> pcKey = hosts::PcKeyOf(key, true);
       if (pcKey) words.push_back(pcKey->isBreak ? 0xFFFF : pcKey->word);
     }
     termkey_destroy(keys);
@@ -207,10 +216,14 @@ TEST(Pacing, WaitsWhenAheadAndSkipsAheadWhenFarBehind) {
       {28'536, 200'000, 0},         // further behind: the clocks are anchored anew
       {42'804, 200'000, 14'268},    // and paced from there
   };
-  pc::pacing = pc::Pacing{1'000, 0};
+  pc::PowerOn({});
+  const int64_t timeOfDayUs = pc::dos.timeOfDayAtPowerOnUs;
+  hosts::pacing = hosts::Pacing{1'000, 0};
   for (const Case& c : cases) {
-    EXPECT_EQ(pc::AheadUs(c.machineUs, c.realUs), c.ahead) << c.machineUs << " " << c.realUs;
+    EXPECT_EQ(hosts::AheadUs(c.machineUs, c.realUs), c.ahead) << c.machineUs << " " << c.realUs;
   }
+  // The time skipped moves the PC's time of day on, so its clock stays right.
+  EXPECT_EQ(pc::dos.timeOfDayAtPowerOnUs - timeOfDayUs, 199'000 - 28'536);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ namespace viewer {
 namespace {
 
 constexpr int kMissingFileExitCode = 13;
-constexpr int kLightRed = 12, kYellow = 14;
 constexpr int kBeepHz = 1000;
 constexpr int kBeepMs = 100;
 

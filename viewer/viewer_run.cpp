@@ -18,7 +18,6 @@ namespace {
 constexpr uint8_t kFirstPassKey = 32;  // a value that no rule acts on
 constexpr int kExitToneHz = 400;
 constexpr int kExitToneMs = 40;
-constexpr int kBlack = 0, kWhite = 15;
 constexpr int kViewerExitCode = 255;
 
 void ShowTop() {
@@ -98,7 +97,7 @@ void ExitViewer() {
   StartTone(kExitToneHz);
   Pause(kExitToneMs);
   StopTone();
-  SetWindow(1, 1, 80, 25);
+  SetWindow(1, 1, kScreenColumns, kScreenRows);
   display::HideCursor();
   display::ReadPalette(display::savedPalette);
   display::FadeOut();

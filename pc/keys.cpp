@@ -1,28 +1,13 @@
-#include "hosts/key_names.h"
-
-#include <strings.h>
+#include "pc/keys.h"
 
 #include <charconv>
-#include <string>
 
-namespace hosts {
+#include "pc/code_page.h"
+#include "pc/keyboard.h"
+
+namespace pc {
 
 namespace {
-
-struct NamedKey {
-  const char* name;
-  uint16_t word;
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"Esc", 0x011B},    {"Enter", 0x1C0D},  {"Tab", 0x0F09},  {"Backspace", 0x0E08},
-    {"Up", 0x4800},     {"Down", 0x5000},   {"Left", 0x4B00}, {"Right", 0x4D00},
-    {"PgUp", 0x4900},   {"PgDn", 0x5100},   {"Home", 0x4700}, {"End", 0x4F00},
-    {"Insert", 0x5200}, {"Delete", 0x5300}, {"F1", 0x3B00},   {"F2", 0x3C00},
-    {"F3", 0x3D00},     {"F4", 0x3E00},     {"F5", 0x3F00},   {"F6", 0x4000},
-    {"F7", 0x4100},     {"F8", 0x4200},     {"F9", 0x4300},   {"F10", 0x4400},
-    {"F11", 0x8500},    {"F12", 0x8600},
-};
 
 // Scan codes of the US layout, for the printable ASCII characters 20h-7Eh.
 constexpr uint8_t kScanCodes[95] = {
@@ -34,6 +19,18 @@ constexpr uint8_t kScanCodes[95] = {
     0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,
 };
 
+constexpr char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 uint16_t CharacterKey(uint8_t code) {
@@ -41,7 +38,29 @@ uint16_t CharacterKey(uint8_t code) {
   return static_cast<uint16_t>(scan << 8 | code);
 }
 
-std::optional<uint16_t> KeyWord(std::string_view name) {
+uint16_t ControlKey(char letter) {
+  const char lower = Lower(letter);
+  return static_cast<uint16_t>((CharacterKey(static_cast<uint8_t>(lower)) & 0xFF00) |
+                               (lower & 0x1F));
+}
+
+std::optional<uint16_t> TypedCharacterKey(char32_t c) {
+  if (c >= 0x20 && c <= 0x7E) return CharacterKey(static_cast<uint8_t>(c));
+  if (c < 0x80) return std::nullopt;
+  std::optional<uint8_t> code = KamenickyCode(c);
+  if (!code) return std::nullopt;
+  return CharacterKey(*code);
+}
+
+void PressKey(PcKey key) {
+  if (key.isBreak) {
+    PressBreak();
+  } else {
+    TypeKey(key.word);
+  }
+}
+
+std::optional<uint16_t> KeyOfName(std::string_view name) {
   if (name.size() == 1 && name[0] >= 0x20 && name[0] <= 0x7E) {
     return CharacterKey(static_cast<uint8_t>(name[0]));
   }
@@ -53,11 +72,10 @@ std::optional<uint16_t> KeyWord(std::string_view name) {
     }
     return std::nullopt;
   }
-  std::string text(name);
   for (const NamedKey& key : kNamedKeys) {
-    if (strcasecmp(key.name, text.c_str()) == 0) return key.word;
+    if (SameName(key.name, name)) return key.word;
   }
   return std::nullopt;
 }
 
-}  // namespace hosts
+}  // namespace pc

@@ -1,5 +1,6 @@
-// Real-time pacing, for the hosts that show the PC to a person (window,
-// terminal): machine time anchored to the host's monotonic clock.
+// Real-time pacing, shared by the hosts that show the PC to a person
+// (window, terminal, web): machine time anchored to the host's monotonic
+// clock.
 //
 // The PC runs in bursts: a frame's work takes a small part of the frame's
 // time. At each frame start the host asks how far machine time is ahead of
@@ -7,13 +8,14 @@
 // with a timeout) instead of spinning. When the host stalls (stopped, a slow
 // terminal) and machine time falls more than kMaxBehindUs behind, the anchor
 // moves: the PC skips the lost time instead of racing through it, so a fade
-// or a blink never plays fast. Headless runs are not paced: their time is
-// virtual.
+// or a blink never plays fast, and the PC's time of day is moved on by the
+// time skipped, so its clock keeps showing the local time. Headless runs are
+// not paced: their time is virtual.
 #pragma once
 
 #include <cstdint>
 
-namespace pc {
+namespace hosts {
 
 inline constexpr int64_t kPaceSlackUs = 1000;     // ahead by no more: run on
 inline constexpr int64_t kMaxBehindUs = 100'000;  // behind by more: skip ahead
@@ -28,6 +30,10 @@ extern Pacing pacing;
 // The host's monotonic clock, in microseconds.
 int64_t RealTimeUs();
 
+// The local time of day now, in microseconds since midnight: what a real
+// host hands the PC at power-on.
+int64_t LocalTimeOfDayUs();
+
 // Anchors machine time now to real time now.
 void StartPacing();
 
@@ -38,4 +44,4 @@ int64_t AheadUs();
 // The same for the given readings of the two clocks.
 int64_t AheadUs(int64_t machineUs, int64_t realUs);
 
-}  // namespace pc
+}  // namespace hosts
