@@ -109,5 +109,5 @@ int main(int argc, char** argv) {
   }
   if (window) return Usage("--window needs the window host, which this build lacks");
   (void)terminal;  // no option, or --terminal: the terminal
-  return hosts::RunTerminal(viewer::ProgramEntry);
+  return hosts::RunTerminal(viewer::ProgramEntry, {});
 }
