@@ -1,9 +1,14 @@
 // vyx: the text viewer on its emulated PC, shown by one of the hosts.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "hosts/headless_host.h"
 #include "hosts/script.h"
@@ -52,6 +57,10 @@ int main(int argc, char** argv) {
   int scale = 0;
   std::string scriptPath, clockText, dumpPath, pngPath;
   int64_t memory = pc::kDefaultMemoryLimit, limitMs = hosts::kDefaultLimitMs;
+  std::vector<std::string> folders;
+  app.add_option("-C", folders, "run in DIR instead of the current folder")
+      ->type_name("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   auto* windowFlag = app.add_flag("--window", window, "show the PC in a window");
   auto* terminalFlag = app.add_flag("--terminal", terminal, "show the PC in this terminal");
   auto* headlessFlag =
@@ -77,6 +86,14 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return kUsageStatus;
+  }
+
+  // As make -C and git -C: each folder taken from the one before, and every
+  // relative path on the command line from the last.
+  for (const std::string& folder : folders) {
+    if (chdir(folder.c_str()) != 0) {
+      return Usage("-C " + folder + ": " + std::strerror(errno));
+    }
   }
 
   for (auto* option : {scaleOption, fullscreenFlag}) {

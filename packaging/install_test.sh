@@ -1,7 +1,7 @@
 #!/bin/sh
 # cmake --install into a fresh prefix: the programs, the document, the icon,
 # man pages that render without warnings, a desktop entry that validates,
-# and vyx on the installed document.
+# and vyx -C on the installed document from elsewhere.
 # Usage: install_test.sh BUILD_DIR WORK_DIR
 set -u
 build=$1
@@ -45,11 +45,11 @@ grep -qxF "Path=$prefix/share/vyx" "$prefix/share/applications/vyx.desktop" ||
 
 # The installed viewer, from elsewhere, on the installed document.
 printf 'wait 2500\n' >"$work/script"
-(cd "$prefix/share/vyx" && "$prefix/bin/vyx" --headless --script "$work/script" \
+(cd / && "$prefix/bin/vyx" -C "$prefix/share/vyx" --headless --script "$work/script" \
   --limit 3000 --dump "$work/dump.json")
 status=$?
-[ "$status" -eq 124 ] || fail "vyx on the installed document: status $status"
-grep -q 'VYX - prohl' "$work/dump.json" || fail "vyx does not show the installed document"
+[ "$status" -eq 124 ] || fail "vyx -C on the installed document: status $status"
+grep -q 'VYX - prohl' "$work/dump.json" || fail "vyx -C does not show the installed document"
 "$prefix/bin/vyx-pack" --version | grep -q '^vyx-pack ' || fail "vyx-pack --version"
 
 [ "$failures" -eq 0 ] || exit 1
