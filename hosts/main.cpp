@@ -13,11 +13,13 @@
 #include "hosts/headless_host.h"
 #include "hosts/script.h"
 #include "hosts/terminal_host.h"
+#include "hosts/user_document.h"
 #include "viewer/program_entry.h"
 
 namespace {
 
 constexpr int kUsageStatus = 2;
+constexpr int kUnreadableFileStatus = 1;
 
 // HH:MM:SS as microseconds since midnight.
 bool ParseClock(const std::string& text, int64_t& us) {
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> folders;
   app.add_option("-C", folders, "run in DIR instead of the current folder")
       ->type_name("DIR")
+      ->allow_extra_args(false)  // one folder each time -C is given
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   auto* windowFlag = app.add_flag("--window", window, "show the PC in a window");
   auto* terminalFlag = app.add_flag("--terminal", terminal, "show the PC in this terminal");
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
                           ->check(CLI::Range(int64_t{0}, int64_t{1} << 40));
   auto* dumpOption = app.add_option("--dump", dumpPath, "headless: write the final state (JSON)");
   auto* pngOption = app.add_option("--png", pngPath, "headless: write the final frame (PNG)");
+  std::string filePath;
+  app.add_option("FILE", filePath, "show FILE as the document");
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -106,8 +111,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  pc::PowerConfig power;
+  if (!filePath.empty()) {
+    std::string error;
+    if (!hosts::ServeUserFile(filePath, viewer::kDataFileName, power.served, error)) {
+      std::fprintf(stderr, "vyx: %s\n", error.c_str());
+      return kUnreadableFileStatus;
+    }
+  }
+
   if (headless) {
     hosts::HeadlessRun run;
+    run.power = power;
     run.power.memoryLimit = memory;
     run.limitUs = limitMs * 1000;
     run.dumpPath = dumpPath;
@@ -126,5 +141,5 @@ int main(int argc, char** argv) {
   }
   if (window) return Usage("--window needs the window host, which this build lacks");
   (void)terminal;  // no option, or --terminal: the terminal
-  return hosts::RunTerminal(viewer::ProgramEntry, {});
+  return hosts::RunTerminal(viewer::ProgramEntry, power);
 }
