@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "hosts/utf8.h"
+#include "pc/utf8.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
 #include "pc/machine_time.h"
@@ -34,7 +34,7 @@ std::string DumpJson(std::optional<int> exitCode) {
     std::string line;
     json rowChars = json::array(), rowAttrs = json::array();
     for (int column = 0; column < pc::kColumns; ++column) {
-      AppendUtf8(line, a.meanings[a.text[row][column].character]);
+      pc::AppendUtf8(line, a.meanings[a.text[row][column].character]);
       rowChars.push_back(a.text[row][column].character);
       rowAttrs.push_back(a.text[row][column].attribute);
     }

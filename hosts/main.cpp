@@ -1,18 +1,25 @@
 // vyx: the text viewer on its emulated PC, shown by one of the hosts.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "hosts/headless_host.h"
 #include "hosts/script.h"
 #include "hosts/terminal_host.h"
+#include "hosts/user_document.h"
 #include "viewer/program_entry.h"
 
 namespace {
 
 constexpr int kUsageStatus = 2;
+constexpr int kUnreadableFileStatus = 1;
 
 // HH:MM:SS as microseconds since midnight.
 bool ParseClock(const std::string& text, int64_t& us) {
@@ -52,6 +59,11 @@ int main(int argc, char** argv) {
   int scale = 0;
   std::string scriptPath, clockText, dumpPath, pngPath;
   int64_t memory = pc::kDefaultMemoryLimit, limitMs = hosts::kDefaultLimitMs;
+  std::vector<std::string> folders;
+  app.add_option("-C", folders, "run in DIR instead of the current folder")
+      ->type_name("DIR")
+      ->allow_extra_args(false)  // one folder each time -C is given
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   auto* windowFlag = app.add_flag("--window", window, "show the PC in a window");
   auto* terminalFlag = app.add_flag("--terminal", terminal, "show the PC in this terminal");
   auto* headlessFlag =
@@ -70,6 +82,8 @@ int main(int argc, char** argv) {
                           ->check(CLI::Range(int64_t{0}, int64_t{1} << 40));
   auto* dumpOption = app.add_option("--dump", dumpPath, "headless: write the final state (JSON)");
   auto* pngOption = app.add_option("--png", pngPath, "headless: write the final frame (PNG)");
+  std::string filePath;
+  app.add_option("FILE", filePath, "show FILE as the document");
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -77,6 +91,14 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return kUsageStatus;
+  }
+
+  // As make -C and git -C: each folder taken from the one before, and every
+  // relative path on the command line from the last.
+  for (const std::string& folder : folders) {
+    if (chdir(folder.c_str()) != 0) {
+      return Usage("-C " + folder + ": " + std::strerror(errno));
+    }
   }
 
   for (auto* option : {scaleOption, fullscreenFlag}) {
@@ -89,8 +111,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  pc::PowerConfig power;
+  if (!filePath.empty()) {
+    std::string error;
+    if (!hosts::ServeUserFile(filePath, viewer::kDataFileName, power.served, error)) {
+      std::fprintf(stderr, "vyx: %s\n", error.c_str());
+      return kUnreadableFileStatus;
+    }
+  }
+
   if (headless) {
     hosts::HeadlessRun run;
+    run.power = power;
     run.power.memoryLimit = memory;
     run.limitUs = limitMs * 1000;
     run.dumpPath = dumpPath;
@@ -108,5 +140,5 @@ int main(int argc, char** argv) {
     return hosts::RunHeadless(run, viewer::ProgramEntry);
   }
   if (window) return Usage("--window needs the window host, which this build lacks");
-  return hosts::RunTerminal(viewer::ProgramEntry);  // --terminal, or no host chosen
+  return hosts::RunTerminal(viewer::ProgramEntry, power);  // --terminal, or no host chosen
 }

@@ -319,7 +319,7 @@ bool TrueColourAnnounced() {
 
 }  // namespace
 
-int RunTerminal(void (*program)()) {
+int RunTerminal(void (*program)(), pc::PowerConfig power) {
   if (isatty(kInput) == 0 || isatty(kOutput) == 0) {
     std::fprintf(stderr,
                  "vyx: the terminal host needs a terminal on standard input and output"
@@ -348,7 +348,6 @@ int RunTerminal(void (*program)()) {
   static bool leaveRegistered = false;
   if (!leaveRegistered) leaveRegistered = std::atexit(LeaveTerminal) == 0;
 
-  pc::PowerConfig power;
   power.timeOfDayUs = LocalTimeOfDayUs();
   pc::PowerOn(power);
   pc::dos.echoStdout = false;  // the terminal shows the PC; the text follows the restore

@@ -2,15 +2,17 @@
 // input and output, in real time, with the keyboard read from it.
 #pragma once
 
+#include "pc/power.h"
+
 namespace hosts {
 
 inline constexpr int kNoTerminalStatus = 2;
 
-// Powers the PC on and runs `program` in this terminal. Returns the exit
-// status: the program's exit code, 128 + the signal number when SIGTERM,
-// SIGHUP or SIGINT ended it, or kNoTerminalStatus (with a message) when
-// standard input and output are not a terminal. The terminal is restored
-// on every way out.
-int RunTerminal(void (*program)());
+// Powers the PC on with `power`, at the local time of day, and runs
+// `program` in this terminal. Returns the exit status: the program's exit
+// code, 128 + the signal number when SIGTERM, SIGHUP or SIGINT ended it, or
+// kNoTerminalStatus (with a message) when standard input and output are not
+// a terminal. The terminal is restored on every way out.
+int RunTerminal(void (*program)(), pc::PowerConfig power);
 
 }  // namespace hosts

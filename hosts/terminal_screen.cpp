@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "hosts/ascii_stand_in.h"
-#include "hosts/utf8.h"
 #include "pc/renderer.h"
 #include "pc/screen_changes.h"
+#include "pc/utf8.h"
 
 namespace hosts {
 
@@ -102,10 +102,11 @@ void MoveTo(int row, int column, const TerminalScreen& target, TerminalState& st
     for (int c = state.column; c < column && sameColours; ++c) {
       const TerminalCell& cell = target.cells[row][c];
       sameColours = cell.fg == state.fg && cell.bg == state.bg;
-      bytes += Utf8Length(cell.character);
+      bytes += pc::Utf8Length(cell.character);
     }
     if (sameColours && bytes <= step.size()) {
-      for (int c = state.column; c < column; ++c) AppendUtf8(out, target.cells[row][c].character);
+      for (int c = state.column; c < column; ++c)
+        pc::AppendUtf8(out, target.cells[row][c].character);
     } else {
       out += step;
     }
@@ -217,7 +218,7 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
       if (state.known && cell == state.screen.cells[row][column]) continue;
       MoveTo(row, column, target, state, out);
       SetColours(cell, style, state, out);
-      AppendUtf8(out, cell.character);
+      pc::AppendUtf8(out, cell.character);
       // After the last column a terminal may hold a pending wrap: the
       // cursor's place is then unknown until the next absolute move.
       if (++state.column >= pc::kColumns) state.row = state.column = -1;

@@ -25,8 +25,11 @@ constexpr int kFirstHandle = 5;  // 0-4 are the standard devices
 constexpr int kMaxFiles = 15;
 constexpr size_t kCacheBytes = 128 * 1024;
 
+constexpr int kNoFile = -1;
+constexpr int kServedFile = -2;  // the host's file: all of it is in the cache
+
 struct OpenFile {
-  int fd = -1;
+  int fd = kNoFile;            // the host's descriptor, kNoFile or kServedFile
   std::vector<uint8_t> cache;  // bytes read from the host and not yet handed out
   size_t cachePos = 0;
   int64_t bytesRead = 0;
@@ -54,8 +57,19 @@ std::string FindEntry(std::string_view name) {
 
 OpenFile* FileOf(int handle) {
   int slot = handle - kFirstHandle;
-  if (slot < 0 || slot >= kMaxFiles || files[slot].fd < 0) return nullptr;
+  if (slot < 0 || slot >= kMaxFiles || files[slot].fd == kNoFile) return nullptr;
   return &files[slot];
+}
+
+// A free slot, made empty; -1 when all handles are taken.
+int FreeSlot() {
+  for (int slot = 0; slot < kMaxFiles; ++slot) {
+    if (files[slot].fd == kNoFile) {
+      files[slot] = OpenFile{};
+      return slot;
+    }
+  }
+  return -1;
 }
 
 }  // namespace
@@ -80,6 +94,14 @@ int DosOpenForReading(std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name.find('\0') != name.npos) {
     return -1;
   }
+  if (!dos.served.name.empty() &&
+      strcasecmp(dos.served.name.c_str(), std::string(name).c_str()) == 0) {
+    const int slot = FreeSlot();
+    if (slot < 0) return -1;
+    files[slot].fd = kServedFile;
+    files[slot].cache.assign(dos.served.bytes.begin(), dos.served.bytes.end());
+    return kFirstHandle + slot;
+  }
   std::string entry = FindEntry(name);
   if (entry.empty()) return -1;
   // O_NONBLOCK keeps a FIFO from stalling the open; fstat then refuses
@@ -92,15 +114,13 @@ int DosOpenForReading(std::string_view name) {
     return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  for (int slot = 0; slot < kMaxFiles; ++slot) {
-    if (files[slot].fd < 0) {
-      files[slot] = OpenFile{};
-      files[slot].fd = fd;
-      return kFirstHandle + slot;
-    }
+  const int slot = FreeSlot();
+  if (slot < 0) {
+    close(fd);
+    return -1;
   }
-  close(fd);
-  return -1;  // no free handle
+  files[slot].fd = fd;
+  return kFirstHandle + slot;
 }
 
 int DosRead(int handle, uint8_t* buffer, int count) {
@@ -120,7 +140,7 @@ int DosRead(int handle, uint8_t* buffer, int count) {
       file->cache.resize(kCacheBytes);
       ssize_t got;
       do {
-        got = read(file->fd, file->cache.data(), kCacheBytes);
+        got = file->fd == kServedFile ? 0 : read(file->fd, file->cache.data(), kCacheBytes);
       } while (got < 0 && errno == EINTR);
       file->cache.resize(got > 0 ? static_cast<size_t>(got) : 0);
       file->cachePos = 0;
@@ -143,7 +163,7 @@ int DosRead(int handle, uint8_t* buffer, int count) {
 bool DosClose(int handle) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return false;
-  close(file->fd);
+  if (file->fd >= 0) close(file->fd);
   *file = OpenFile{};
   return true;
 }

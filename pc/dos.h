@@ -6,7 +6,9 @@
 // or devices by these names, and a directory is never opened for reading).
 // Reads are served through a large host-side buffer, as from a disk cache:
 // they cost no machine time. Memory: the program may hold at most
-// `memoryLimit` bytes. Not modelled: drives, paths, writing files, sharing
+// `memoryLimit` bytes. A host may serve one file from its own memory under
+// a name (the file a user named on its command line): that name then opens
+// it, whatever the directory holds. Not modelled: drives, paths, writing files, sharing
 // modes, critical errors (a fault just fails the call).
 #pragma once
 
@@ -19,6 +21,12 @@ namespace pc {
 inline constexpr int64_t kDefaultMemoryLimit = 200'000;
 inline constexpr int64_t kDayUs = 86'400'000'000;
 
+// A file that the host holds in memory and DOS opens under `name`.
+struct ServedFile {
+  std::string name;   // matched without regard to letter case; empty: none
+  std::string bytes;  // the file's contents
+};
+
 struct Dos {
   int64_t memoryLimit;           // bytes the program may allocate
   int64_t memoryUsed;            // bytes it holds now
@@ -26,6 +34,7 @@ struct Dos {
   std::string stdoutText;        // everything written to standard output
   bool echoStdout;               // also write it to the process's stdout
   int64_t readFaultAfter;        // tests: reads fail past this many bytes; -1 never
+  ServedFile served;             // the host's file, found before the directory's
   bool ended;                    // the program has ended
   int exitCode;                  // its exit code, once ended
 };

@@ -16,6 +16,7 @@ void PowerOn(const PowerConfig& config) {
   ResetKeyboard();
   ResetSpeaker();
   ResetDos(config.memoryLimit, config.timeOfDayUs);
+  dos.served = config.served;
 }
 
 std::optional<int> RunProgram(void (*entry)(), int& stopStatus) {

@@ -11,6 +11,7 @@ namespace pc {
 struct PowerConfig {
   int64_t memoryLimit = kDefaultMemoryLimit;
   int64_t timeOfDayUs = 12LL * 3600 * 1'000'000;  // time of day at power-on, from the host
+  ServedFile served = {};                         // a file DOS opens from the host's memory
 };
 
 // Every part of the PC in its power-on state: mode 3 set by the BIOS,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/text_console.h"
-#include "hosts/utf8.h"
+#include "pc/utf8.h"
 #include "pc/adapter.h"
 #include "pc/code_page.h"
 #include "pc/power.h"
@@ -68,7 +68,7 @@ int AttributeOf(char code) {
 
 std::string CellUtf8(uint8_t code) {
   std::string out;
-  hosts::AppendUtf8(out, pc::kKamenicky[code]);
+  pc::AppendUtf8(out, pc::kKamenicky[code]);
   return out;
 }
 

@@ -9,7 +9,7 @@ namespace viewer {
 
 void ProgramEntry() {
   console::StartConsole();
-  textstore::Assign(textstore::DataFileName, "vyx!!!.TXT");
+  textstore::Assign(textstore::DataFileName, kDataFileName);
   if (!textstore::DataFileExists(textstore::DataFileName)) ShowMissingFileScreen();
   RunViewer();
 }

@@ -4,6 +4,9 @@
 
 namespace viewer {
 
+// The one file the program opens, in the current directory.
+inline constexpr char kDataFileName[] = "vyx!!!.TXT";
+
 void ProgramEntry();
 
 }  // namespace viewer

@@ -6,9 +6,9 @@
 
 #include <stdexcept>
 
+#include "pc/utf8.h"
 #include "support/exec_program.h"
 #include "support/fixture_files.h"
-#include "support/utf8_decode.h"
 
 namespace testing_support {
 
@@ -59,9 +59,8 @@ std::string TextAt(const nlohmann::json& dump, int row, int column, int count) {
   size_t start = 0;
   int cell = 1;
   auto next = [&line](size_t at) {
-    char32_t code;
-    const int length = DecodeUtf8At(line, at, code);
-    return at + (length > 0 ? static_cast<size_t>(length) : 1);
+    if (!pc::DecodeUtf8(line, at)) ++at;
+    return at;
   };
   while (cell < column && start < line.size()) start = next(start), ++cell;
   size_t end = start;

@@ -1,8 +1,9 @@
 #include "support/stray_bytes.h"
 
 #include <cstdio>
+#include <optional>
 
-#include "support/utf8_decode.h"
+#include "pc/utf8.h"
 
 namespace testing_support {
 
@@ -57,11 +58,10 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
     } else if (!utf8) {
       return Stray(output, i, "non-ASCII");
     } else {
-      char32_t code;
-      const int length = DecodeUtf8At(output, i, code);
-      if (length == 0) return Stray(output, i, "invalid UTF-8");
-      if (code >= 0x80 && code < 0xA0) return Stray(output, i, "C1 control");
-      i += static_cast<size_t>(length);
+      const size_t start = i;
+      std::optional<char32_t> code = pc::DecodeUtf8(output, i);
+      if (!code) return Stray(output, start, "invalid UTF-8");
+      if (*code >= 0x80 && *code < 0xA0) return Stray(output, start, "C1 control");
     }
   }
   return "";

@@ -3,7 +3,7 @@
 #include <vterm.h>
 
 #include "hosts/terminal_screen.h"
-#include "hosts/utf8.h"
+#include "pc/utf8.h"
 
 namespace testing_support {
 
@@ -62,7 +62,7 @@ std::string Vterm::RowText(int row) const {
   for (int column = 0; column < columns; ++column) {
     char32_t c = At(row, column).character;
     if (c == 0) c = U' ';
-    hosts::AppendUtf8(text, c);
+    pc::AppendUtf8(text, c);
   }
   return text;
 }

@@ -1,0 +1,40 @@
+// A UTF-8 source turned into the viewer's data file: one Kamenický byte per
+// character, CR LF after every line, and no byte 26 anywhere.
+//
+// The source, line by line:
+//   - A line ends at LF; a CR right before the LF (or at the end of the
+//     text) belongs to the line end. An LF at the very end adds no empty
+//     line. A byte-order mark at the start is dropped.
+//   - "{N}" at the start of a line, N being 0 to 15 in decimal without a
+//     leading zero, is a colour mark: the one byte 200 + N, which the viewer
+//     takes as a colour code for this line and the lines after it, and shows
+//     as a space. "{{" at the start of a line stands for a literal "{"; any
+//     other "{" there is a fault. Elsewhere "{" is an ordinary character.
+//   - Every character must be in the Kamenický code page, and a line without
+//     a mark must not begin with one coded 200 to 215 (such as ╚ or ═): the
+//     viewer would take it for a colour code.
+//   - A line holds at most 73 bytes in the data file, its code included, and
+//     the file at most 800 lines, the padding included.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pack/fault.h"
+
+namespace pack {
+
+struct PackOptions {
+  bool padding = true;   // two empty lines at the end, which the viewer never shows
+  bool lenient = false;  // no faults: nearest characters, else "?", long lines kept
+};
+
+struct Packed {
+  std::string bytes;          // the data file; empty when there are faults
+  std::vector<Fault> faults;  // one at most per line, in order
+};
+
+Packed PackSource(std::string_view source, const PackOptions& options);
+
+}  // namespace pack

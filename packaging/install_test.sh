@@ -1,0 +1,55 @@
+#!/bin/sh
+# cmake --install into a fresh prefix: the programs, the document, the icon,
+# man pages that render without warnings, a desktop entry that validates,
+# and vyx -C on the installed document from elsewhere.
+# Usage: install_test.sh BUILD_DIR WORK_DIR
+set -u
+build=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+prefix=$work/prefix
+failures=0
+fail() {
+  printf 'FAIL: %s\n' "$1"
+  failures=$((failures + 1))
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+  cat "$work/install.log"
+  exit 1
+}
+for file in bin/vyx bin/vyx-pack 'share/vyx/vyx!!!.TXT' share/man/man1/vyx.1 \
+  share/man/man1/vyx-pack.1 share/applications/vyx.desktop \
+  share/icons/hicolor/64x64/apps/vyx.png; do
+  [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+head -c 8 "$prefix/share/icons/hicolor/64x64/apps/vyx.png" | od -An -c | grep -q 'P   N   G' ||
+  fail "the icon is no PNG"
+
+for page in vyx vyx-pack; do
+  man_page=$prefix/share/man/man1/$page.1
+  groff -ww -man -z "$man_page" 2>"$work/groff.err" || fail "groff failed on $page.1"
+  [ -s "$work/groff.err" ] && fail "groff warns on $page.1: $(cat "$work/groff.err")"
+  MANWIDTH=80 man -l "$man_page" >"$work/$page.txt" 2>"$work/man.err" || fail "man -l $page.1"
+  [ -s "$work/man.err" ] && fail "man -l warns on $page.1: $(cat "$work/man.err")"
+  grep -q 'EXIT STATUS' "$work/$page.txt" || fail "$page.1 has no EXIT STATUS"
+  grep -qF "$prefix/share/vyx" "$work/$page.txt" || fail "$page.1 does not name the prefix"
+  grep -q '@[A-Z]*@' "$man_page" && fail "$page.1 keeps a placeholder"
+done
+
+desktop-file-validate "$prefix/share/applications/vyx.desktop" >"$work/desktop.err" 2>&1 ||
+  fail "desktop-file-validate: $(cat "$work/desktop.err")"
+grep -qxF "Path=$prefix/share/vyx" "$prefix/share/applications/vyx.desktop" ||
+  fail "the desktop entry's Path is not the installed document's folder"
+
+# The installed viewer, from elsewhere, on the installed document.
+printf 'wait 2500\n' >"$work/script"
+(cd / && "$prefix/bin/vyx" -C "$prefix/share/vyx" --headless --script "$work/script" \
+  --limit 3000 --dump "$work/dump.json")
+status=$?
+[ "$status" -eq 124 ] || fail "vyx -C on the installed document: status $status"
+grep -q 'VYX - prohl' "$work/dump.json" || fail "vyx -C does not show the installed document"
+"$prefix/bin/vyx-pack" --version | grep -q '^vyx-pack ' || fail "vyx-pack --version"
+
+[ "$failures" -eq 0 ] || exit 1

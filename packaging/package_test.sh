@@ -1,0 +1,41 @@
+#!/bin/sh
+# cpack -G DEB: a package whose dependencies dpkg-shlibdeps found, unpacked
+# into a scratch root, where vyx and vyx-pack run and man finds the pages.
+# Usage: package_test.sh BUILD_DIR WORK_DIR
+set -u
+build=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+failures=0
+fail() {
+  printf 'FAIL: %s\n' "$1"
+  failures=$((failures + 1))
+}
+
+(cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log"
+  exit 1
+}
+deb=$(ls "$work"/out/vyx_*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || {
+  echo "FAIL: no vyx_*.deb in $work/out"
+  exit 1
+}
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libpng16 libtermkey; do
+  echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
+done
+dpkg-deb -c "$deb" | grep -q './usr/bin/vyx-pack$' || fail "no /usr/bin/vyx-pack in the package"
+dpkg-deb -c "$deb" | grep -qF './usr/share/vyx/vyx!!!.TXT' || fail "no document in the package"
+
+root=$work/root
+dpkg -x "$deb" "$root"
+"$root/usr/bin/vyx" --version | grep -q '^vyx [0-9]' || fail "vyx --version from the package"
+"$root/usr/bin/vyx-pack" --version | grep -q '^vyx-pack [0-9]' || fail "vyx-pack --version"
+grep -qxF 'Path=/usr/share/vyx' "$root/usr/share/applications/vyx.desktop" ||
+  fail "the packaged desktop entry's Path is not /usr/share/vyx"
+MANWIDTH=80 man -l "$root/usr/share/man/man1/vyx.1" 2>&1 | grep -q 'vyx -C /usr/share/vyx' ||
+  fail "the packaged man page does not name /usr/share/vyx"
+
+[ "$failures" -eq 0 ] || exit 1

@@ -1,0 +1,99 @@
+// vyx's command line around the hosts: -C, a FILE to show, the line after
+// the missing-file screen, the help text and the usage errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fixture_files.h"
+#include "support/headless_run.h"
+
+namespace {
+
+using testing_support::DirWithBundledDocument;
+using testing_support::MakeTempDir;
+using testing_support::ReadBytes;
+using testing_support::RunVyxArgs;
+using testing_support::TextAt;
+using testing_support::WriteBytes;
+
+TEST(FolderOption, RunsInTheFolderAndTakesPathsFromIt) {
+  const std::string document = DirWithBundledDocument();
+  std::filesystem::create_directory(document + "/sub");
+  const std::string elsewhere = MakeTempDir();
+  // The second -C is taken from the first; the script and dump from the last.
+  WriteBytes(document + "/sub/wait.txt", "wait 2500\n");
+  const auto run =
+      RunVyxArgs(elsewhere, {"-C", document, "-C", "sub", "-C", "..", "--headless", "--script",
+                             "sub/wait.txt", "--limit", "2500", "--dump", "out.json"});
+  EXPECT_EQ(run.status, 124) << run.err;
+  const auto dump = nlohmann::json::parse(ReadBytes(document + "/out.json"));
+  EXPECT_EQ(TextAt(dump, 4, 29, 21), "VYX - prohlížeč textů");
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + "/out.json"));
+}
+
+TEST(FolderOption, AMissingFolderIsAUsageError) {
+  const auto run = RunVyxArgs(MakeTempDir(), {"-C", "no-such-folder", "--headless"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("vyx: -C no-such-folder: No such file or directory\n", 0), 0u) << run.err;
+}
+
+// A headless run of 2.5 s in `dir` with `args` after the host's options.
+testing_support::VyxRun RunFor(const std::string& dir, std::vector<std::string> args) {
+  WriteBytes(dir + "/wait.txt", "wait 2500\n");
+  std::vector<std::string> all = {"--headless", "--script", dir + "/wait.txt", "--limit",
+                                  "2500",       "--dump",   dir + "/out.json"};
+  all.insert(all.end(), args.begin(), args.end());
+  testing_support::VyxRun run = RunVyxArgs(dir, all);
+  const std::string dump = ReadBytes(dir + "/out.json");
+  if (!dump.empty()) run.dump = nlohmann::json::parse(dump);
+  return run;
+}
+
+TEST(FileArgument, ShowsAUtf8TextOrADataFileFromElsewhere) {
+  const std::string files = MakeTempDir();
+  WriteBytes(files + "/notes.txt", "{14}Poznámky – „nové“\nřádek dvě\tkonec ✓\n");
+  WriteBytes(files + "/data.TXT",
+             "\xCE"
+             "Data \x80\xA1 \xCD\xCD\r\n");           // Kamenický
+  const std::string here = DirWithBundledDocument();  // its own document is not shown
+  struct Case {
+    std::string file, line1, line2;
+    int colour1;
+  };
+  const Case cases[] = {
+      {files + "/notes.txt", "Poznámky - \"nové\"", "řádek dvě       konec ?", 14},
+      {files + "/data.TXT", "Data Čí ══", "", 6},  // the bytes as they are
+  };
+  for (const Case& c : cases) {
+    const auto run = RunFor(here, {c.file});
+    ASSERT_EQ(run.status, 124) << run.err;
+    EXPECT_EQ(TextAt(run.dump, 4, 5, 24).substr(0, c.line1.size()), c.line1) << c.file;
+    if (!c.line2.empty()) {
+      EXPECT_EQ(TextAt(run.dump, 5, 4, 23), c.line2) << c.file;  // no mark: from column 4
+    }
+    EXPECT_EQ(testing_support::AttrAt(run.dump, 4, 5) & 15, c.colour1) << c.file;
+    EXPECT_EQ(TextAt(run.dump, 3, 33, 12), " vyx!!!.TXT ") << "the frame keeps the program's name";
+  }
+}
+
+TEST(FileArgument, IsTakenFromTheFolderOfMinusC) {
+  const std::string files = MakeTempDir();
+  WriteBytes(files + "/a.txt", "{15}Ahoj, světe\n");
+  const auto run = RunFor(MakeTempDir(), {"-C", files, "a.txt"});
+  ASSERT_EQ(run.status, 124) << run.err;
+  EXPECT_EQ(TextAt(run.dump, 4, 5, 12), "Ahoj, světe ");
+}
+
+TEST(FileArgument, AnUnreadableFileEndsBeforeThePcStarts) {
+  const std::string dir = MakeTempDir();
+  for (const std::string name : {"missing.txt", "."}) {
+    const auto run = RunFor(dir, {name});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.err.rfind("vyx: " + name + ": cannot read: ", 0), 0u) << run.err;
+    EXPECT_TRUE(run.dump.is_null()) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The bundled document as its readers see it: pages as the contents name
+// them, every Czech and Slovak letter, and colours that stand out from the
+// panel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pc/adapter.h"
+#include "pc/power.h"
+#include "pc/utf8.h"
+#include "support/fixture_files.h"
+#include "support/headless_run.h"
+
+namespace {
+
+using testing_support::DirWithBundledDocument;
+using testing_support::ReadBytes;
+using testing_support::RunVyx;
+using testing_support::TextAt;
+
+constexpr int kPageLines = 19;
+constexpr double kLeastContrast = 2.75;
+constexpr int kPanelTop = 4, kPanelRows = 19, kPanelLeft = 4, kPanelColumns = 74;
+
+std::string Source() {
+  return ReadBytes(std::string(VYX_SOURCE_DIR) + "/document/vyx.utf8.txt");
+}
+
+std::vector<std::string> SourceLines() {
+  std::vector<std::string> lines;
+  std::string text = Source();
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::u32string Decoded(const std::string& utf8) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < utf8.size();) out += pc::DecodeUtf8(utf8, pos).value_or(U'?');
+  return out;
+}
+
+TEST(BundledDocument, HoldsEveryCzechAndSlovakLetter) {
+  const std::u32string text = Decoded(Source());
+  for (const char32_t letter : std::u32string_view(U"áäčďéěíĺľňóôŕřšťúůýžÁÄČĎÉĚÍĹĽŇÓÔŔŘŠŤÚŮÝŽ")) {
+    EXPECT_NE(text.find(letter), std::u32string::npos) << static_cast<unsigned>(letter);
+  }
+}
+
+// The contents page lists "Strana N  Title"; after N times PgDn the frame
+// says Strana:N and the panel's first row is that chapter's heading.
+TEST(BundledDocument, ContentsNamePagesAsTheFrameNumbersThem) {
+  const std::vector<std::string> lines = SourceLines();
+  ASSERT_EQ(lines.size() % kPageLines, 0u) << "whole pages of 19 lines";
+  ASSERT_GE(lines.size(), 200u);
+  std::vector<std::pair<int, std::string>> contents;  // page, title
+  for (int i = 0; i < kPageLines; ++i) {
+    std::string line = lines[i];
+    for (std::size_t at = line.find("Strana "); at != std::string::npos;
+         at = line.find("Strana ", at + 1)) {
+      const int page = std::stoi(line.substr(at + 7));
+      std::size_t title = line.find_first_not_of(" 0123456789", at + 7);
+      std::size_t titleEnd = line.find("   ", title);
+      contents.emplace_back(page, line.substr(title, titleEnd - title));
+    }
+  }
+  const int pages = static_cast<int>(lines.size()) / kPageLines;
+  ASSERT_EQ(static_cast<int>(contents.size()), pages) << "every page in the contents";
+
+  std::string script = "wait 2500\n";
+  for (int page = 0; page < pages; ++page) {
+    script += "dump page" + std::to_string(page) + ".json\nkey PgDn\nwait 100\n";
+  }
+  const std::string dir = DirWithBundledDocument();
+  RunVyx(dir, script, {"--limit", "10000"});
+  for (const auto& [page, title] : contents) {
+    const auto dump =
+        nlohmann::json::parse(ReadBytes(dir + "/page" + std::to_string(page) + ".json"));
+    const std::string frame = dump["text"][22].get<std::string>();
+    EXPECT_NE(frame.find("Strana:" + std::to_string(page) + " "), std::string::npos) << frame;
+    // Headings are the titles in capitals: compare the first letters loosely.
+    const std::u32string heading = Decoded(TextAt(dump, kPanelTop, kPanelLeft + 1, 40));
+    const std::u32string wanted = Decoded(title);
+    if (page == 0) continue;  // the title page opens with the program's name
+    ASSERT_GE(heading.size(), wanted.size()) << title;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      const char32_t c = wanted[i];
+      const bool same = heading[i] == c || heading[i] == c - 32 ||  // ASCII and Latin-1
+                        heading[i] == c - 1;                        // Latin Extended-A pairs
+      EXPECT_TRUE(same) << "page " << page << " heading for '" << title << "'";
+    }
+  }
+}
+
+// Relative luminance and contrast ratio as WCAG defines them.
+double Luminance(const uint8_t* dac) {
+  double sum = 0;
+  const double weights[] = {0.2126, 0.7152, 0.0722};
+  for (int k = 0; k < 3; ++k) {
+    const double v = (dac[k] * 255 / 63) / 255.0;
+    sum += weights[k] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+double Contrast(const uint8_t* a, const uint8_t* b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every character on every page, at both colours of the blink, stands out
+// from the panel at least as much as the program's own end marker in its
+// blue phase (2.76 : 1, the yellow phase 2.9); the panel's default light
+// cyan (2.54) and red (2.49) do not.
+TEST(BundledDocument, EveryColourIsReadableOnThePanel) {
+  pc::PowerOn({});
+  uint8_t palette[16];
+  std::copy(std::begin(pc::adapter.palette), std::end(pc::adapter.palette), palette);
+  const int pages = static_cast<int>(SourceLines().size()) / kPageLines;
+  std::string script = "wait 2500\n";
+  for (int page = 0; page < pages; ++page) {
+    const std::string name = "colours" + std::to_string(page);
+    script += "dump " + name + "a.json\nwait 500\ndump " + name + "b.json\nkey PgDn\nwait 100\n";
+  }
+  const std::string dir = DirWithBundledDocument();
+  RunVyx(dir, script, {"--limit", "20000"});
+  std::set<int> used;
+  for (int page = 0; page < pages; ++page) {
+    for (const char* phase : {"a", "b"}) {
+      const auto dump = nlohmann::json::parse(
+          ReadBytes(dir + "/colours" + std::to_string(page) + phase + ".json"));
+      std::vector<uint8_t> dac = dump["dac"].get<std::vector<uint8_t>>();
+      for (int row = kPanelTop; row < kPanelTop + kPanelRows; ++row) {
+        for (int column = kPanelLeft; column < kPanelLeft + kPanelColumns; ++column) {
+          if (dump["chars"][row - 1][column - 1].get<int>() == ' ') continue;
+          const int attr = dump["attrs"][row - 1][column - 1].get<int>();
+          const int fore = attr & 15, back = attr >> 4 & 7;
+          used.insert(fore);
+          const double ratio = Contrast(&dac[palette[fore] * 3u], &dac[palette[back] * 3u]);
+          EXPECT_GE(ratio, kLeastContrast) << "page " << page << " row " << row << " column "
+                                           << column << ": colour " << fore << " on " << back;
+          if (ratio < kLeastContrast) return;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(used.count(5)) << "some text flashes with the end marker";
+  EXPECT_GE(used.size(), 4u);
+}
+
+}  // namespace
