@@ -309,6 +309,8 @@ struct TerminalHost final : pc::Host {
     terminal.keyArrived = false;
     WaitForRealTime();
   }
+  // A long load runs without frames: a signal to end still ends the run.
+  void Busy() override { HandleSignals(); }
 };
 
 bool TrueColourAnnounced() {

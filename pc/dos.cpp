@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/host.h"
 #include "pc/machine_time.h"
 
 namespace pc {
 
 Dos dos;
+DosReadWindow dosReadWindow{-1, nullptr, nullptr};
 
 namespace {
 
@@ -30,12 +32,14 @@ constexpr int kServedFile = -2;  // the host's file: all of it is in the cache
 
 struct OpenFile {
   int fd = kNoFile;            // the host's descriptor, kNoFile or kServedFile
-  std::vector<uint8_t> cache;  // bytes read from the host and not yet handed out
-  size_t cachePos = 0;
-  int64_t bytesRead = 0;
+  std::vector<uint8_t> cache;  // bytes read from the host; those from cachePos not yet handed out
+  size_t cachePos = 0;         // while the read window is this file's, the window holds it
+  int64_t cacheOffset = 0;     // the file offset of the cache's first byte
 };
 
 OpenFile files[kMaxFiles];
+
+constexpr DosReadWindow kNoWindow{-1, nullptr, nullptr};
 
 // The name of the directory entry that matches `name` without regard to
 // letter case; an exact match wins over others, then the first in order.
@@ -53,6 +57,16 @@ std::string FindEntry(std::string_view name) {
   if (matches.empty()) return {};
   std::sort(matches.begin(), matches.end());
   return matches.front();
+}
+
+// The read window's file takes back the position the window moved on to.
+void TakeBackWindow() {
+  DosReadWindow& window = dosReadWindow;
+  const int slot = window.handle - kFirstHandle;
+  if (slot >= 0 && slot < kMaxFiles && files[slot].fd != kNoFile) {
+    files[slot].cachePos = static_cast<size_t>(window.next - files[slot].cache.data());
+  }
+  window = kNoWindow;
 }
 
 OpenFile* FileOf(int handle) {
@@ -84,6 +98,7 @@ void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs) {
 }
 
 void CloseAllFiles() {
+  dosReadWindow = kNoWindow;
   for (OpenFile& file : files) {
     if (file.fd >= 0) close(file.fd);
     file = OpenFile{};
@@ -123,20 +138,15 @@ int DosOpenForReading(std::string_view name) {
   return kFirstHandle + slot;
 }
 
-int DosRead(int handle, uint8_t* buffer, int count) {
+int DosReadThroughCache(int handle, uint8_t* buffer, int count) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr || count < 0) return -1;
-  // The common case, served straight from the cache.
-  size_t cached = file->cache.size() - file->cachePos;
-  if (static_cast<size_t>(count) <= cached && dos.readFaultAfter < 0) {
-    std::memcpy(buffer, file->cache.data() + file->cachePos, static_cast<size_t>(count));
-    file->cachePos += static_cast<size_t>(count);
-    file->bytesRead += count;
-    return count;
-  }
+  TakeBackWindow();
   int done = 0;
   while (done < count) {
     if (file->cachePos == file->cache.size()) {
+      if (host != nullptr) host->Busy();
+      file->cacheOffset += static_cast<int64_t>(file->cache.size());
       file->cache.resize(kCacheBytes);
       ssize_t got;
       do {
@@ -149,13 +159,18 @@ int DosRead(int handle, uint8_t* buffer, int count) {
     }
     size_t take = std::min(static_cast<size_t>(count - done), file->cache.size() - file->cachePos);
     if (dos.readFaultAfter >= 0 &&
-        file->bytesRead + static_cast<int64_t>(take) > dos.readFaultAfter) {
+        file->cacheOffset + static_cast<int64_t>(file->cachePos + take) > dos.readFaultAfter) {
       return -1;
     }
     std::memcpy(buffer + done, file->cache.data() + file->cachePos, take);
     file->cachePos += take;
-    file->bytesRead += static_cast<int64_t>(take);
     done += static_cast<int>(take);
+  }
+  // Reads that the cache covers are served inline from now on, unless a
+  // test wants every read to count.
+  if (dos.readFaultAfter < 0) {
+    dosReadWindow = DosReadWindow{handle, file->cache.data() + file->cachePos,
+                                  file->cache.data() + file->cache.size()};
   }
   return done;
 }
@@ -163,6 +178,7 @@ int DosRead(int handle, uint8_t* buffer, int count) {
 bool DosClose(int handle) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return false;
+  if (dosReadWindow.handle == handle) dosReadWindow = kNoWindow;
   if (file->fd >= 0) close(file->fd);
   *file = OpenFile{};
   return true;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -52,8 +53,32 @@ void CloseAllFiles();
 // 3Dh with access code 0: a handle of 5 or above, or -1 when the file cannot
 // be opened for reading.
 int DosOpenForReading(std::string_view name);
+// The bytes of the most recently read file that DOS holds in its cache and
+// has not handed out yet: a read that they cover is served inline, as a
+// program reads a file in many small pieces (the viewer: 128 bytes a read).
+struct DosReadWindow {
+  int handle;           // the file's handle, or -1 for none
+  const uint8_t* next;  // the next byte to hand out
+  const uint8_t* end;   // past the last cached byte
+};
+
+extern DosReadWindow dosReadWindow;
+
+// 3Fh when the window does not cover the read: fills the cache from the
+// host, and lets the host look at its own events (a long load must not make
+// it deaf to being told to stop).
+int DosReadThroughCache(int handle, uint8_t* buffer, int count);
+
 // 3Fh: bytes read (0 at the end of the file), or -1 on a fault.
-int DosRead(int handle, uint8_t* buffer, int count);
+inline int DosRead(int handle, uint8_t* buffer, int count) {
+  DosReadWindow& window = dosReadWindow;
+  if (handle == window.handle && count >= 0 && window.end - window.next >= count) {
+    std::memcpy(buffer, window.next, static_cast<size_t>(count));
+    window.next += count;
+    return count;
+  }
+  return DosReadThroughCache(handle, buffer, count);
+}
 // 3Eh: false when the handle is not open.
 bool DosClose(int handle);
 

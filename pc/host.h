@@ -3,7 +3,10 @@
 // The PC runs the program on the caller's thread and hands control to the
 // host from inside machine time: at every frame start (present the adapter,
 // take input, pace against real time) and when the host's alarm comes due
-// (a script step). A host stops the machine by throwing MachineStop.
+// (a script step); and, while the program works without machine time
+// passing (a file read costs none), at every fill of the disk cache, so
+// that a host can still be told to stop. A host stops the machine by
+// throwing MachineStop.
 #pragma once
 
 namespace pc {
@@ -12,6 +15,7 @@ struct Host {
   virtual ~Host() = default;
   virtual void Frame() {}  // a display frame starts now
   virtual void Alarm() {}  // machine time reached clock.alarmUs
+  virtual void Busy() {}   // the PC works on without machine time passing (a long file read)
 };
 
 // The host in charge, or none (unit tests run the PC without one).

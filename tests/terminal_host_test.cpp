@@ -5,6 +5,7 @@
 // given back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/ascii_stand_in.h"
@@ -362,6 +364,32 @@ TEST(TerminalRun, ShrunkAndGrownBackShowsTheScreenAgain) {
   EXPECT_TRUE(PumpUntil(run.session, run.vterm, [&] {
     return (why = Mismatch(run.vterm, run.fade, kTrueColour)).empty();
   })) << why;
+}
+
+// A load that would outlast the test (a sparse file of 1 TiB without a line
+// end, a link to a file without end) is still ended by a signal, with the
+// terminal given back: without that the run would be killed at the end of
+// the wait instead.
+TEST(TerminalRun, ASignalEndsALoadThatWouldNotEnd) {
+  for (bool sparse : {true, false}) {
+    SCOPED_TRACE(sparse ? "sparse" : "pagemap");
+    const std::string dir = MakeTempDir();
+    const std::string name = dir + "/vyx!!!.TXT";
+    if (sparse) {
+      ASSERT_EQ(truncate((WriteBytes(name, ""), name).c_str(), 1LL << 40), 0);
+    } else {
+      ASSERT_EQ(symlink("/proc/self/pagemap", name.c_str()), 0);
+    }
+    PtySession session = StartInPty(dir, {"--terminal"}, kTrueColour.env);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ReadPty(session, 0);
+    EXPECT_EQ(session.output.find("Zobrazeny"), std::string::npos) << "still loading";
+    kill(session.pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + SIGTERM);
+    EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
+    ClosePty(session);
+    unlink(name.c_str());
+  }
 }
 
 TEST(TerminalRun, NeedsATerminal) {

@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "pc/dos.h"
 #include "textstore/data_file.h"
 
@@ -36,7 +32,7 @@ uint8_t lineBuffer[1 + kLineLength];
 
 // Makes sure a byte is in the buffer; false at the end of the text or after
 // a failure.
-bool FillBuffer() {
+[[gnu::always_inline]] inline bool FillBuffer() {
   if (readPos < readLength) return true;
   if (readFailed || fileEnded) return false;
   int got = fileHandle < 0 ? -1 : pc::DosRead(fileHandle, readBuffer, kReadSize);
@@ -47,31 +43,27 @@ bool FillBuffer() {
   return got > 0;
 }
 
-#if defined(__SSE2__)
-// Whether a whole read of 128 bytes holds no byte 13 or 26, sixteen bytes
-// compared at a time, so that the rest of a long line is skipped at memory
+// Whether a whole read of 128 bytes holds no byte 13 or 26, compared a
+// vector at a time, so that the rest of a long line is skipped at memory
 // speed.
-bool ClearOfStops(const uint8_t* start) {
-  const __m128i lineEnds = _mm_set1_epi8(static_cast<char>(kLineEnd));
-  const __m128i textEnds = _mm_set1_epi8(static_cast<char>(kTextEnd));
-  auto hits = [&](int at) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
-    return _mm_or_si128(_mm_cmpeq_epi8(block, lineEnds), _mm_cmpeq_epi8(block, textEnds));
-  };
-  __m128i low = _mm_or_si128(_mm_or_si128(hits(0), hits(16)), _mm_or_si128(hits(32), hits(48)));
-  __m128i high = _mm_or_si128(_mm_or_si128(hits(64), hits(80)), _mm_or_si128(hits(96), hits(112)));
-  return _mm_movemask_epi8(_mm_or_si128(low, high)) == 0;
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline bool ClearOfStops(const uint8_t* start) {
+  Bytes32 hits{};
+  for (int at = 0; at < kReadSize; at += 32) {
+    Bytes32 block;
+    std::memcpy(&block, start + at, sizeof block);
+    hits |= (block == kLineEnd) | (block == kTextEnd);
+  }
+  uint64_t quarters[4];
+  std::memcpy(quarters, &hits, sizeof quarters);
+  return (quarters[0] | quarters[1] | quarters[2] | quarters[3]) == 0;
 }
-#endif
 
 // The first byte 13 or 26 in [from, from + count), or count.
-int FindStop(int from, int count) {
+[[gnu::always_inline]] inline int FindStop(int from, int count) {
   const uint8_t* start = readBuffer + from;
-#if defined(__SSE2__)
-  if (count == kReadSize && ClearOfStops(start)) {
-    return count;
-  }
-#endif
+  if (count == kReadSize && ClearOfStops(start)) return count;
   const void* stops[] = {std::memchr(start, kLineEnd, count), std::memchr(start, kTextEnd, count)};
   int stop = count;
   for (const void* at : stops) {
@@ -87,7 +79,9 @@ bool NextByteIs(uint8_t byte) {
 
 // One line into lineBuffer: up to 73 characters, then the rest of the line
 // skipped, the 13 and a 10 directly after it consumed; a 26 is left.
-void ReadLine() {
+// Built for the vector units the processor has, as it runs a whole read per
+// pass of its skip loop.
+[[gnu::target_clones("avx2", "default")]] void ReadLine() {
   int length = 0;
   bool stopped = false;
   while (!stopped && length < kLineLength && FillBuffer()) {
