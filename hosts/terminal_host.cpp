@@ -22,6 +22,7 @@
 #include "hosts/pacing.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_screen.h"
+#include "hosts/terminal_type.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
 #include "pc/host.h"
@@ -326,6 +327,10 @@ int RunTerminal(void (*program)(), pc::PowerConfig power) {
     std::fprintf(stderr,
                  "vyx: the terminal host needs a terminal on standard input and output"
                  " (for scripted runs: --headless)\n");
+    return kNoTerminalStatus;
+  }
+  if (std::string why; !UsableTerminalType(why)) {
+    std::fprintf(stderr, "vyx: %s\n", why.c_str());
     return kNoTerminalStatus;
   }
   std::setlocale(LC_CTYPE, "");

@@ -392,6 +392,24 @@ TEST(TerminalRun, ASignalEndsALoadThatWouldNotEnd) {
   }
 }
 
+// A TERM the host cannot draw on gets one line and status 2, and the
+// terminal is not touched: no byte but that line, the modes as they were.
+TEST(TerminalRun, RefusesATerminalTypeItCannotDrawOn) {
+  const std::string longName(10'000, 'x');
+  for (const std::string& env : {"TERM"s, "TERM="s, "TERM=dumb"s, "TERM=no-such-terminal"s,
+                                 "TERM=" + longName}) {
+    SCOPED_TRACE(env.substr(0, 30));
+    PtySession session = StartInPty(DirWithBundledDocument(), {"--terminal"}, {env});
+    EXPECT_EQ(WaitForExit(session, kSafetyMs), 2);
+    EXPECT_TRUE(session.output.starts_with("vyx: ")) << session.output;
+    EXPECT_EQ(session.output.find('\n'), session.output.size() - 1) << "one line";
+    EXPECT_EQ(session.output.find('\x1b'), std::string::npos) << "no terminal control";
+    EXPECT_LT(session.output.size(), 200u) << "a long TERM is not echoed whole";
+    EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
+    ClosePty(session);
+  }
+}
+
 TEST(TerminalRun, NeedsATerminal) {
   for (std::vector<std::string> args : {std::vector<std::string>{"--terminal"}, {}}) {
     VyxRun run = RunVyxArgs(DirWithBundledDocument(), args);
