@@ -14,6 +14,7 @@
 #include "hosts/script.h"
 #include "hosts/terminal_host.h"
 #include "hosts/user_document.h"
+#include "viewer/missing_file_screen.h"
 #include "viewer/program_entry.h"
 
 namespace {
@@ -41,6 +42,15 @@ bool ReadScript(const std::string& path, std::string& text) {
   content << in.rdbuf();
   text = content.str();
   return !in.bad();
+}
+
+// The program's status, after one line for whoever met the missing-file
+// screen without knowing where vyx looks.
+int Ended(int status) {
+  if (status == viewer::kMissingFileExitCode) {
+    std::fprintf(stderr, "%s\n", hosts::MissingDocumentHint(viewer::kDataFileName).c_str());
+  }
+  return status;
 }
 
 int Usage(const std::string& message) {
@@ -137,9 +147,9 @@ int main(int argc, char** argv) {
         return Usage(scriptPath + ": " + error);
       }
     }
-    return hosts::RunHeadless(run, viewer::ProgramEntry);
+    return Ended(hosts::RunHeadless(run, viewer::ProgramEntry));
   }
   if (window) return Usage("--window needs the window host, which this build lacks");
   (void)terminal;  // no option, or --terminal: the terminal
-  return hosts::RunTerminal(viewer::ProgramEntry, power);
+  return Ended(hosts::RunTerminal(viewer::ProgramEntry, power));
 }

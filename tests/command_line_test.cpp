@@ -2,6 +2,7 @@
 // the missing-file screen, the help text and the usage errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +95,20 @@ TEST(FileArgument, AnUnreadableFileEndsBeforeThePcStarts) {
     EXPECT_EQ(run.err.rfind("vyx: " + name + ": cannot read: ", 0), 0u) << run.err;
     EXPECT_TRUE(run.dump.is_null()) << name;
   }
+}
+
+TEST(MissingDocument, TheHostSaysWhichFolderWasSearched) {
+  const std::string empty = MakeTempDir();
+  WriteBytes(empty + "/keys.txt", "wait 3000\nkey Esc\nwait 500\n");
+  const auto run = RunVyxArgs(empty, {"--headless", "--script", "keys.txt", "--limit", "5000"});
+  EXPECT_EQ(run.status, 13);
+  const std::string searched = std::filesystem::canonical(empty).string();
+  EXPECT_EQ(run.err.rfind("vyx: no vyx!!!.TXT in " + searched + "; ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+
+  const auto found = RunFor(DirWithBundledDocument(), {});
+  EXPECT_EQ(found.status, 124);
+  EXPECT_EQ(found.err, "");
 }
 
 }  // namespace
