@@ -111,4 +111,38 @@ TEST(MissingDocument, TheHostSaysWhichFolderWasSearched) {
   EXPECT_EQ(found.err, "");
 }
 
+TEST(HelpAndVersion, WrittenForAPerson) {
+  const auto help = RunVyxArgs(MakeTempDir(), {"--help"});  // started by its full path
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: vyx [-C DIR] ", 0), 0u) << help.out;
+  for (const char* part : {"--terminal", "--window", "--headless", "--script FILE", "-C DIR",
+                           "PgUp, PgDn", "Esc", "Exit status: 255", "man vyx"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  std::size_t start = 0, widest = 0;
+  for (std::size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    widest = std::max(widest, end - start);
+  }
+  EXPECT_LE(widest, 80u);
+  EXPECT_EQ(RunVyxArgs(MakeTempDir(), {"-h"}).out, help.out);
+
+  const auto version = RunVyxArgs(MakeTempDir(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vyx ", 0), 0u);
+  EXPECT_EQ(RunVyxArgs(MakeTempDir(), {"-V"}).out, version.out);
+}
+
+TEST(HelpAndVersion, EveryCommandLineErrorStartsWithTheProgramsName) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},          {"--window", "--terminal"}, {"--scale", "9", "--window"},
+      {"--dump", "x.json"}, {"a.txt", "b.txt"},         {"--headless", "--clock", "25:00:00"},
+  };
+  for (const auto& args : cases) {
+    const auto run = RunVyxArgs(MakeTempDir(), args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.err.rfind("vyx: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("Try 'vyx --help'."), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
