@@ -26,7 +26,7 @@ constexpr double kLeastContrast = 2.75;
 constexpr int kPanelTop = 4, kPanelRows = 19, kPanelLeft = 4, kPanelColumns = 74;
 
 std::string Source() {
-  return ReadBytes(std::string(VYX_SOURCE_DIR) + "/document/vyx.utf8.txt");
+  return ReadBytes(testing_support::BundledSourcePath());
 }
 
 std::vector<std::string> SourceLines() {

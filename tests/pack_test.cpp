@@ -130,8 +130,8 @@ TEST(PackSource, PaddingIsTheTwoLinesTheViewerHides) {
 }
 
 TEST(PackRoundTrip, BundledSourceAndEveryCharacter) {
-  for (const std::string& path : {std::string(VYX_SOURCE_DIR) + "/document/vyx.utf8.txt",
-                                  FixturePath("every_character.utf8.txt")}) {
+  for (const std::string& path :
+       {testing_support::BundledSourcePath(), FixturePath("every_character.utf8.txt")}) {
     const std::string source = ReadBytes(path);
     ASSERT_FALSE(source.empty()) << path;
     const pack::Packed packed = pack::PackSource(source, {});
