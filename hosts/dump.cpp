@@ -19,12 +19,6 @@ double Ms(int64_t us) {
 
 }  // namespace
 
-std::string CellText(int row, int column) {
-  std::string text;
-  pc::AppendUtf8(text, pc::adapter.meanings[pc::adapter.text[row][column].character]);
-  return text;
-}
-
 std::string DumpJson(std::optional<int> exitCode) {
   using nlohmann::json;
   const pc::Adapter& a = pc::adapter;
@@ -40,7 +34,7 @@ std::string DumpJson(std::optional<int> exitCode) {
     std::string line;
     json rowChars = json::array(), rowAttrs = json::array();
     for (int column = 0; column < pc::kColumns; ++column) {
-      line += CellText(row, column);
+      pc::AppendUtf8(line, a.meanings[a.text[row][column].character]);
       rowChars.push_back(a.text[row][column].character);
       rowAttrs.push_back(a.text[row][column].attribute);
     }

@@ -198,6 +198,5 @@ int main(int argc, char** argv) {
     return Ended(hosts::RunHeadless(run, viewer::ProgramEntry));
   }
   if (window) return Usage("--window needs the window host, which this build lacks");
-  (void)terminal;  // no option, or --terminal: the terminal
-  return Ended(hosts::RunTerminal(viewer::ProgramEntry, power));
+  return Ended(hosts::RunTerminal(viewer::ProgramEntry, power));  // --terminal, or no host chosen
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -166,10 +167,6 @@ void LeaveTerminal() {
   termkey_stop(terminal.keys);
   tcsetattr(kInput, TCSADRAIN, &terminal.original);
   terminal.active = false;
-}
-
-void LeaveAtExit() {
-  LeaveTerminal();
 }
 
 /*** signals ***/
@@ -349,7 +346,7 @@ int RunTerminal(void (*program)(), pc::PowerConfig power) {
                          termkey_get_canonflags(terminal.keys) | TERMKEY_CANON_DELBS);
   InstallSignals();
   static bool leaveRegistered = false;
-  if (!leaveRegistered) leaveRegistered = std::atexit(LeaveAtExit) == 0;
+  if (!leaveRegistered) leaveRegistered = std::atexit(LeaveTerminal) == 0;
 
   power.timeOfDayUs = LocalTimeOfDayUs();
   pc::PowerOn(power);
@@ -360,19 +357,19 @@ int RunTerminal(void (*program)(), pc::PowerConfig power) {
   StartPacing();
   int status = 0;
   std::optional<int> exitCode;
+  std::exception_ptr failure;  // an error of the host's own, passed on once the terminal is back
   try {
     exitCode = pc::RunProgram(program, status);
     if (exitCode) Present();  // the screen as the program left it
   } catch (...) {
-    pc::host = nullptr;
-    LeaveTerminal();
-    throw;
+    failure = std::current_exception();
   }
   pc::host = nullptr;
   LeaveTerminal();
   RemoveSignals();
   termkey_destroy(terminal.keys);
   terminal.keys = nullptr;
+  if (failure) std::rethrow_exception(failure);
   if (!pc::dos.stdoutText.empty()) {
     std::fwrite(pc::dos.stdoutText.data(), 1, pc::dos.stdoutText.size(), stdout);
     std::fflush(stdout);

@@ -24,7 +24,6 @@ namespace {
 constexpr int kFirstHandle = 5;  // 0-4 are the standard devices
 constexpr int kMaxFiles = 15;
 constexpr size_t kCacheBytes = 128 * 1024;
-constexpr int kRecordBytes = 128;
 
 constexpr int kNoFile = -1;
 constexpr int kServedFile = -2;  // the host's file: all of it is in the cache
@@ -130,11 +129,7 @@ int DosRead(int handle, uint8_t* buffer, int count) {
   // The common case, served straight from the cache.
   size_t cached = file->cache.size() - file->cachePos;
   if (static_cast<size_t>(count) <= cached && dos.readFaultAfter < 0) {
-    if (count == kRecordBytes) {  // the usual request: a copy of fixed size
-      std::memcpy(buffer, file->cache.data() + file->cachePos, kRecordBytes);
-    } else {
-      std::memcpy(buffer, file->cache.data() + file->cachePos, static_cast<size_t>(count));
-    }
+    std::memcpy(buffer, file->cache.data() + file->cachePos, static_cast<size_t>(count));
     file->cachePos += static_cast<size_t>(count);
     file->bytesRead += count;
     return count;

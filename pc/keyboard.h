@@ -14,7 +14,6 @@
 namespace pc {
 
 inline constexpr int kKeyBufferWords = 16;
-inline constexpr int kKeyBufferKeys = kKeyBufferWords - 1;
 
 struct Keyboard {
   uint16_t buffer[kKeyBufferWords];

@@ -16,7 +16,6 @@ namespace pc {
 inline constexpr int64_t kPortAccessUs = 1;
 inline constexpr int64_t kBiosCallUs = 25;   // keyboard and video BIOS
 inline constexpr int64_t kTimeOfDayUs = 50;  // DOS get time
-inline constexpr int64_t kIdlePassUs = 100;  // key test, time of day, cursor park
 
 // VGA mode 3: 28.322 MHz dot clock, 900 dots a line, 449 lines a frame.
 inline constexpr int64_t kFramesPer1000Seconds = 70086;  // 70.086 Hz

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fixture_files.h"
+#include "support/format_model.h"
 #include "support/headless_run.h"
 
 namespace {
@@ -17,16 +18,7 @@ constexpr int kStatusAttr = 0x2B;  // light cyan on green
 
 // The bundled document's lines, as the store holds them.
 std::vector<std::string> DocumentLines() {
-  std::string bytes = ReadBytes(BundledDocumentPath());
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, std::min<size_t>(end - start, 73)));
-    start = end + 2;
-  }
-  return lines;
+  return ModelLines(ReadBytes(BundledDocumentPath()));
 }
 
 std::string StatusRange(int top, int count) {

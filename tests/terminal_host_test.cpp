@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "support/headless_run.h"
 #include "support/pty_session.h"
 #include "support/stray_bytes.h"
+#include "support/utf8_decode.h"
 #include "support/vterm_screen.h"
 
 namespace {
@@ -108,19 +111,6 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* out) {
   *out << c.name << " in " << c.style->name << ", ended by signal " << c.endSignal;
-}
-
-std::vector<char32_t> DecodeUtf8(const std::string& text) {
-  std::vector<char32_t> out;
-  for (size_t i = 0; i < text.size();) {
-    auto c = static_cast<unsigned char>(text[i]);
-    int more = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    char32_t code = more == 0 ? c : c & (0x3F >> more);
-    for (int k = 1; k <= more; ++k) code = code << 6 | (text[i + k] & 0x3F);
-    out.push_back(code);
-    i += static_cast<size_t>(more) + 1;
-  }
-  return out;
 }
 
 uint32_t Terminal(uint32_t rgb, const Style& style) {
@@ -276,6 +266,106 @@ TEST(TerminalRun, MissingFileScreenAndItsEnd) {
   EXPECT_EQ(vterm.CursorColumn(), 0);
   EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
   ClosePty(session);
+}
+
+// A run in the 80x25 pty with the bundled document, past its fade-in; `fade`
+// is the headless dump of the same moment.
+struct FadedRun {
+  std::string dir = DirWithBundledDocument();
+  nlohmann::json fade;
+  PtySession session;
+  Vterm vterm{pc::kRows, pc::kColumns};
+
+  explicit FadedRun(const std::vector<std::string>& args = {"--terminal"},
+                    const std::string& program = VYX_BINARY) {
+    VyxRun headless = RunVyx(dir, "wait 3000\n", {"--limit", "3000"});
+    EXPECT_EQ(headless.status, 124) << headless.err;
+    fade = headless.dump;
+    session = StartInPty(dir, args, kTrueColour.env, pc::kColumns, pc::kRows, program);
+    std::string why;
+    EXPECT_TRUE(PumpUntil(session, vterm,
+                          [&] { return (why = Mismatch(vterm, fade, kTrueColour)).empty(); }))
+        << "after the fade, " << why;
+  }
+  ~FadedRun() { ClosePty(session); }
+};
+
+// Coming back from Ctrl-Z, or a SIGCONT after a shell took the terminal,
+// vyx draws the whole screen again: a terminal that shows nothing of it yet
+// shows all of it afterwards.
+TEST(TerminalRun, CtrlZAndSigcontRedrawTheWholeScreen) {
+  FadedRun run;
+  for (bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "Ctrl-Z" : "SIGCONT");
+    if (byKey) {
+      WritePty(run.session, "\x1a");  // the terminal's suspend character
+    } else {
+      kill(run.session.pid, SIGCONT);
+    }
+    Vterm fresh(pc::kRows, pc::kColumns);
+    std::string why;
+    EXPECT_TRUE(PumpUntil(run.session, fresh, [&] {
+      return (why = Mismatch(fresh, run.fade, kTrueColour)).empty();
+    })) << why;
+  }
+  kill(run.session.pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(run.session, kSafetyMs), 128 + SIGTERM);
+  EXPECT_TRUE(SameModes(PtyModes(run.session), run.session.startModes));
+}
+
+// The terminal going away ends the run: with SIGHUP, and through the end of
+// input when SIGHUP is ignored (nohup).
+TEST(TerminalRun, AHangUpEndsTheRun) {
+  struct HangUpCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string program;
+    int status;
+  };
+  const HangUpCase cases[] = {
+      {"SIGHUP", {"--terminal"}, VYX_BINARY, 128 + SIGHUP},
+      {"nohup", {"-c", "trap '' HUP; exec \"$0\" --terminal", VYX_BINARY}, "/bin/sh", 128 + SIGHUP},
+  };
+  for (const HangUpCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FadedRun run(c.args, c.program);
+    HangUpPty(run.session);
+    EXPECT_EQ(WaitForExit(run.session, kSafetyMs), c.status);
+  }
+}
+
+// A real host hands the PC the local time of day at power-on: the clock in
+// the corner shows the time now.
+TEST(TerminalRun, TheClockShowsTheLocalTime) {
+  FadedRun run;
+  const std::vector<char32_t> row = DecodeUtf8(run.vterm.RowText(kClockRow));
+  ASSERT_GE(row.size(), static_cast<size_t>(kClockLast + 1));
+  const std::string shown(row.begin() + kClockFirst, row.begin() + kClockLast + 1);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const int shownSeconds = std::stoi(shown.substr(0, 2)) * 3600 +
+                           std::stoi(shown.substr(3, 2)) * 60 + std::stoi(shown.substr(6, 2));
+  const int nowSeconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  const int apart = std::abs(nowSeconds - shownSeconds);
+  EXPECT_LE(std::min(apart, 86400 - apart), 2) << shown;
+}
+
+// Shrunk below 80x25 in the middle of a run, the terminal shows the size
+// notice; grown back, the screen again.
+TEST(TerminalRun, ShrunkAndGrownBackShowsTheScreenAgain) {
+  FadedRun run;
+  ResizePty(run.session, 70, 20);
+  run.vterm.Resize(20, 70);
+  EXPECT_TRUE(PumpUntil(run.session, run.vterm, [&] {
+    return run.vterm.RowText(0).starts_with("vyx needs a terminal of 80x25; this one is 70x20.");
+  })) << run.vterm.RowText(0);
+  ResizePty(run.session, pc::kColumns, pc::kRows);
+  run.vterm.Resize(pc::kRows, pc::kColumns);
+  std::string why;
+  EXPECT_TRUE(PumpUntil(run.session, run.vterm, [&] {
+    return (why = Mismatch(run.vterm, run.fade, kTrueColour)).empty();
+  })) << why;
 }
 
 TEST(TerminalRun, NeedsATerminal) {

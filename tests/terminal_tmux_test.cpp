@@ -25,7 +25,7 @@ constexpr int kSafetyMs = 30'000;  // a net for a hung run only
 
 struct TmuxCase {
   const char* name;
-  bool waitForFade;  // else only until the text shows: the fade is under way
+  bool waitForFade;  // else until the text shows in a colour of the fade, which is under way
   std::vector<std::pair<const char*, const char*>> steps;  // key, then text on row 23
   const char* endKey;                                      // or nullptr: end by signal
   int endSignal;
@@ -109,6 +109,22 @@ bool RowHas(const std::vector<std::string>& rows, size_t row, const std::string&
   return row < rows.size() && rows[row].find(text) != std::string::npos;
 }
 
+// The foreground of the status row's text, "R;G;B" as the pane's colours
+// give it, or empty when it is not there.
+std::string StatusColour(const std::vector<std::string>& rows) {
+  if (rows.size() <= 22) return "";
+  const std::string& row = rows[22];
+  const size_t text = row.find("m Zobrazeny");
+  const size_t sgr = row.rfind("38;2;", text);
+  if (text == std::string::npos || sgr == std::string::npos) return "";
+  const std::string colour = row.substr(sgr + 5, text - sgr - 5);
+  size_t third = colour.find(';', colour.find(';') + 1);
+  third = colour.find(';', third + 1);
+  return colour.substr(0, third);
+}
+
+constexpr char kStatusColour[] = "85;255;255";  // light cyan, once faded in
+
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   return text;
@@ -133,12 +149,14 @@ TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
   Tmux tmux;
   tmux.Run("new-session -d -s vyx -x 80 -y 25 'sh " + dir + "/pane.sh'");
 
-  // The first page's status row; after the fade in its own colours.
+  // The first page's status row; after the fade in its own colours, else in
+  // one of the fade's (neither black nor the colour it ends in).
   auto shown = [&] {
-    std::vector<std::string> rows = tmux.Pane(c.waitForFade);
-    return RowHas(rows, 22, "Zobrazeny") &&
-           (!c.waitForFade || RowHas(rows, 22, "38;2;85;255;255m Zobrazeny řádky 1-20 z ") ||
-            RowHas(rows, 22, "38;2;85;255;255;48;2;0;170;0m Zobrazeny řádky 1-20 z "));
+    std::vector<std::string> rows = tmux.Pane(true);
+    const std::string colour = StatusColour(rows);
+    return RowHas(rows, 22, "Zobrazeny řádky 1-20 z ") &&
+           (c.waitForFade ? colour == kStatusColour
+                          : !colour.empty() && colour != kStatusColour && colour != "0;0;0");
   };
   ASSERT_TRUE(WaitFor(shown)) << Trimmed(tmux.Run("capture-pane -p -t vyx"));
   for (auto [key, text] : c.steps) {
@@ -150,7 +168,11 @@ TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
   if (c.endKey != nullptr) {
     tmux.Run(std::string("send-keys -t vyx ") + c.endKey);
   } else {
-    kill(std::stoi(ReadBytes(dir + "/pid.txt")), c.endSignal);
+    // Held still while the signal arrives, so that it lands inside the fade.
+    const pid_t pid = std::stoi(ReadBytes(dir + "/pid.txt"));
+    kill(pid, SIGSTOP);
+    kill(pid, c.endSignal);
+    kill(pid, SIGCONT);
   }
   ASSERT_TRUE(WaitFor([&] { return !ReadBytes(dir + "/status.txt").empty(); }))
       << "vyx did not end";
@@ -162,6 +184,9 @@ TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
                              "#{cursor_x},#{cursor_y}'")),
             "1 0 0 " + std::to_string(c.cursorX) + "," + std::to_string(c.cursorY))
       << "cursor shown, keypad modes off, the cursor where the prompt goes";
+  if (!c.waitForFade) {
+    EXPECT_NE(StatusColour(tmux.Pane(true)), kStatusColour) << "the run ended inside the fade";
+  }
   std::string pane = Trimmed(tmux.Run("capture-pane -p -t vyx"));
   if (c.finalText == nullptr) {
     EXPECT_EQ(pane, "") << "after Esc a cleared screen";

@@ -10,6 +10,7 @@
 #include "pc/power.h"
 #include "support/fixture_files.h"
 #include "support/loaded_text.h"
+#include "support/unprivileged.h"
 #include "textstore/data_file.h"
 #include "textstore/text_store.h"
 
@@ -195,14 +196,20 @@ TEST(DataFileExists, NameMatchesWithoutRegardToLetterCaseAndNeverEmpty) {
 }
 
 TEST(DataFileExists, UnreadableFileIsMissing) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  std::string dir = MakeTempDir();
+  static std::string dir;
+  dir = MakeTempDir();
   WriteBytes(dir + "/vyx!!!.TXT", "x");
+  chmod(dir.c_str(), 0755);
   chmod((dir + "/vyx!!!.TXT").c_str(), 0);
-  CurrentDir here(dir);
-  pc::PowerOn({});
-  textstore::Assign(textstore::DataFileName, "vyx!!!.TXT");
-  EXPECT_FALSE(textstore::DataFileExists(textstore::DataFileName));
+  const int status = testing_support::RunUnprivileged([] {
+    CurrentDir here(dir);
+    pc::PowerOn({});
+    textstore::Assign(textstore::DataFileName, "vyx!!!.TXT");
+    return textstore::DataFileExists(textstore::DataFileName) ? 1 : 0;
+  });
+  ASSERT_NE(status, testing_support::kCannotDropRights)
+      << "no user without rights to run the check as";
+  EXPECT_EQ(status, 0) << "a file the user cannot read counts as missing";
 }
 
 TEST(ShortString, LongerTextKeepsItsFirstCharacters) {

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "pc/utf8.h"
 #include "support/exec_program.h"
 #include "support/fixture_files.h"
 
@@ -58,8 +59,7 @@ std::string TextAt(const nlohmann::json& dump, int row, int column, int count) {
   size_t start = 0;
   int cell = 1;
   auto next = [&line](size_t at) {
-    ++at;
-    while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80) ++at;
+    if (!pc::DecodeUtf8(line, at)) ++at;
     return at;
   };
   while (cell < column && start < line.size()) start = next(start), ++cell;

@@ -128,6 +128,12 @@ bool SameModes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
 }
 
+void HangUpPty(PtySession& session) {
+  if (session.master >= 0) close(session.master);
+  session.master = -1;
+  session.ended = true;
+}
+
 void ClosePty(PtySession& session) {
   if (session.pid > 0) {
     kill(session.pid, SIGKILL);

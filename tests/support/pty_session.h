@@ -45,6 +45,10 @@ void ResizePty(PtySession& session, int columns, int rows);
 // True when the two hold the same modes and control characters.
 bool SameModes(const termios& a, const termios& b);
 
+// Closes the terminal's master side, as a terminal window closed does: vyx
+// gets a hang-up.
+void HangUpPty(PtySession& session);
+
 void ClosePty(PtySession& session);
 
 }  // namespace testing_support

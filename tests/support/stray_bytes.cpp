@@ -1,6 +1,9 @@
 #include "support/stray_bytes.h"
 
 #include <cstdio>
+#include <optional>
+
+#include "pc/utf8.h"
 
 namespace testing_support {
 
@@ -55,19 +58,10 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
     } else if (!utf8) {
       return Stray(output, i, "non-ASCII");
     } else {
-      int more = c >= 0xC2 && c < 0xE0   ? 1
-                 : c >= 0xE0 && c < 0xF0 ? 2
-                 : c >= 0xF0 && c < 0xF5 ? 3
-                                         : -1;
-      if (more < 0) return Stray(output, i, "invalid UTF-8");
-      if (i + static_cast<size_t>(more) >= n) return Stray(output, i, "cut UTF-8");
-      char32_t code = c & (0x3F >> more);
-      for (int k = 1; k <= more; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return Stray(output, i, "invalid UTF-8");
-        code = code << 6 | (byte(i + k) & 0x3F);
-      }
-      if (code >= 0x80 && code < 0xA0) return Stray(output, i, "C1 control");
-      i += static_cast<size_t>(more) + 1;
+      const size_t start = i;
+      std::optional<char32_t> code = pc::DecodeUtf8(output, i);
+      if (!code) return Stray(output, start, "invalid UTF-8");
+      if (*code >= 0x80 && *code < 0xA0) return Stray(output, start, "C1 control");
     }
   }
   return "";

@@ -6,6 +6,8 @@
     python3 tools/font/make_fonts.py --sheets   also writes /tmp/screen_font.png
                                                 and /tmp/builtin_font.png
     python3 tools/font/make_fonts.py --check    only parses and checks the art
+    python3 tools/font/make_fonts.py --out DIR  writes the two files under DIR
+                                                (DIR/display/..., DIR/pc/...)
 
 glyphs.txt holds one block per glyph: a header line "== XX CHAR" (the glyph
 of code XXh in both fonts), "== XX screen CHAR" (the program's own font only)
@@ -169,7 +171,7 @@ def write_if_changed(path, text):
     if old != text:
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
-        print(f"wrote {os.path.relpath(path, ROOT)}")
+        print(f"wrote {path}")
 
 
 # ---- PNG sheets ---------------------------------------------------------------
@@ -287,6 +289,8 @@ def main():
     ap.add_argument("--sheets", nargs="?", const="/tmp", metavar="DIR",
                     help="also write a PNG sheet of each font into DIR (default /tmp)")
     ap.add_argument("--scale", type=int, default=3, help="pixel size in the sheets")
+    ap.add_argument("--out", default=ROOT, metavar="DIR",
+                    help="write the sources under DIR instead of the source tree")
     args = ap.parse_args()
     try:
         fonts = parse_art(ART)
@@ -295,9 +299,11 @@ def main():
         sys.exit(f"make_fonts: {e}")
     if args.check:
         return
-    write_if_changed(os.path.join(ROOT, "display", "screen_font.cpp"),
+    for folder in ("display", "pc"):
+        os.makedirs(os.path.join(args.out, folder), exist_ok=True)
+    write_if_changed(os.path.join(args.out, "display", "screen_font.cpp"),
                      screen_font_cpp(fonts["screen"]))
-    write_if_changed(os.path.join(ROOT, "pc", "builtin_font.cpp"),
+    write_if_changed(os.path.join(args.out, "pc", "builtin_font.cpp"),
                      builtin_font_cpp(fonts["builtin"]))
     if args.sheets:
         for name in ("screen", "builtin"):
