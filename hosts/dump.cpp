@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "pc/utf8.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
 #include "pc/machine_time.h"
 #include "pc/speaker.h"
+#include "pc/utf8.h"
 
 namespace hosts {
 

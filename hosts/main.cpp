@@ -14,6 +14,7 @@
 #include "hosts/script.h"
 #include "hosts/terminal_host.h"
 #include "hosts/user_document.h"
+#include "viewer/missing_file_screen.h"
 #include "viewer/program_entry.h"
 
 namespace {
@@ -43,6 +44,57 @@ bool ReadScript(const std::string& path, std::string& text) {
   return !in.bad();
 }
 
+// The program's status, after one line for whoever met the missing-file
+// screen without knowing where vyx looks.
+int Ended(int status) {
+  if (status == viewer::kMissingFileExitCode) {
+    std::fprintf(stderr, "%s\n", hosts::MissingDocumentHint(viewer::kDataFileName).c_str());
+  }
+  return status;
+}
+
+// The help page, for a person: 80 columns, the options grouped by host.
+constexpr const char* kHelp =
+    R"(Usage: vyx [-C DIR] [--terminal | --window | --headless] [OPTION]... [FILE]
+       vyx --help | --version
+
+Shows the Czech document vyx!!!.TXT of the current folder on a full-screen
+VGA text display of an emulated DOS PC. With FILE, shows FILE instead: a data
+file as it is, a UTF-8 text converted as vyx-pack would.
+
+Hosts (the terminal when none is named):
+      --terminal       the PC in this terminal, in real time
+      --window         the PC in a window (not in this build)
+      --headless       a script in machine time, nothing shown
+
+Options:
+  -C DIR               run in DIR instead of the current folder (as make -C)
+  -h, --help           show this help and exit
+  -V, --version        show the version and exit
+Window:
+      --scale N        the initial scale of the 720x400 frame, 1 to 8
+      --fullscreen     start in full screen
+Headless:
+      --script FILE    the steps, one a line: wait MS, key NAME..., break,
+                       dump FILE, png FILE
+      --clock HH:MM:SS the time of day at power-on (12:00:00)
+      --memory BYTES   the memory the program may take (200000)
+      --limit MS       machine time until the run stops with 124 (60000)
+      --dump FILE      write the final state as JSON
+      --png FILE       write the final frame as a 720x400 PNG
+
+Keys:
+  Up, Down     a line back, on          Home, End    the start, the last page
+  PgUp, PgDn   19 lines back, on        G H I O P Q  Home Up PgUp End Down PgDn
+  Esc          a tone, a fade, the end  Ctrl-C       Ctrl-Break: the end at once
+
+Exit status: 255 Esc or Ctrl-Break; 13 no document found; 203 out of memory;
+124 headless run past --limit; 2 bad usage or no terminal; 1 a file that could
+not be read or written; 128+N ended by signal N.
+
+Manual: man vyx, man vyx-pack.
+)";
+
 int Usage(const std::string& message) {
   std::fprintf(stderr, "vyx: %s\nTry 'vyx --help'.\n", message.c_str());
   return kUsageStatus;
@@ -51,10 +103,11 @@ int Usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{
-      "vyx: a full-screen viewer of the Czech document vyx!!!.TXT in the current directory.\n"
-      "Keys: Up, Down, PgUp, PgDn, Home, End (or G H I O P Q), Esc to leave."};
-  app.set_version_flag("--version", std::string("vyx ") + VYX_VERSION);
+  CLI::App app{"vyx"};
+  app.set_help_flag();  // kHelp instead of the option library's page
+  bool help = false, version = false;
+  app.add_flag("-h,--help", help);
+  app.add_flag("-V,--version", version);
   bool window = false, terminal = false, headless = false, fullscreen = false;
   int scale = 0;
   std::string scriptPath, clockText, dumpPath, pngPath;
@@ -86,11 +139,16 @@ int main(int argc, char** argv) {
   app.add_option("FILE", filePath, "show FILE as the document");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return kUsageStatus;
+    return Usage(e.what());
+  }
+  if (help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (version) {
+    std::printf("vyx %s\n", VYX_VERSION);
+    return 0;
   }
 
   // As make -C and git -C: each folder taken from the one before, and every
@@ -137,8 +195,8 @@ int main(int argc, char** argv) {
         return Usage(scriptPath + ": " + error);
       }
     }
-    return hosts::RunHeadless(run, viewer::ProgramEntry);
+    return Ended(hosts::RunHeadless(run, viewer::ProgramEntry));
   }
   if (window) return Usage("--window needs the window host, which this build lacks");
-  return hosts::RunTerminal(viewer::ProgramEntry, power);  // --terminal, or no host chosen
+  return Ended(hosts::RunTerminal(viewer::ProgramEntry, power));  // --terminal, or no host chosen
 }

@@ -50,6 +50,16 @@ printf 'wait 2500\n' >"$work/script"
 status=$?
 [ "$status" -eq 124 ] || fail "vyx -C on the installed document: status $status"
 grep -q 'VYX - prohl' "$work/dump.json" || fail "vyx -C does not show the installed document"
+# Without a document, the line after the missing-file screen names the
+# installed one.
+mkdir -p "$work/empty"
+printf 'wait 3000\nkey Esc\nwait 500\n' >"$work/keys"
+"$prefix/bin/vyx" -C "$work/empty" --headless --script "$work/keys" --limit 5000 \
+  >/dev/null 2>"$work/hint"
+status=$?
+[ "$status" -eq 13 ] || fail "vyx without a document: status $status"
+grep -qF "the installed document opens with: vyx -C $prefix/share/vyx" "$work/hint" ||
+  fail "the missing-document line says: $(cat "$work/hint")"
 "$prefix/bin/vyx-pack" --version | grep -q '^vyx-pack ' || fail "vyx-pack --version"
 
 [ "$failures" -eq 0 ] || exit 1

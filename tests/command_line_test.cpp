@@ -2,6 +2,7 @@
 // the missing-file screen, the help text and the usage errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,6 +94,54 @@ TEST(FileArgument, AnUnreadableFileEndsBeforeThePcStarts) {
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_EQ(run.err.rfind("vyx: " + name + ": cannot read: ", 0), 0u) << run.err;
     EXPECT_TRUE(run.dump.is_null()) << name;
+  }
+}
+
+TEST(MissingDocument, TheHostSaysWhichFolderWasSearched) {
+  const std::string empty = MakeTempDir();
+  WriteBytes(empty + "/keys.txt", "wait 3000\nkey Esc\nwait 500\n");
+  const auto run = RunVyxArgs(empty, {"--headless", "--script", "keys.txt", "--limit", "5000"});
+  EXPECT_EQ(run.status, 13);
+  const std::string searched = std::filesystem::canonical(empty).string();
+  EXPECT_EQ(run.err.rfind("vyx: no vyx!!!.TXT in " + searched + "; ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+
+  const auto found = RunFor(DirWithBundledDocument(), {});
+  EXPECT_EQ(found.status, 124);
+  EXPECT_EQ(found.err, "");
+}
+
+TEST(HelpAndVersion, WrittenForAPerson) {
+  const auto help = RunVyxArgs(MakeTempDir(), {"--help"});  // started by its full path
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: vyx [-C DIR] ", 0), 0u) << help.out;
+  for (const char* part : {"--terminal", "--window", "--headless", "--script FILE", "-C DIR",
+                           "PgUp, PgDn", "Esc", "Exit status: 255", "man vyx"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  std::size_t start = 0, widest = 0;
+  for (std::size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    widest = std::max(widest, end - start);
+  }
+  EXPECT_LE(widest, 80u);
+  EXPECT_EQ(RunVyxArgs(MakeTempDir(), {"-h"}).out, help.out);
+
+  const auto version = RunVyxArgs(MakeTempDir(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vyx ", 0), 0u);
+  EXPECT_EQ(RunVyxArgs(MakeTempDir(), {"-V"}).out, version.out);
+}
+
+TEST(HelpAndVersion, EveryCommandLineErrorStartsWithTheProgramsName) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},          {"--window", "--terminal"}, {"--scale", "9", "--window"},
+      {"--dump", "x.json"}, {"a.txt", "b.txt"},         {"--headless", "--clock", "25:00:00"},
+  };
+  for (const auto& args : cases) {
+    const auto run = RunVyxArgs(MakeTempDir(), args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.err.rfind("vyx: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("Try 'vyx --help'."), std::string::npos) << run.err;
   }
 }
 

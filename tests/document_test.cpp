@@ -10,9 +10,9 @@
 
 #include "pc/adapter.h"
 #include "pc/power.h"
-#include "pc/utf8.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
+#include "support/utf8_decode.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr double kLeastContrast = 2.75;
 constexpr int kPanelTop = 4, kPanelRows = 19, kPanelLeft = 4, kPanelColumns = 74;
 
 std::string Source() {
-  return ReadBytes(std::string(VYX_SOURCE_DIR) + "/document/vyx.utf8.txt");
+  return ReadBytes(testing_support::BundledSourcePath());
 }
 
 std::vector<std::string> SourceLines() {
@@ -41,9 +41,8 @@ std::vector<std::string> SourceLines() {
 }
 
 std::u32string Decoded(const std::string& utf8) {
-  std::u32string out;
-  for (std::size_t pos = 0; pos < utf8.size();) out += pc::DecodeUtf8(utf8, pos).value_or(U'?');
-  return out;
+  const std::vector<char32_t> characters = testing_support::DecodeUtf8(utf8);
+  return {characters.begin(), characters.end()};
 }
 
 TEST(BundledDocument, HoldsEveryCzechAndSlovakLetter) {

@@ -2,6 +2,7 @@
 // own load of the bytes where it matters.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "pc/utf8.h"
 #include "support/fixture_files.h"
 #include "support/loaded_text.h"
+#include "support/pack_round_trip.h"
 #include "textstore/text_store.h"
 
 namespace {
@@ -128,8 +130,8 @@ TEST(PackSource, PaddingIsTheTwoLinesTheViewerHides) {
 }
 
 TEST(PackRoundTrip, BundledSourceAndEveryCharacter) {
-  for (const std::string& path : {std::string(VYX_SOURCE_DIR) + "/document/vyx.utf8.txt",
-                                  FixturePath("every_character.utf8.txt")}) {
+  for (const std::string& path :
+       {testing_support::BundledSourcePath(), FixturePath("every_character.utf8.txt")}) {
     const std::string source = ReadBytes(path);
     ASSERT_FALSE(source.empty()) << path;
     const pack::Packed packed = pack::PackSource(source, {});
@@ -166,6 +168,51 @@ TEST(PackRoundTrip, WithoutPaddingAndTrailingEmptyLines) {
     const pack::PackOptions again{.padding = unpacked.padded};
     EXPECT_EQ(pack::PackSource(unpacked.source, again).bytes, bytes) << source;
   }
+}
+
+// Random sources and data files from pieces that the rules care about: the
+// round trip holds for every one (the fuzzer tries far more).
+TEST(PackRoundTrip, RandomSourcesAndDataFiles) {
+  // The first ones alone make sources that mostly pack.
+  const std::string pieces[] = {"a",
+                                " ",
+                                "{{",
+                                "}",
+                                "{5}",
+                                "{15}",
+                                "\n",
+                                "\r\n",
+                                "č",
+                                "ŕ",
+                                "\xCD",
+                                "{",
+                                "{16}",
+                                "\r",
+                                "═",
+                                "„",
+                                "\t",
+                                "\xC3",
+                                "\x1A",
+                                "\x0A",
+                                "\x80",
+                                "\xFF",
+                                std::string(40, 'x')};
+  constexpr std::size_t kMostlyPacking = 10;
+  std::mt19937 random(2026);
+  int packedCount = 0, plainCount = 0;  // sources packed, data files decoded without notes
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(random() % 24);
+    const std::size_t choice = round % 2 == 0 ? kMostlyPacking : std::size(pieces);
+    for (int i = 0; i < count; ++i) text += pieces[random() % choice];
+    EXPECT_EQ(testing_support::SourceRoundTripFault(text, round % 4 < 2), "") << text;
+    EXPECT_EQ(testing_support::DataFileRoundTripFault(text), "") << text;
+    packedCount += pack::PackSource(text, {}).faults.empty();
+    plainCount += pack::UnpackDataFile(text).notes.empty();
+  }
+  // Both kinds of case are common enough to count.
+  EXPECT_GT(packedCount, 1000);
+  EXPECT_GT(plainCount, 300);
 }
 
 struct Foreign {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/text_console.h"
-#include "pc/utf8.h"
 #include "pc/adapter.h"
 #include "pc/code_page.h"
 #include "pc/power.h"
+#include "pc/utf8.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "textstore/data_file.h"

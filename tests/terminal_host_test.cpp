@@ -237,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, TerminalRun, testing::ValuesIn(kCases),
                          });
 
 // The missing-file screen: the message in the built-in font's characters,
-// the cursor shown behind the prompt, two bells; a key ends it with 13 and
-// the prompt's line below the message.
+// the cursor shown behind the prompt, two bells; a key ends it with 13, the
+// prompt's line below the message and the host's line below that.
 TEST(TerminalRun, MissingFileScreenAndItsEnd) {
   std::string dir = MakeTempDir();
   VyxRun headless = RunVyx(dir, "wait 1000\n", {"--limit", "1000"});
@@ -258,9 +258,13 @@ TEST(TerminalRun, MissingFileScreenAndItsEnd) {
   WritePty(session, "x");
   EXPECT_EQ(WaitForExit(session, kSafetyMs), 13);
   vterm.Feed(session.output);  // again from the start: the same screen, then the end
-  EXPECT_EQ(Mismatch(vterm, dump, kTrueColour, 0, pc::kRows, false), "");
+  // Below the prompt's line, the host's line on where vyx looked.
+  const int hintRow = dump["cursor"]["row"].get<int>();
+  EXPECT_EQ(Mismatch(vterm, dump, kTrueColour, 0, hintRow, false), "");
+  EXPECT_EQ(vterm.RowText(hintRow).rfind("vyx: no vyx!!!.TXT in ", 0), 0u)
+      << vterm.RowText(hintRow);
   EXPECT_TRUE(vterm.cursorVisible);
-  EXPECT_EQ(vterm.CursorRow(), dump["cursor"]["row"].get<int>());
+  EXPECT_GT(vterm.CursorRow(), hintRow);
   EXPECT_EQ(vterm.CursorColumn(), 0);
   EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
   ClosePty(session);

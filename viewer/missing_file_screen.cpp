@@ -9,7 +9,6 @@ namespace viewer {
 
 namespace {
 
-constexpr int kMissingFileExitCode = 13;
 constexpr int kBeepHz = 1000;
 constexpr int kBeepMs = 100;
 

@@ -3,6 +3,8 @@
 
 namespace viewer {
 
+inline constexpr int kMissingFileExitCode = 13;
+
 [[noreturn]] void ShowMissingFileScreen();
 
 }  // namespace viewer

@@ -51,7 +51,13 @@ std::string ReadBytes(const std::string& path) {
 }
 
 std::string BundledDocumentPath() {
-  return std::string(VYX_SOURCE_DIR) + "/document/vyx!!!.TXT";
+  std::string path = VYX_SOURCE_DIR;
+  return path.append("/document/vyx!!!.TXT");
+}
+
+std::string BundledSourcePath() {
+  std::string path = VYX_SOURCE_DIR;
+  return path.append("/document/vyx.utf8.txt");
 }
 
 CurrentDir::CurrentDir(const std::string& dir) {

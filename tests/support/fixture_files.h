@@ -10,6 +10,7 @@ std::string MakeTempDir();
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 std::string BundledDocumentPath();
+std::string BundledSourcePath();  // its UTF-8 source
 
 // Makes `dir` the current folder until the object goes away.
 struct CurrentDir {
