@@ -43,6 +43,10 @@ constexpr int64_t kFrameUs = pc::FrameStartUs(1);
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kHandled = sizeof kHandledSignals / sizeof kHandledSignals[0];
+// Signals that end the process at once (a fault, an abort, a quit): the
+// terminal is given back from the handler, then the signal goes on.
+constexpr int kCrashSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kCrashes = sizeof kCrashSignals / sizeof kCrashSignals[0];
 
 /*** state ***/
 
@@ -52,16 +56,19 @@ struct Terminal {
   TermKey* keys;                        // the key decoder
   int signalPipe[2];                    // handlers write each signal's number here
   struct sigaction previous[kHandled];  // the handlers before ours
-  TerminalStyle style;                  // colours and characters the terminal takes
-  TerminalState state;                  // what the terminal shows
-  pc::ScreenSeen seen;                  // the adapter state it was made from
-  std::string frameBytes;               // one frame's output, sent in one write
-  int columns, rows;                    // the terminal's size
-  bool tooSmall;                        // the size notice stands in for the screen
-  size_t tonesRung;                     // speaker log entries already rung
-  int64_t escapeDeadlineUs;             // when a partial key sequence is forced; 0 none
-  bool keyArrived;                      // a key reached the PC since this frame started
-  bool hungUp;                          // the terminal has gone
+  struct sigaction previousCrash[kCrashes];
+  char crashBytes[64];  // what gives the terminal back, made in advance
+  size_t crashLength;
+  TerminalStyle style;       // colours and characters the terminal takes
+  TerminalState state;       // what the terminal shows
+  pc::ScreenSeen seen;       // the adapter state it was made from
+  std::string frameBytes;    // one frame's output, sent in one write
+  int columns, rows;         // the terminal's size
+  bool tooSmall;             // the size notice stands in for the screen
+  size_t tonesRung;          // speaker log entries already rung
+  int64_t escapeDeadlineUs;  // when a partial key sequence is forced; 0 none
+  bool keyArrived;           // a key reached the PC since this frame started
+  bool hungUp;               // the terminal has gone
 };
 
 Terminal terminal;
@@ -181,6 +188,29 @@ void OnSignal(int signal) {
   errno = saved;
 }
 
+// Async-signal-safe: the bytes were made beforehand, and write and
+// tcsetattr may be called from a handler. The handler that was there before
+// (the default, or a sanitizer's) then takes the signal.
+void OnCrash(int signal) {
+  if (terminal.active) {
+    ssize_t ignored = write(kOutput, terminal.crashBytes, terminal.crashLength);
+    (void)ignored;
+    tcsetattr(kInput, TCSANOW, &terminal.original);
+  }
+  for (int i = 0; i < kCrashes; ++i) {
+    if (kCrashSignals[i] == signal) sigaction(signal, &terminal.previousCrash[i], nullptr);
+  }
+  raise(signal);
+}
+
+// The bytes that end a synchronized update, reset colours, take the keypad
+// out of application mode and show the cursor on a fresh line.
+void PrepareCrashBytes(const std::string& keypadLocal) {
+  const std::string bytes = "\x1b[?2026l\x1b[0m" + keypadLocal + "\r\n\x1b[?25h";
+  terminal.crashLength = std::min(bytes.size(), sizeof terminal.crashBytes);
+  std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
+}
+
 void Catch(int signal) {
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -199,10 +229,20 @@ void InstallSignals() {
     sigaction(kHandledSignals[i], nullptr, &terminal.previous[i]);
     if (terminal.previous[i].sa_handler != SIG_IGN) Catch(kHandledSignals[i]);
   }
+  for (int i = 0; i < kCrashes; ++i) {
+    struct sigaction action {};
+    action.sa_handler = OnCrash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_NODEFER;  // raised again from the handler
+    sigaction(kCrashSignals[i], &action, &terminal.previousCrash[i]);
+  }
 }
 
 void RemoveSignals() {
   for (int i = 0; i < kHandled; ++i) sigaction(kHandledSignals[i], &terminal.previous[i], nullptr);
+  for (int i = 0; i < kCrashes; ++i) {
+    sigaction(kCrashSignals[i], &terminal.previousCrash[i], nullptr);
+  }
   signalled = 0;
   for (int& fd : terminal.signalPipe) {
     if (fd >= 0) close(fd);
@@ -329,7 +369,8 @@ int RunTerminal(void (*program)(), pc::PowerConfig power) {
                  " (for scripted runs: --headless)\n");
     return kNoTerminalStatus;
   }
-  if (std::string why; !UsableTerminalType(why)) {
+  TerminalType type;
+  if (std::string why; !UsableTerminalType(type, why)) {
     std::fprintf(stderr, "vyx: %s\n", why.c_str());
     return kNoTerminalStatus;
   }
@@ -351,6 +392,7 @@ int RunTerminal(void (*program)(), pc::PowerConfig power) {
   termkey_set_waittime(terminal.keys, kEscapeWaitMs);
   termkey_set_canonflags(terminal.keys,
                          termkey_get_canonflags(terminal.keys) | TERMKEY_CANON_DELBS);
+  PrepareCrashBytes(type.keypadLocal);
   InstallSignals();
   static bool leaveRegistered = false;
   if (!leaveRegistered) leaveRegistered = std::atexit(LeaveTerminal) == 0;

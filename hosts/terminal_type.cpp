@@ -19,7 +19,7 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-bool UsableTerminalType(std::string& why) {
+bool UsableTerminalType(TerminalType& type, std::string& why) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     why = "TERM is not set, so the terminal's kind is unknown (for scripted runs: --headless)";
@@ -32,6 +32,8 @@ bool UsableTerminalType(std::string& why) {
   }
   const bool canDraw = unibi_get_str(info, unibi_cursor_address) != nullptr &&
                        unibi_get_str(info, unibi_clear_screen) != nullptr;
+  const char* keypadLocal = unibi_get_str(info, unibi_keypad_local);
+  type.keypadLocal = keypadLocal != nullptr ? keypadLocal : "";
   unibi_destroy(info);
   if (!canDraw) {
     why = "the terminal " + Quoted(term) + " cannot place the cursor or clear its screen";

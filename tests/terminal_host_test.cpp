@@ -5,10 +5,12 @@
 // given back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <ostream>
@@ -400,8 +402,8 @@ TEST(TerminalRun, ASignalEndsALoadThatWouldNotEnd) {
 // terminal is not touched: no byte but that line, the modes as they were.
 TEST(TerminalRun, RefusesATerminalTypeItCannotDrawOn) {
   const std::string longName(10'000, 'x');
-  for (const std::string& env : {"TERM"s, "TERM="s, "TERM=dumb"s, "TERM=no-such-terminal"s,
-                                 "TERM=" + longName}) {
+  for (const std::string& env :
+       {"TERM"s, "TERM="s, "TERM=dumb"s, "TERM=no-such-terminal"s, "TERM=" + longName}) {
     SCOPED_TRACE(env.substr(0, 30));
     PtySession session = StartInPty(DirWithBundledDocument(), {"--terminal"}, {env});
     EXPECT_EQ(WaitForExit(session, kSafetyMs), 2);
@@ -411,6 +413,25 @@ TEST(TerminalRun, RefusesATerminalTypeItCannotDrawOn) {
     EXPECT_LT(session.output.size(), 200u) << "a long TERM is not echoed whole";
     EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
     ClosePty(session);
+  }
+}
+
+// A signal that ends the process at once still gives the terminal back
+// (modes, colours, keypad, cursor) and ends it as that signal would.
+TEST(TerminalRun, ASignalThatEndsAtOnceGivesTheTerminalBack) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  for (int signal : {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+    SCOPED_TRACE(strsignal(signal));
+    FadedRun run;
+    const size_t before = run.session.output.size();
+    kill(run.session.pid, signal);
+    EXPECT_EQ(WaitForExit(run.session, kSafetyMs), 128 + signal);
+    EXPECT_TRUE(SameModes(PtyModes(run.session), run.session.startModes));
+    const std::string last = run.session.output.substr(before);
+    EXPECT_NE(last.find("\x1b[0m"), std::string::npos) << "colours reset";
+    EXPECT_NE(last.find("\x1b>"), std::string::npos) << "keypad mode off";
+    EXPECT_TRUE(last.ends_with("\x1b[?25h")) << "the cursor shown";
   }
 }
 
