@@ -14,6 +14,7 @@
 #include "hosts/script.h"
 #include "hosts/terminal_host.h"
 #include "hosts/user_document.h"
+#include "pc/dos.h"
 #include "viewer/missing_file_screen.h"
 #include "viewer/program_entry.h"
 
@@ -44,10 +45,14 @@ bool ReadScript(const std::string& path, std::string& text) {
   return !in.bad();
 }
 
-// The program's status, after one line for whoever met the missing-file
-// screen without knowing where vyx looks.
+// The program's status, after the reasons why files of the document's name
+// could not be used, and one line for whoever met the missing-file screen
+// without knowing where vyx looks.
 int Ended(int status) {
   if (status == viewer::kMissingFileExitCode) {
+    for (const pc::Refusal& refusal : pc::dos.refusals) {
+      std::fprintf(stderr, "vyx: %s: %s\n", refusal.name.c_str(), refusal.reason.c_str());
+    }
     std::fprintf(stderr, "%s\n", hosts::MissingDocumentHint(viewer::kDataFileName).c_str());
   }
   return status;

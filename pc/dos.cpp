@@ -41,22 +41,44 @@ OpenFile files[kMaxFiles];
 
 constexpr DosReadWindow kNoWindow{-1, nullptr, nullptr};
 
-// The name of the directory entry that matches `name` without regard to
-// letter case; an exact match wins over others, then the first in order.
-std::string FindEntry(std::string_view name) {
-  std::string wanted(name);
-  struct stat st;
-  if (lstat(wanted.c_str(), &st) == 0) return wanted;
+// The directory entries that match `name` without regard to letter case,
+// in the order DOS tries them: the exact name first, then the others in
+// byte order.
+std::vector<std::string> Candidates(std::string_view name) {
+  const std::string wanted(name);
   std::vector<std::string> matches;
   if (DIR* dir = opendir(".")) {
     while (dirent* entry = readdir(dir)) {
-      if (strcasecmp(entry->d_name, wanted.c_str()) == 0) matches.emplace_back(entry->d_name);
+      if (strcasecmp(entry->d_name, wanted.c_str()) == 0 && entry->d_name != wanted) {
+        matches.emplace_back(entry->d_name);
+      }
     }
     closedir(dir);
   }
-  if (matches.empty()) return {};
   std::sort(matches.begin(), matches.end());
-  return matches.front();
+  struct stat st;
+  if (lstat(wanted.c_str(), &st) == 0) matches.insert(matches.begin(), wanted);
+  return matches;
+}
+
+// Opens `entry` for reading when it is a regular file; else -1, with the
+// reason noted among the refusals.
+int OpenRegularFile(const std::string& entry) {
+  // O_NONBLOCK keeps a FIFO from stalling the open; fstat then refuses
+  // anything that is not a regular file.
+  int fd = open(entry.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    dos.refusals.push_back({entry, std::strerror(errno)});
+    return -1;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    dos.refusals.push_back({entry, S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file"});
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 // The read window's file takes back the position the window moved on to.
@@ -106,6 +128,7 @@ void CloseAllFiles() {
 }
 
 int DosOpenForReading(std::string_view name) {
+  dos.refusals.clear();
   if (name.empty() || name.find('/') != std::string_view::npos || name.find('\0') != name.npos) {
     return -1;
   }
@@ -117,18 +140,12 @@ int DosOpenForReading(std::string_view name) {
     files[slot].cache.assign(dos.served.bytes.begin(), dos.served.bytes.end());
     return kFirstHandle + slot;
   }
-  std::string entry = FindEntry(name);
-  if (entry.empty()) return -1;
-  // O_NONBLOCK keeps a FIFO from stalling the open; fstat then refuses
-  // anything that is not a regular file.
-  int fd = open(entry.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
+  // The first candidate that is a usable regular file is the file.
+  int fd = -1;
+  for (const std::string& entry : Candidates(name)) {
+    if ((fd = OpenRegularFile(entry)) >= 0) break;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (fd < 0) return -1;
   const int slot = FreeSlot();
   if (slot < 0) {
     close(fd);

@@ -3,7 +3,10 @@
 //
 // Files: the current directory is the process's; a name is matched without
 // regard to letter case, and only a regular file counts (DOS has no FIFOs
-// or devices by these names, and a directory is never opened for reading).
+// or devices by these names, and a directory is never opened for reading):
+// of the entries that match, the exact name first and then the others in
+// byte order, the first regular file that opens is the file, and the open
+// notes why it passed over each one before it.
 // Reads are served through a large host-side buffer, as from a disk cache:
 // they cost no machine time. Memory: the program may hold at most
 // `memoryLimit` bytes. A host may serve one file from its own memory under
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -28,16 +32,23 @@ struct ServedFile {
   std::string bytes;  // the file's contents
 };
 
+// A file of the wanted name that an open passed over, and why.
+struct Refusal {
+  std::string name;    // the directory entry
+  std::string reason;  // "Permission denied", "is a directory", ...
+};
+
 struct Dos {
-  int64_t memoryLimit;           // bytes the program may allocate
-  int64_t memoryUsed;            // bytes it holds now
-  int64_t timeOfDayAtPowerOnUs;  // time of day at power-on, as the host gave it
-  std::string stdoutText;        // everything written to standard output
-  bool echoStdout;               // also write it to the process's stdout
-  int64_t readFaultAfter;        // tests: reads fail past this many bytes; -1 never
-  ServedFile served;             // the host's file, found before the directory's
-  bool ended;                    // the program has ended
-  int exitCode;                  // its exit code, once ended
+  int64_t memoryLimit;            // bytes the program may allocate
+  int64_t memoryUsed;             // bytes it holds now
+  int64_t timeOfDayAtPowerOnUs;   // time of day at power-on, as the host gave it
+  std::string stdoutText;         // everything written to standard output
+  bool echoStdout;                // also write it to the process's stdout
+  int64_t readFaultAfter;         // tests: reads fail past this many bytes; -1 never
+  ServedFile served;              // the host's file, found before the directory's
+  std::vector<Refusal> refusals;  // what the last open passed over
+  bool ended;                     // the program has ended
+  int exitCode;                   // its exit code, once ended
 };
 
 extern Dos dos;

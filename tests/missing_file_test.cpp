@@ -1,11 +1,14 @@
 // The screen shown when the data file is missing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -88,6 +91,53 @@ TEST(MissingFile, NameMatchIgnoresCaseButADirectoryIsMissing) {
   VyxRun missing = RunVyx(directory, "wait 500\nkey x\n");
   EXPECT_EQ(missing.status, 13);
   ExpectMessage(missing.dump);
+}
+
+// Of the files that bear the name in any letter case, the first usable one
+// is the document: an unusable exact name does not hide it.
+TEST(MissingFile, AnUnusableExactNameDoesNotHideAUsableOne) {
+  for (bool dangling : {false, true}) {
+    const std::string dir = MakeTempDir();
+    if (dangling) {
+      ASSERT_EQ(symlink("nowhere", (dir + "/vyx!!!.TXT").c_str()), 0);
+    } else {
+      mkdir((dir + "/vyx!!!.TXT").c_str(), 0755);
+    }
+    WriteBytes(dir + "/VYX!!!.TXT", "hello\r\n");
+    VyxRun run = RunVyx(dir, "wait 1500\n", {"--limit", "1500"});
+    EXPECT_EQ(run.status, 124) << "the viewer runs";
+    EXPECT_EQ(TextAt(run.dump, 4, 4, 5), "hello");
+  }
+}
+
+// When none is usable, the missing-file screen stays as the program draws
+// it, and afterwards the host says why each was passed over, in the order
+// they were tried: the exact name, then the others in byte order.
+TEST(MissingFile, TheHostSaysWhyEachFileOfTheNameWasRefused) {
+  static std::string dir;
+  dir = MakeTempDir();
+  chmod(dir.c_str(), 0777);  // the run writes its script and dump here
+  mkdir((dir + "/vyx!!!.TXT").c_str(), 0755);
+  WriteBytes(dir + "/VYX!!!.TXT", "locked\r\n");
+  chmod((dir + "/VYX!!!.TXT").c_str(), 0);
+  ASSERT_EQ(mkfifo((dir + "/vyx!!!.txt").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("vyx!!!.txt", (dir + "/Vyx!!!.txt").c_str()), 0);
+  const int status = RunUnprivileged([] {
+    VyxRun run = RunVyx(dir, "wait 500\nkey x\n");
+    const std::string expected =
+        "vyx: vyx!!!.TXT: is a directory\n"
+        "vyx: VYX!!!.TXT: Permission denied\n"
+        "vyx: Vyx!!!.txt: not a regular file\n"
+        "vyx: vyx!!!.txt: not a regular file\n";
+    if (run.status != 13 || !run.err.starts_with(expected)) {
+      std::fprintf(stderr, "status %d, stderr:\n%s", run.status, run.err.c_str());
+      return 1;
+    }
+    ExpectMessage(run.dump);
+    return testing::Test::HasFailure() ? 1 : 0;
+  });
+  ASSERT_NE(status, kCannotDropRights);
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

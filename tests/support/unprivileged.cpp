@@ -24,7 +24,13 @@ int RunUnprivileged(int (*check)()) {
       _exit(kCannotDropRights);
     }
     if (geteuid() == 0) _exit(kCannotDropRights);
-    _exit(check());
+    int result = 1;
+    try {
+      result = check();
+    } catch (...) {  // never back into the test runner from the child
+    }
+    std::fflush(nullptr);
+    _exit(result);
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
