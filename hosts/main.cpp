@@ -8,6 +8,7 @@
 #include "hosts/headless_host.h"
 #include "hosts/script.h"
 #include "hosts/terminal_host.h"
+#include "hosts/window_host.h"
 #include "viewer/program_entry.h"
 
 namespace {
@@ -80,7 +81,9 @@ int main(int argc, char** argv) {
   }
 
   for (auto* option : {scaleOption, fullscreenFlag}) {
-    if (!window && option->count() > 0) return Usage(option->get_name() + " is for --window only");
+    if ((terminal || headless) && option->count() > 0) {
+      return Usage(option->get_name() + " is for the window only");
+    }
   }
   for (auto* option :
        {scriptOption, clockOption, memoryOption, limitOption, dumpOption, pngOption}) {
@@ -107,7 +110,9 @@ int main(int argc, char** argv) {
     }
     return hosts::RunHeadless(run, viewer::ProgramEntry);
   }
-  if (window) return Usage("--window needs the window host, which this build lacks");
-  (void)terminal;  // no option, or --terminal: the terminal
+  // No host option: the window where a desktop is reachable, else the terminal.
+  if (window || (!terminal && hosts::DesktopReachable())) {
+    return hosts::RunWindow(viewer::ProgramEntry, hosts::WindowOptions{scale, fullscreen});
+  }
   return hosts::RunTerminal(viewer::ProgramEntry);
 }

@@ -1,0 +1,27 @@
+// The window host: the PC's screen in a desktop window through SDL2, in real
+// time, with the keyboard read from the window and the speaker played as a
+// square wave.
+#pragma once
+
+namespace hosts {
+
+inline constexpr int kNoDisplayStatus = 2;
+inline constexpr int kWindowClosedStatus = 255;  // as switching the PC off
+
+struct WindowOptions {
+  int scale = 0;  // the window's first size, scale × 720 wide; 0: the largest that fits
+  bool fullscreen = false;
+};
+
+// True when SDL's video starts on a desktop's display (X11 or Wayland, or
+// the driver that SDL_VIDEODRIVER names): where vyx opens a window unless
+// told otherwise. It stays started for RunWindow.
+bool DesktopReachable();
+
+// Powers the PC on and runs `program` in a window. Returns the exit status:
+// the program's exit code, kWindowClosedStatus when the window was closed,
+// 128 + the signal number for SIGTERM, SIGHUP or SIGINT, or
+// kNoDisplayStatus (with a message) when no window can be opened.
+int RunWindow(void (*program)(), const WindowOptions& options);
+
+}  // namespace hosts
