@@ -42,17 +42,25 @@ constexpr int64_t kAudioLeadUs = 40'000;
 // silence is dropped until the queue is back.
 constexpr int64_t kAudioSlackUs = 60'000;
 
+// Up to this many pixels SDL's software renderer draws the window: it keeps
+// no graphics driver in memory and scales a small picture in a few
+// milliseconds; a larger one (full screen, HiDPI) goes to the GPU, which
+// keeps up with a fade's 70 frames a second at any size.
+constexpr int64_t kSoftwarePixels = 1'000'000;
+
 /*** state ***/
 
 struct Window {
   SDL_Window* window;
   SDL_Renderer* renderer;
+  bool software;                 // the renderer is SDL's own, in main memory
   SDL_Texture* frame;            // the PC's frame, 720x400, scaled nearest
   SDL_Texture* sharp;            // the frame at whole multiples, scaled linear to the end
   int sharpWidth, sharpHeight;   // its size
   bool sharpStale;               // it does not hold the frame texture's picture
   bool redraw;                   // the window must be drawn again, changed frame or not
-  std::vector<uint8_t> rgb;      // the rendered frame
+  std::vector<uint8_t> rgb;      // the frame shown
+  std::vector<uint8_t> next;     // the frame rendered now
   pc::ScreenSeen seen;           // the adapter state the frame shows
   WindowKeyReader keys;          // the order of key and text events
   bool keyArrived;               // a key reached the PC since this frame started
@@ -65,6 +73,39 @@ struct Window {
 Window window;
 
 /*** the picture ***/
+
+void DestroyRenderer() {
+  if (window.sharp != nullptr) SDL_DestroyTexture(window.sharp);
+  if (window.frame != nullptr) SDL_DestroyTexture(window.frame);
+  if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
+  window.sharp = window.frame = nullptr;
+  window.renderer = nullptr;
+}
+
+// The renderer for the window's size now (SDL_RENDER_DRIVER, when set,
+// chooses instead), made anew with its textures when the size calls for
+// the other kind.
+bool ChooseRenderer() {
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(window.window, &width, &height);
+  const bool software = std::getenv("SDL_RENDER_DRIVER") == nullptr &&
+                        static_cast<int64_t>(width) * height <= kSoftwarePixels;
+  if (window.renderer != nullptr && software == window.software) return true;
+  DestroyRenderer();
+  window.software = software;
+  window.renderer = SDL_CreateRenderer(window.window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
+  if (window.renderer == nullptr && software) {
+    window.renderer = SDL_CreateRenderer(window.window, -1, 0);
+  }
+  if (window.renderer == nullptr) return false;
+  window.frame = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB24,
+                                   SDL_TEXTUREACCESS_STREAMING, pc::kFrameWidth, pc::kFrameHeight);
+  if (window.frame == nullptr) return false;
+  SDL_SetTextureScaleMode(window.frame, SDL_ScaleModeNearest);
+  SDL_UpdateTexture(window.frame, nullptr, window.rgb.data(), pc::kFrameWidth * 3);
+  window.redraw = true;
+  return true;
+}
 
 // The largest 4:3 rectangle in the middle of the drawable.
 SDL_Rect Letterbox(int width, int height) {
@@ -120,12 +161,18 @@ void Draw() {
 }
 
 // The frame as the display shows it now, uploaded only when it changed.
+// A change of the adapter's state may leave every pixel as it was (the blink
+// phase with no blinking cell on the screen), and scaling is the costly
+// part: such a frame is not drawn again.
 void Present() {
   if (pc::TakeScreenChanges(window.seen).Any()) {
-    pc::RenderFrame(window.rgb.data());
-    SDL_UpdateTexture(window.frame, nullptr, window.rgb.data(), pc::kFrameWidth * 3);
-    window.sharpStale = true;
-    window.redraw = true;
+    pc::RenderFrame(window.next.data());
+    if (window.next != window.rgb) {
+      window.rgb.swap(window.next);
+      SDL_UpdateTexture(window.frame, nullptr, window.rgb.data(), pc::kFrameWidth * 3);
+      window.sharpStale = true;
+      window.redraw = true;
+    }
   }
   if (window.redraw) Draw();
 }
@@ -201,6 +248,9 @@ void HandleEvent(const SDL_Event& event) {
       throw pc::MachineStop{kWindowClosedStatus};
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw pc::MachineStop{kWindowClosedStatus};
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !ChooseRenderer()) {
+        throw pc::MachineStop{kNoDisplayStatus};
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         window.redraw = true;
@@ -288,9 +338,7 @@ int FittingScale() {
 
 void CloseWindow() {
   if (window.audio != 0) SDL_CloseAudioDevice(window.audio);
-  if (window.sharp != nullptr) SDL_DestroyTexture(window.sharp);
-  if (window.frame != nullptr) SDL_DestroyTexture(window.frame);
-  if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
+  DestroyRenderer();
   if (window.window != nullptr) SDL_DestroyWindow(window.window);
   window = Window{};
   SDL_Quit();
@@ -303,13 +351,9 @@ bool OpenWindow(const WindowOptions& options) {
   window.window = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    scale * pc::kFrameWidth, scale * kShownHeight, flags);
   if (window.window == nullptr) return false;
-  window.renderer = SDL_CreateRenderer(window.window, -1, 0);
-  if (window.renderer == nullptr) return false;
-  window.frame = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB24,
-                                   SDL_TEXTUREACCESS_STREAMING, pc::kFrameWidth, pc::kFrameHeight);
-  if (window.frame == nullptr) return false;
-  SDL_SetTextureScaleMode(window.frame, SDL_ScaleModeNearest);
   window.rgb.assign(pc::kFrameBytes, 0);
+  window.next.assign(pc::kFrameBytes, 0);
+  if (!ChooseRenderer()) return false;
   SDL_ShowCursor(SDL_DISABLE);  // the pointer hides while over the window
   SDL_EnableScreenSaver();      // a reader sits still for minutes: the desktop may blank
   SDL_StartTextInput();
@@ -319,6 +363,9 @@ bool OpenWindow(const WindowOptions& options) {
 bool StartVideo() {
   // The host catches the end signals itself, for their exit statuses.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The software renderer draws straight into the window (X11 shared
+  // memory), not through a GPU texture that would load a GL driver.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
