@@ -36,16 +36,16 @@ constexpr int kChannelSlack = 3;  // rounding of the renderer's linear filter
 
 const std::vector<std::string> kSilent = {"SDL_AUDIODRIVER=dummy"};
 
-// 60 lines of Czech text in Kamenický bytes, in every text colour but the
-// blinking one.
+// 60 lines of Czech text in Kamenický bytes, in the text colours that show
+// on the page's green: all but green and the blinking colour.
 std::string CzechFixture() {
   const std::u32string words[] = {U"Příliš žluťoučký kůň úpěl ďábelské ódy.",
                                   U"ĚŠČŘŽÝÁÍÉÚŮ ěščřžýáíéúů ďťň ĎŤŇ",
                                   U"Řádek s čísly 0123456789 a znaky ()[]<>!?"};
+  const int colours[] = {14, 15, 1, 4, 0, 9, 11, 12, 3, 6, 7, 8, 10, 13};
   std::string text;
   for (int line = 0; line < 60; ++line) {
-    const int colour = 1 + line % 15;
-    if (line % 4 == 0 && colour != kBlinkColour) text += static_cast<char>(200 + colour);
+    if (line % 4 == 0) text += static_cast<char>(200 + colours[line / 4 % 14]);
     for (char32_t c : std::u32string(U"#") + words[line % 3]) {
       text += static_cast<char>(*pc::KamenickyCode(c));
     }
@@ -116,6 +116,58 @@ int CellsDiffering(const Picture& window, const Picture& frame, const std::vecto
   return static_cast<int>(std::count(differs.begin(), differs.end(), true));
 }
 
+// Where the picture stands in a window of a given size; all zero: the
+// picture is the whole window.
+struct Area {
+  int windowWidth = 0, windowHeight = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+Picture Crop(const Picture& picture, const Area& area) {
+  Picture part;
+  part.width = area.width;
+  part.height = area.height;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const uint8_t* row = picture.At(area.x, y);
+    part.rgb.insert(part.rgb.end(), row, row + area.width * 3);
+  }
+  return part;
+}
+
+Picture ReadFrame(const std::string& path) {
+  Picture picture;
+  EXPECT_TRUE(ReadPng(path, picture.rgb, picture.width, picture.height)) << path;
+  return picture;
+}
+
+// What a headless run of the fixture shows once the fade has ended, and
+// after PgDn, with the cells each comparison leaves out.
+struct HeadlessFrames {
+  Picture before, after;
+  std::vector<bool> beforeMask, afterMask;
+};
+
+HeadlessFrames RunHeadless(const std::string& dir) {
+  VyxRun run = RunVyx(dir,
+                      "wait 3000\npng " + dir + "/before.png\ndump " + dir +
+                          "/before.json\nkey PgDn\nwait 500\npng " + dir + "/after.png\ndump " +
+                          dir + "/after.json\n",
+                      {"--limit", "4000"});
+  EXPECT_EQ(run.status, 124) << run.err;
+  HeadlessFrames frames;
+  frames.before = ReadFrame(dir + "/before.png");
+  frames.after = ReadFrame(dir + "/after.png");
+  frames.beforeMask = Masked(nlohmann::json::parse(ReadBytes(dir + "/before.json")));
+  frames.afterMask = Masked(nlohmann::json::parse(ReadBytes(dir + "/after.json")));
+  return frames;
+}
+
+std::string FixtureDir() {
+  const std::string dir = MakeTempDir();
+  WriteBytes(dir + "/vyx!!!.TXT", CzechFixture());
+  return dir;
+}
+
 struct WindowRun : ::testing::Test {
   VirtualDisplay display;
   PtySession vyx;
@@ -148,14 +200,18 @@ struct WindowRun : ::testing::Test {
     return 0;
   }
 
-  // Captures the window until it shows `frame` (or the net runs out); the
-  // number of cells that the last capture got wrong.
+  // Captures the window until it shows `frame` in `area` (or the net runs
+  // out); the number of cells that the last capture got wrong, or -1 when
+  // the window never had the area's size.
   int WaitForPicture(unsigned long window, const Picture& frame, const std::vector<bool>& masked,
-                     Picture& shown) {
+                     Picture& shown, const Area& area = {}) {
     int differing = -1;
     for (int waited = 0; waited < kSafetyMs && differing != 0; waited += 50) {
-      if (CaptureWindow(display, window, shown.rgb, shown.width, shown.height)) {
-        differing = CellsDiffering(shown, frame, masked);
+      if (CaptureWindow(display, window, shown.rgb, shown.width, shown.height) &&
+          (area.windowWidth == 0 ||
+           (shown.width == area.windowWidth && shown.height == area.windowHeight))) {
+        differing =
+            CellsDiffering(area.windowWidth == 0 ? shown : Crop(shown, area), frame, masked);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -170,24 +226,11 @@ struct WindowRun : ::testing::Test {
   }
 };
 
-Picture ReadFrame(const std::string& path) {
-  Picture picture;
-  EXPECT_TRUE(ReadPng(path, picture.rgb, picture.width, picture.height)) << path;
-  return picture;
-}
-
 TEST_F(WindowRun, ShowsTheHeadlessFrameAndEndsWithEsc) {
-  const std::string dir = MakeTempDir();
-  WriteBytes(dir + "/vyx!!!.TXT", CzechFixture());
-  VyxRun headless = RunVyx(dir,
-                           "wait 3000\npng " + dir + "/before.png\ndump " + dir +
-                               "/before.json\nkey PgDn\nwait 500\npng " + dir +
-                               "/after.png\ndump " + dir + "/after.json\n",
-                           {"--limit", "4000"});
-  ASSERT_EQ(headless.status, 124) << headless.err;
-  const Picture before = ReadFrame(dir + "/before.png"), after = ReadFrame(dir + "/after.png");
-  const auto beforeMask = Masked(nlohmann::json::parse(ReadBytes(dir + "/before.json")));
-  const auto afterMask = Masked(nlohmann::json::parse(ReadBytes(dir + "/after.json")));
+  const std::string dir = FixtureDir();
+  const HeadlessFrames frames = RunHeadless(dir);
+  const Picture &before = frames.before, &after = frames.after;
+  const auto &beforeMask = frames.beforeMask, &afterMask = frames.afterMask;
   ASSERT_EQ(before.width, pc::kFrameWidth);
 
   Start(dir, {"--window", "--scale", "1"});
@@ -208,6 +251,42 @@ TEST_F(WindowRun, ShowsTheHeadlessFrameAndEndsWithEsc) {
 
   ASSERT_EQ(RunXdotool(display, {"key", "Escape"}), 0);
   EXPECT_EQ(End(), 255);
+}
+
+TEST_F(WindowRun, ScalesSharpToAnySizeAndLetterboxes) {
+  const std::string dir = FixtureDir();
+  const HeadlessFrames frames = RunHeadless(dir);
+  Start(dir, {"--window", "--scale", "2"});
+  unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u) << vyx.output;
+  Picture shown;
+  const Area twice{1440, 1080, 0, 0, 1440, 1080};
+  ASSERT_EQ(WaitForPicture(window, frames.before, frames.beforeMask, shown, twice), 0);
+  // Across, 720 to 1440 is a whole multiple: every frame pixel two window
+  // pixels alike, none blended with its neighbour.
+  int blended = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; x += 2) {
+      blended += !std::equal(shown.At(x, y), shown.At(x, y) + 3, shown.At(x + 1, y));
+    }
+  }
+  EXPECT_EQ(blended, 0);
+
+  // A window of another shape: the 4:3 picture in the middle, black beside it.
+  ResizeWindow(display, window, 1000, 500);
+  const Area wide{1000, 500, 167, 0, 666, 500};
+  EXPECT_EQ(WaitForPicture(window, frames.before, frames.beforeMask, shown, wide), 0);
+  int lit = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x : {0, 100, 166, 833, 900, 999}) {
+      lit += shown.At(x, y)[0] + shown.At(x, y)[1] + shown.At(x, y)[2] != 0;
+    }
+  }
+  EXPECT_EQ(lit, 0);
+  hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/window_letterboxed.png", shown.rgb.data(),
+                  shown.width, shown.height);
+  kill(vyx.pid, SIGTERM);
+  EXPECT_EQ(End(), 143);
 }
 
 TEST_F(WindowRun, EndsAtOnceWhenClosedOrSignalled) {

@@ -74,7 +74,7 @@ bool StartVirtualDisplay(VirtualDisplay& display, std::string& why) {
   }
   // -displayfd: Xvfb takes a free display number and writes it when ready.
   display.server =
-      StartInPty("/", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+      StartInPty("/", {"-displayfd", "1", "-screen", "0", "2560x1600x24", "-nolisten", "tcp"}, {},
                  80, 25, "/usr/bin/Xvfb");
   for (int waited = 0; waited < kStartMs && display.name.empty(); waited += 50) {
     ReadPty(display.server, 50);
@@ -155,6 +155,11 @@ bool CaptureWindow(VirtualDisplay& display, unsigned long window, std::vector<ui
   }
   XDestroyImage(image);
   return true;
+}
+
+void ResizeWindow(VirtualDisplay& display, unsigned long window, int width, int height) {
+  XResizeWindow(X(display), window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(X(display), False);
 }
 
 void FocusWindow(VirtualDisplay& display, unsigned long window) {

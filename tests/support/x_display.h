@@ -19,7 +19,7 @@ struct VirtualDisplay {
   void* x = nullptr;  // the test's own connection (an Xlib Display)
 };
 
-// Starts Xvfb, 1280x1024 in 24-bit colour; false, with the reason in `why`,
+// Starts Xvfb, 2560x1600 in 24-bit colour; false, with the reason in `why`,
 // when it cannot start.
 bool StartVirtualDisplay(VirtualDisplay& display, std::string& why);
 void StopVirtualDisplay(VirtualDisplay& display);
@@ -30,6 +30,9 @@ unsigned long WindowOfProcess(VirtualDisplay& display, pid_t pid);
 // The window's picture, 3 bytes R, G, B a pixel, rows top to bottom.
 bool CaptureWindow(VirtualDisplay& display, unsigned long window, std::vector<uint8_t>& rgb,
                    int& width, int& height);
+
+// Resizes the window, as a window manager does when its frame is dragged.
+void ResizeWindow(VirtualDisplay& display, unsigned long window, int width, int height);
 
 // Gives the window the keyboard and the pointer, as a click on it would.
 void FocusWindow(VirtualDisplay& display, unsigned long window);
