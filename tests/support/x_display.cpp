@@ -73,9 +73,11 @@ bool StartVirtualDisplay(VirtualDisplay& display, std::string& why) {
     return false;
   }
   // -displayfd: Xvfb takes a free display number and writes it when ready.
-  display.server =
-      StartInPty("/", {"-displayfd", "1", "-screen", "0", "2560x1600x24", "-nolisten", "tcp"}, {},
-                 80, 25, "/usr/bin/Xvfb");
+  // -terminate: it ends with its last client, so a test that dies leaves
+  // no server behind.
+  display.server = StartInPty(
+      "/", {"-displayfd", "1", "-screen", "0", "2560x1600x24", "-nolisten", "tcp", "-terminate"},
+      {}, 80, 25, "/usr/bin/Xvfb");
   for (int waited = 0; waited < kStartMs && display.name.empty(); waited += 50) {
     ReadPty(display.server, 50);
     const std::string& out = display.server.output;
