@@ -32,12 +32,12 @@ constexpr int64_t kFrameUs = pc::FrameStartUs(1);
 // A CRT shows the 720x400 frame at 4:3: cells taller than wide.
 constexpr int kAspectWidth = 4, kAspectHeight = 3;
 constexpr int kShownHeight = pc::kFrameWidth * kAspectHeight / kAspectWidth;  // 540 at scale 1
-// 10 ms a device buffer: a whole number of milliseconds, as SDL's disk driver
-// paces itself in milliseconds.
-constexpr Uint16 kDeviceSamples = 480;
+// 25 ms a device buffer: 40 wake-ups a second for the audio thread, and a
+// whole number of milliseconds, as SDL's disk driver paces itself in them.
+constexpr Uint16 kDeviceSamples = 1200;
 // The audio queue runs this far behind machine time: a frame's burst of
 // samples, a device buffer and the host's jitter.
-constexpr int64_t kAudioLeadUs = 40'000;
+constexpr int64_t kAudioLeadUs = 50'000;
 // Queued beyond the lead by more than this (a device slower than the clock),
 // silence is dropped until the queue is back.
 constexpr int64_t kAudioSlackUs = 60'000;
@@ -311,8 +311,9 @@ void WaitForRealTime() {
 /*** the host ***/
 
 struct WindowHost final : pc::Host {
+  // Events are taken while waiting: a key taken here could not change the
+  // frame about to be presented anyway.
   void Frame() override {
-    HandleEvents();
     HandleSignals();
     Present();
     QueueAudio();
