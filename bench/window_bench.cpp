@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,17 +103,19 @@ unsigned long WaitForWindow(VirtualDisplay& display, PtySession& session) {
   return 0;
 }
 
-// CPU time of a process and all its threads so far, in seconds.
+// CPU time of a process and all its threads so far, in seconds (the
+// scheduler's statistics, in nanoseconds; threads that have ended are not
+// counted, and neither program ends a thread while it idles).
 double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stod(field);
+  double ns = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream in(task.path() / "schedstat");
+    double taskNs = 0;
+    in >> taskNs;
+    ns += taskNs;
   }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return ns / 1e9;
 }
 
 double PeakMiB(pid_t pid) {

@@ -17,6 +17,7 @@
 #include "hosts/pacing.h"
 #include "hosts/square_wave.h"
 #include "hosts/window_keys.h"
+#include "pc/adapter.h"
 #include "pc/host.h"
 #include "pc/machine_time.h"
 #include "pc/power.h"
@@ -54,13 +55,14 @@ struct Window {
   SDL_Window* window;
   SDL_Renderer* renderer;
   bool software;                 // the renderer is SDL's own, in main memory
-  SDL_Texture* frame;            // the PC's frame, 720x400, scaled nearest
+  SDL_Texture* frame;            // the PC's frame, 720x400
   SDL_Texture* sharp;            // the frame at whole multiples, scaled linear to the end
   int sharpWidth, sharpHeight;   // its size
   bool sharpStale;               // it does not hold the frame texture's picture
   bool redraw;                   // the window must be drawn again, changed frame or not
   std::vector<uint8_t> rgb;      // the frame shown
   std::vector<uint8_t> next;     // the frame rendered now
+  std::vector<uint32_t> pixels;  // the frame shown, as the texture takes it
   pc::ScreenSeen seen;           // the adapter state the frame shows
   WindowKeyReader keys;          // the order of key and text events
   bool keyArrived;               // a key reached the PC since this frame started
@@ -73,6 +75,18 @@ struct Window {
 Window window;
 
 /*** the picture ***/
+
+// The shown frame into the frame texture, in the 32-bit format that SDL's
+// scalers work in.
+void Upload() {
+  for (size_t i = 0; i < window.pixels.size(); ++i) {
+    const uint8_t* rgb = &window.rgb[i * 3];
+    window.pixels[i] = static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+  }
+  SDL_UpdateTexture(window.frame, nullptr, window.pixels.data(), pc::kFrameWidth * 4);
+  window.sharpStale = true;
+  window.redraw = true;
+}
 
 void DestroyRenderer() {
   if (window.sharp != nullptr) SDL_DestroyTexture(window.sharp);
@@ -98,12 +112,10 @@ bool ChooseRenderer() {
     window.renderer = SDL_CreateRenderer(window.window, -1, 0);
   }
   if (window.renderer == nullptr) return false;
-  window.frame = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB24,
+  window.frame = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
                                    SDL_TEXTUREACCESS_STREAMING, pc::kFrameWidth, pc::kFrameHeight);
   if (window.frame == nullptr) return false;
-  SDL_SetTextureScaleMode(window.frame, SDL_ScaleModeNearest);
-  SDL_UpdateTexture(window.frame, nullptr, window.rgb.data(), pc::kFrameWidth * 3);
-  window.redraw = true;
+  Upload();
   return true;
 }
 
@@ -142,8 +154,12 @@ void Draw() {
   const SDL_Rect shown = Letterbox(width, height);
   const int across = std::max(1, shown.w / pc::kFrameWidth);
   const int down = std::max(1, shown.h / pc::kFrameHeight);
+  // At one frame pixel to one window pixel or less, the frame itself goes
+  // linear to the final size.
   SDL_Texture* source = window.frame;
-  if (SDL_RenderTargetSupported(window.renderer) &&
+  const bool whole = across > 1 || down > 1;
+  SDL_SetTextureScaleMode(window.frame, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  if (whole && SDL_RenderTargetSupported(window.renderer) &&
       MakeSharpTarget(across * pc::kFrameWidth, down * pc::kFrameHeight)) {
     if (window.sharpStale) {
       SDL_SetRenderTarget(window.renderer, window.sharp);
@@ -160,18 +176,32 @@ void Draw() {
   window.redraw = false;
 }
 
+// The blink phase flips every 32 frames whether a cell blinks or not.
+bool OnlyBlinkPhase(pc::ScreenChanges changes) {
+  changes.blinkPhase = false;
+  return !changes.Any();
+}
+
+bool AnyBlinkingCell() {
+  for (const auto& row : pc::adapter.text) {
+    for (const pc::Cell& cell : row) {
+      if ((cell.attribute & 0x80) != 0) return true;
+    }
+  }
+  return false;
+}
+
 // The frame as the display shows it now, uploaded only when it changed.
 // A change of the adapter's state may leave every pixel as it was (the blink
 // phase with no blinking cell on the screen), and scaling is the costly
 // part: such a frame is not drawn again.
 void Present() {
-  if (pc::TakeScreenChanges(window.seen).Any()) {
+  const pc::ScreenChanges changes = pc::TakeScreenChanges(window.seen);
+  if (changes.Any() && !(OnlyBlinkPhase(changes) && !AnyBlinkingCell())) {
     pc::RenderFrame(window.next.data());
     if (window.next != window.rgb) {
       window.rgb.swap(window.next);
-      SDL_UpdateTexture(window.frame, nullptr, window.rgb.data(), pc::kFrameWidth * 3);
-      window.sharpStale = true;
-      window.redraw = true;
+      Upload();
     }
   }
   if (window.redraw) Draw();
@@ -354,6 +384,7 @@ bool OpenWindow(const WindowOptions& options) {
   if (window.window == nullptr) return false;
   window.rgb.assign(pc::kFrameBytes, 0);
   window.next.assign(pc::kFrameBytes, 0);
+  window.pixels.assign(pc::kFrameWidth * pc::kFrameHeight, 0);
   if (!ChooseRenderer()) return false;
   SDL_ShowCursor(SDL_DISABLE);  // the pointer hides while over the window
   SDL_EnableScreenSaver();      // a reader sits still for minutes: the desktop may blank
