@@ -76,16 +76,40 @@ Window window;
 
 /*** the picture ***/
 
-// The shown frame into the frame texture, in the 32-bit format that SDL's
-// scalers work in.
-void Upload() {
-  for (size_t i = 0; i < window.pixels.size(); ++i) {
+constexpr size_t kRowBytes = pc::kFrameWidth * 3;
+
+// Pixel rows [first, end) of the shown frame into the frame texture, in the
+// 32-bit format that SDL's scalers work in.
+void Upload(int first, int end) {
+  for (size_t i = static_cast<size_t>(first) * pc::kFrameWidth;
+       i < static_cast<size_t>(end) * pc::kFrameWidth; ++i) {
     const uint8_t* rgb = &window.rgb[i * 3];
     window.pixels[i] = static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
   }
-  SDL_UpdateTexture(window.frame, nullptr, window.pixels.data(), pc::kFrameWidth * 4);
+  const SDL_Rect rows{0, first, pc::kFrameWidth, end - first};
+  SDL_UpdateTexture(window.frame, &rows,
+                    &window.pixels[static_cast<size_t>(first) * pc::kFrameWidth],
+                    pc::kFrameWidth * 4);
   window.sharpStale = true;
   window.redraw = true;
+}
+
+// Takes the rows of the frame rendered now that differ from the one shown
+// (a clock tick changes 16 of 400) and uploads them.
+void TakeNewRows() {
+  int first = 0, end = pc::kFrameHeight;
+  auto row = [](std::vector<uint8_t>& frame, int y) { return &frame[y * kRowBytes]; };
+  while (first < end &&
+         std::memcmp(row(window.next, first), row(window.rgb, first), kRowBytes) == 0) {
+    ++first;
+  }
+  while (end > first &&
+         std::memcmp(row(window.next, end - 1), row(window.rgb, end - 1), kRowBytes) == 0) {
+    --end;
+  }
+  if (first == end) return;
+  std::memcpy(row(window.rgb, first), row(window.next, first), (end - first) * kRowBytes);
+  Upload(first, end);
 }
 
 void DestroyRenderer() {
@@ -115,7 +139,7 @@ bool ChooseRenderer() {
   window.frame = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
                                    SDL_TEXTUREACCESS_STREAMING, pc::kFrameWidth, pc::kFrameHeight);
   if (window.frame == nullptr) return false;
-  Upload();
+  Upload(0, pc::kFrameHeight);
   return true;
 }
 
@@ -199,10 +223,7 @@ void Present() {
   const pc::ScreenChanges changes = pc::TakeScreenChanges(window.seen);
   if (changes.Any() && !(OnlyBlinkPhase(changes) && !AnyBlinkingCell())) {
     pc::RenderFrame(window.next.data());
-    if (window.next != window.rgb) {
-      window.rgb.swap(window.next);
-      Upload();
-    }
+    TakeNewRows();
   }
   if (window.redraw) Draw();
 }
