@@ -248,6 +248,11 @@ TEST_F(WindowRun, ShowsTheHeadlessFrameAndEndsWithEsc) {
   EXPECT_EQ(WaitForPicture(window, after, afterMask, shown), 0) << "cells wrong after PgDn";
   hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/window_after_pgdn.png", shown.rgb.data(),
                   shown.width, shown.height);
+  // The keypad's 9 with NumLock off is PgUp; Q typed as text is PgDn.
+  ASSERT_EQ(RunXdotool(display, {"key", "KP_Prior"}), 0);
+  EXPECT_EQ(WaitForPicture(window, before, beforeMask, shown), 0) << "cells wrong after KP 9";
+  ASSERT_EQ(RunXdotool(display, {"key", "shift+q"}), 0);
+  EXPECT_EQ(WaitForPicture(window, after, afterMask, shown), 0) << "cells wrong after Q";
 
   ASSERT_EQ(RunXdotool(display, {"key", "Escape"}), 0);
   EXPECT_EQ(End(), 255);
