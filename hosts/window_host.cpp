@@ -126,6 +126,13 @@ void DestroyRenderer() {
 bool ChooseRenderer() {
   int width = 0, height = 0;
   SDL_GetWindowSizeInPixels(window.window, &width, &height);
+  // A window going full screen may not have its size yet: the screen's.
+  SDL_DisplayMode screen;
+  if ((SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
+      SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window.window), &screen) == 0) {
+    width = std::max(width, screen.w);
+    height = std::max(height, screen.h);
+  }
   const bool software = std::getenv("SDL_RENDER_DRIVER") == nullptr &&
                         static_cast<int64_t>(width) * height <= kSoftwarePixels;
   if (window.renderer != nullptr && software == window.software) return true;
