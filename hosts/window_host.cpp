@@ -395,12 +395,18 @@ int FittingScale() {
   return std::max(1, std::min(usable.w / pc::kFrameWidth, usable.h / kShownHeight));
 }
 
+// The window goes at once. The sound device is silenced but left open:
+// closing it waits for the audio thread's current buffer (25 ms, over
+// 100 ms with SDL's dummy driver), and the process ends right after this.
 void CloseWindow() {
-  if (window.audio != 0) SDL_CloseAudioDevice(window.audio);
+  if (window.audio != 0) {
+    SDL_PauseAudioDevice(window.audio, 1);
+    SDL_ClearQueuedAudio(window.audio);
+  }
   DestroyRenderer();
   if (window.window != nullptr) SDL_DestroyWindow(window.window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   window = Window{};
-  SDL_Quit();
 }
 
 bool OpenWindow(const WindowOptions& options) {
