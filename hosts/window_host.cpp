@@ -250,10 +250,14 @@ struct QuietStderr {
   int saved = dup(STDERR_FILENO);
   QuietStderr() {
     int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) dup2(null, STDERR_FILENO), close(null);
+    if (null < 0) return;
+    dup2(null, STDERR_FILENO);
+    close(null);
   }
   ~QuietStderr() {
-    if (saved >= 0) dup2(saved, STDERR_FILENO), close(saved);
+    if (saved < 0) return;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
   }
 };
 

@@ -1,6 +1,14 @@
 // The window host: the PC's screen in a desktop window through SDL2, in real
 // time, with the keyboard read from the window and the speaker played as a
 // square wave.
+//
+// At each frame start it presents the frame when the change rule of pc/
+// says the picture changed (uploading only the rows that did), at 4:3,
+// letterboxed, scaled sharp; queues the speaker's samples up to machine
+// time now; and waits for events until real time catches up, with the
+// shared pacing. Left out: the mouse, vertical sync (a frame is presented
+// when the PC's frame starts, not when the desktop's display refreshes), a
+// remembered window size or place.
 #pragma once
 
 namespace hosts {
