@@ -417,6 +417,14 @@ bool OpenWindow(const WindowOptions& options) {
   const int scale = options.scale > 0 ? options.scale : FittingScale();
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // A window for the GPU is made for it at once: SDL would otherwise make it
+  // anew for the GPU's renderer, a second window in place of the first.
+  SDL_DisplayMode screen{};
+  if (options.fullscreen) SDL_GetDesktopDisplayMode(0, &screen);
+  const int64_t pixels = options.fullscreen
+                             ? static_cast<int64_t>(screen.w) * screen.h
+                             : int64_t{scale} * pc::kFrameWidth * scale * kShownHeight;
+  if (pixels > kSoftwarePixels) flags |= SDL_WINDOW_OPENGL;
   window.window = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    scale * pc::kFrameWidth, scale * kShownHeight, flags);
   if (window.window == nullptr) return false;

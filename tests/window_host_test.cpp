@@ -215,6 +215,11 @@ struct WindowRun : ::testing::Test {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    if (differing != 0 && !shown.rgb.empty()) {  // to look at
+      const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/" + test->name() + "_wrong.png",
+                      shown.rgb.data(), shown.width, shown.height);
+    }
     return differing;
   }
 
