@@ -1,8 +1,10 @@
 // `vyx --window` on a virtual X display of the test's own: the window shows
 // what a headless run of the same keys draws, cell by cell, once the 4:3
-// stretch is undone; Esc, the window manager's close and the end signals
-// end it with their statuses; the host is chosen by the display there is.
-// Skipped, with a message, only where Xvfb cannot start.
+// stretch is undone, sharp at whole multiples and letterboxed in a window
+// of another shape; Esc, the window manager's close and the end signals end
+// it with their statuses; the speaker's tones, written by SDL's disk audio
+// driver, have their frequencies and lengths; the host is chosen by the
+// display there is. Skipped, with a message, only where Xvfb cannot start.
 #include <gtest/gtest.h>
 #include <signal.h>
 
