@@ -14,6 +14,7 @@
 #include "hosts/script.h"
 #include "hosts/terminal_host.h"
 #include "hosts/user_document.h"
+#include "hosts/window_host.h"
 #include "pc/dos.h"
 #include "viewer/missing_file_screen.h"
 #include "viewer/program_entry.h"
@@ -67,9 +68,9 @@ Shows the Czech document vyx!!!.TXT of the current folder on a full-screen
 VGA text display of an emulated DOS PC. With FILE, shows FILE instead: a data
 file as it is, a UTF-8 text converted as vyx-pack would.
 
-Hosts (the terminal when none is named):
+Hosts (the window on a desktop, else the terminal, when none is named):
+      --window         the PC in a window, with sound
       --terminal       the PC in this terminal, in real time
-      --window         the PC in a window (not in this build)
       --headless       a script in machine time, nothing shown
 
 Options:
@@ -165,7 +166,9 @@ int main(int argc, char** argv) {
   }
 
   for (auto* option : {scaleOption, fullscreenFlag}) {
-    if (!window && option->count() > 0) return Usage(option->get_name() + " is for --window only");
+    if ((terminal || headless) && option->count() > 0) {
+      return Usage(option->get_name() + " is for the window only");
+    }
   }
   for (auto* option :
        {scriptOption, clockOption, memoryOption, limitOption, dumpOption, pngOption}) {
@@ -202,6 +205,10 @@ int main(int argc, char** argv) {
     }
     return Ended(hosts::RunHeadless(run, viewer::ProgramEntry));
   }
-  if (window) return Usage("--window needs the window host, which this build lacks");
-  return Ended(hosts::RunTerminal(viewer::ProgramEntry, power));  // --terminal, or no host chosen
+  // No host option: the window where a desktop is reachable, else the terminal.
+  if (window || (!terminal && hosts::DesktopReachable())) {
+    return Ended(
+        hosts::RunWindow(viewer::ProgramEntry, hosts::WindowOptions{scale, fullscreen}, power));
+  }
+  return Ended(hosts::RunTerminal(viewer::ProgramEntry, power));  // --terminal, or no desktop
 }

@@ -5,8 +5,6 @@
 #include "pc/renderer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 #include "pc/video_bios.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
+#include "support/read_png.h"
 
 namespace {
 
@@ -69,21 +68,6 @@ void Fill(uint8_t character, uint8_t attribute) {
 void WriteDac(int entry, uint8_t r, uint8_t g, uint8_t b) {
   pc::PortWrite(pc::kPortDacWriteIndex, static_cast<uint8_t>(entry));
   for (uint8_t v : {r, g, b}) pc::PortWrite(pc::kPortDacData, v);
-}
-
-bool ReadPng(const std::string& path, std::vector<uint8_t>& rgb, int& width, int& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return false;
-  }
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  return true;
 }
 
 // A fresh PC with the cursor parked below the screen, so that it draws
@@ -385,7 +369,7 @@ TEST(FontSheet, MatchesTheReferenceImage) {
   }
   std::vector<uint8_t> expected;
   int width = 0, height = 0;
-  ASSERT_TRUE(ReadPng(reference, expected, width, height))
+  ASSERT_TRUE(testing_support::ReadPng(reference, expected, width, height))
       << "cannot read " << reference << "; VYX_UPDATE_REFERENCE=1 writes it";
   ASSERT_EQ(width, kFrameWidth);
   ASSERT_EQ(height, kFrameHeight);

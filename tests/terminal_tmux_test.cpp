@@ -139,6 +139,7 @@ TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
   WriteBytes(dir + "/pane.sh", "cd " + dir +
                                    "\n"
                                    "export LC_ALL=C.UTF-8 COLORTERM=truecolor\n"
+                                   "unset DISPLAY WAYLAND_DISPLAY\n"  // no option: the terminal
                                    "stty -g > before.txt\n"
                                    "sh -c 'echo $$ > pid.txt; exec \"$0\"' " VYX_BINARY
                                    "\n"

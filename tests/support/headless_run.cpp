@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "pc/utf8.h"
@@ -24,6 +25,9 @@ VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) 
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = open("/dev/null", O_RDONLY);
     dup2(out, 1), dup2(err, 2), dup2(in, 0);
+    // No desktop: a run without a host option takes the terminal, as in CI.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     ExecProgram(VYX_BINARY, args);
   }
   int status = 0;

@@ -19,7 +19,8 @@ struct VyxRun {
 VyxRun RunVyx(const std::string& dir, const std::string& script,
               const std::vector<std::string>& extraArgs = {});
 
-// Runs vyx with exactly these arguments in `dir`.
+// Runs vyx with exactly these arguments in `dir`, without a graphical
+// display.
 VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args);
 
 // A folder holding a copy of the bundled document.

@@ -1,0 +1,292 @@
+// The window host under Xvfb beside the peer a user would pick instead, a
+// DOS emulator (Debian's dosbox) showing the same document with its own
+// TYPE command in a window on the same display: the time from launch to
+// the first picture (for vyx the first frame of the fade-in, for the
+// emulator also the frame that shows the document), the CPU of the idle
+// program over 10 s, peak memory, the time from a key to the presented
+// frame that shows its effect, and from WM_DELETE_WINDOW to the exit.
+// Pictures are read from the X server as fast as it gives them (a capture
+// takes about a millisecond), so each time is to within one capture.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixture_files.h"
+#include "support/headless_run.h"
+#include "support/pty_session.h"
+#include "support/x_display.h"
+
+namespace {
+
+using namespace testing_support;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSafetyMs = 20'000;
+
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// One folder with the bundled document for every run.
+const std::string& DocumentDir() {
+  static const std::string dir = DirWithBundledDocument();
+  return dir;
+}
+
+struct Program {
+  const char* name;
+  PtySession (*start)(const VirtualDisplay&);
+  KeySym key, otherKey;  // a key with a visible effect, and one that undoes it
+};
+
+PtySession StartVyx(const VirtualDisplay& display) {
+  return StartInPty(DocumentDir(), {"--window", "--scale", "1"},
+                    {"DISPLAY=" + display.name, "SDL_AUDIODRIVER=dummy"});
+}
+
+std::string DosboxPath() {
+  for (const char* path : {"/usr/bin/dosbox", "/usr/games/dosbox"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return "";
+}
+
+// The emulator with its defaults (a home of its own, so no user settings),
+// the document's folder as drive C and TYPE showing it.
+PtySession StartDosbox(const VirtualDisplay& display) {
+  const std::string home = DocumentDir() + "/dosbox-home";
+  mkdir(home.c_str(), 0755);
+  return StartInPty(
+      DocumentDir(), {"-c", "mount c " + DocumentDir(), "-c", "c:", "-c", "type vyx!!!.txt"},
+      {"DISPLAY=" + display.name, "SDL_AUDIODRIVER=dummy", "HOME=" + home}, 80, 25, DosboxPath());
+}
+
+const Program kVyx{"vyx", StartVyx, XK_Next, XK_Prior};
+const Program kDosbox{"dosbox", StartDosbox, XK_a, XK_BackSpace};
+
+// The window's pixels as the X server holds them, or empty.
+std::string Capture(VirtualDisplay& display, unsigned long window) {
+  auto* x = static_cast<Display*>(display.x);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x, window, &attributes) == 0) return "";
+  XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return "";
+  std::string pixels(image->data, static_cast<size_t>(image->bytes_per_line) * image->height);
+  XDestroyImage(image);
+  return pixels;
+}
+
+bool Lit(const std::string& pixels) {
+  return std::any_of(pixels.begin(), pixels.end(), [](char c) { return (c & 0xFF) != 0; });
+}
+
+unsigned long WaitForWindow(VirtualDisplay& display, PtySession& session) {
+  for (auto end = Clock::now() + std::chrono::milliseconds(kSafetyMs); Clock::now() < end;) {
+    if (unsigned long window = WindowOfProcess(display, session.pid)) return window;
+    ReadPty(session, 0);
+  }
+  return 0;
+}
+
+// CPU time of a process and all its threads so far, in seconds (the
+// scheduler's statistics, in nanoseconds; threads that have ended are not
+// counted, and neither program ends a thread while it idles).
+double CpuSeconds(pid_t pid) {
+  double ns = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream in(task.path() / "schedstat");
+    double taskNs = 0;
+    in >> taskNs;
+    ns += taskNs;
+  }
+  return ns / 1e9;
+}
+
+double PeakMiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+void End(PtySession& session) {
+  kill(session.pid, SIGTERM);
+  WaitForExit(session, 10'000);
+  ClosePty(session);
+}
+
+struct Bench {
+  VirtualDisplay display;
+  bool Start(benchmark::State& state, const Program& program) {
+    std::string why;
+    if (program.start == StartDosbox && DosboxPath().empty()) {
+      state.SkipWithError("dosbox is not installed");
+      return false;
+    }
+    if (!StartVirtualDisplay(display, why)) {
+      state.SkipWithError(why.c_str());
+      return false;
+    }
+    return true;
+  }
+  ~Bench() { StopVirtualDisplay(display); }
+};
+
+// Launch to the window, to its first lit picture, to the first picture that
+// stays for 300 ms, and to the first of the pictures it still shows after
+// 3 s (the emulator's document with its blinking cursor; vyx's clock ticks
+// on, so for it this figure says nothing).
+void Launch(benchmark::State& state, const Program& program) {
+  Bench bench;
+  if (!bench.Start(state, program)) return;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    PtySession session = program.start(bench.display);
+    const unsigned long window = WaitForWindow(bench.display, session);
+    const double mapped = Ms(Clock::now() - start);
+    double lit = -1;
+    std::vector<std::pair<double, std::string>> pictures;
+    while (Clock::now() - start < std::chrono::seconds(4)) {
+      std::string pixels = Capture(bench.display, window);
+      const double at = Ms(Clock::now() - start);
+      if (lit < 0 && Lit(pixels)) lit = at;
+      if (pictures.empty() || pictures.back().second != pixels) pictures.emplace_back(at, pixels);
+    }
+    // Settled: the first picture of those seen in the last second (a
+    // blinking cursor alternates between two).
+    double settled = -1;
+    for (const auto& [at, pixels] : pictures) {
+      bool late = false;
+      for (const auto& [laterAt, later] : pictures) {
+        late = late || (laterAt > Ms(std::chrono::seconds(3)) && later == pixels);
+      }
+      if (late) {
+        settled = at;
+        break;
+      }
+    }
+    // Quiet: the first picture that stays for 300 ms (for vyx the fade's
+    // end: a fade changes every frame, the clock once a second).
+    double quiet = -1;
+    for (size_t i = 0; i < pictures.size() && quiet < 0; ++i) {
+      const double next =
+          i + 1 < pictures.size() ? pictures[i + 1].first : Ms(Clock::now() - start);
+      if (next - pictures[i].first >= 300) quiet = pictures[i].first;
+    }
+    state.counters["quiet_ms"] = quiet;
+    state.counters["window_mapped_ms"] = mapped;
+    state.counters["first_lit_frame_ms"] = lit;
+    state.counters["settled_ms"] = settled;
+    End(session);
+  }
+}
+
+void Idle(benchmark::State& state, const Program& program) {
+  Bench bench;
+  if (!bench.Start(state, program)) return;
+  for (auto _ : state) {
+    PtySession session = program.start(bench.display);
+    WaitForWindow(bench.display, session);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double cpu = CpuSeconds(session.pid);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["cpu_percent_of_a_core"] = 100 * (CpuSeconds(session.pid) - cpu) / wall;
+    state.counters["peak_rss_mib"] = PeakMiB(session.pid);
+    End(session);
+  }
+}
+
+// A key through XTEST, as the keyboard gives it, to the first captured
+// picture that differs.
+void KeyToFrame(benchmark::State& state, const Program& program) {
+  Bench bench;
+  if (!bench.Start(state, program)) return;
+  PtySession session = program.start(bench.display);
+  const unsigned long window = WaitForWindow(bench.display, session);
+  FocusWindow(bench.display, window);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  auto* x = static_cast<Display*>(bench.display.x);
+  std::vector<double> latencies;
+  int presses = 0;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + presses % 7 * 9));
+    const std::string before = Capture(bench.display, window);
+    const KeyCode key = XKeysymToKeycode(x, presses % 2 == 0 ? program.key : program.otherKey);
+    const auto start = Clock::now();
+    XTestFakeKeyEvent(x, key, True, 0);
+    XTestFakeKeyEvent(x, key, False, 0);
+    XFlush(x);
+    while (Capture(bench.display, window) == before &&
+           Clock::now() - start < std::chrono::seconds(2)) {
+    }
+    const auto seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    latencies.push_back(seconds * 1000);
+    ++presses;
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["latency_ms_median"] = latencies[latencies.size() / 2];
+  state.counters["latency_ms_max"] = latencies.back();
+  End(session);
+}
+
+// WM_DELETE_WINDOW, as the close button sends it, to the process's exit.
+void CloseToExit(benchmark::State& state, const Program& program) {
+  Bench bench;
+  if (!bench.Start(state, program)) return;
+  for (auto _ : state) {
+    PtySession session = program.start(bench.display);
+    const unsigned long window = WaitForWindow(bench.display, session);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto start = Clock::now();
+    SendDeleteWindow(bench.display, window);
+    int status = 0;
+    waitpid(session.pid, &status, 0);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    state.counters["exit_status"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    session.pid = -1;
+    ClosePty(session);
+  }
+}
+
+BENCHMARK_CAPTURE(Launch, vyx, kVyx)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Launch, dosbox, kDosbox)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Idle, vyx, kVyx)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Idle, dosbox, kDosbox)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(KeyToFrame, vyx, kVyx)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeyToFrame, dosbox, kDosbox)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CloseToExit, vyx, kVyx)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CloseToExit, dosbox, kDosbox)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "support/x_display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace testing_support {
+
+namespace {
+
+constexpr int kStartMs = 10'000;  // only a net: Xvfb is ready in well under a second
+
+Display* X(VirtualDisplay& display) {
+  return static_cast<Display*>(display.x);
+}
+
+// The lowest bit of a colour mask, and the channel's 8-bit value in a pixel.
+uint8_t Channel(unsigned long pixel, unsigned long mask) {
+  int shift = 0;
+  while (shift < 32 && ((mask >> shift) & 1) == 0) ++shift;
+  const unsigned long max = mask >> shift;
+  return static_cast<uint8_t>(((pixel & mask) >> shift) * 255 / (max == 0 ? 1 : max));
+}
+
+bool HasPid(Display* x, Window window, pid_t pid) {
+  Atom property = XInternAtom(x, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(x, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && count == 1 && format == 32) {
+    found = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// Windows come and go while the test looks at them (a program's probing
+// windows at start): a request about one that has gone fails, and the test
+// looks again, instead of Xlib's default of ending the process.
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// `program` found along PATH, as a shell finds it; empty when it is nowhere.
+std::string OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool StartVirtualDisplay(VirtualDisplay& display, std::string& why) {
+  const std::string xvfb = OnPath("Xvfb");
+  if (xvfb.empty()) {
+    why = "Xvfb is not installed (Debian package xvfb)";
+    return false;
+  }
+  // -displayfd: Xvfb takes a free display number and writes it when ready.
+  // -terminate: it ends with its last client, so a test that dies leaves
+  // no server behind.
+  display.server = StartInPty(
+      "/", {"-displayfd", "1", "-screen", "0", "2560x1600x24", "-nolisten", "tcp", "-terminate"},
+      {}, 80, 25, "/usr/bin/Xvfb");
+  for (int waited = 0; waited < kStartMs && display.name.empty(); waited += 50) {
+    ReadPty(display.server, 50);
+    const std::string& out = display.server.output;
+    for (size_t at = 0; at < out.size(); ++at) {
+      if (!std::isdigit(static_cast<unsigned char>(out[at]))) continue;
+      size_t end = at;
+      while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) ++end;
+      if (end < out.size() && (out[end] == '\n' || out[end] == '\r')) {
+        display.name = ":" + out.substr(at, end - at);
+      }
+      break;
+    }
+    if (display.server.ended) break;
+  }
+  if (display.name.empty()) {
+    why = "Xvfb did not start: " + display.server.output;
+    StopVirtualDisplay(display);
+    return false;
+  }
+  XSetErrorHandler(IgnoreError);
+  display.x = XOpenDisplay(display.name.c_str());
+  if (display.x == nullptr) {
+    why = "cannot connect to Xvfb on " + display.name;
+    StopVirtualDisplay(display);
+    return false;
+  }
+  return true;
+}
+
+void StopVirtualDisplay(VirtualDisplay& display) {
+  if (display.x != nullptr) XCloseDisplay(X(display));
+  display.x = nullptr;
+  if (display.server.pid > 0) {
+    kill(display.server.pid, SIGTERM);
+    WaitForExit(display.server, 10'000);
+    ClosePty(display.server);
+  }
+  display.server = PtySession{};
+}
+
+unsigned long WindowOfProcess(VirtualDisplay& display, pid_t pid) {
+  Display* x = X(display);
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable && HasPid(x, children[i], pid)) {
+      found = children[i];
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+bool CaptureWindow(VirtualDisplay& display, unsigned long window, std::vector<uint8_t>& rgb,
+                   int& width, int& height) {
+  Display* x = X(display);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x, window, &attributes) == 0) return false;
+  XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  width = attributes.width;
+  height = attributes.height;
+  rgb.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int column = 0; column < width; ++column) {
+      const unsigned long pixel = XGetPixel(image, column, y);
+      uint8_t* out = &rgb[(static_cast<size_t>(y) * width + column) * 3];
+      out[0] = Channel(pixel, image->red_mask);
+      out[1] = Channel(pixel, image->green_mask);
+      out[2] = Channel(pixel, image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  return true;
+}
+
+void ResizeWindow(VirtualDisplay& display, unsigned long window, int width, int height) {
+  XResizeWindow(X(display), window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(X(display), False);
+}
+
+void FocusWindow(VirtualDisplay& display, unsigned long window) {
+  Display* x = X(display);
+  XRaiseWindow(x, window);
+  XWarpPointer(x, None, window, 0, 0, 0, 0, 10, 10);
+  XSetInputFocus(x, window, RevertToPointerRoot, CurrentTime);
+  XSync(x, False);
+}
+
+void SendDeleteWindow(VirtualDisplay& display, unsigned long window) {
+  Display* x = X(display);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XSync(x, False);
+}
+
+int RunXdotool(const VirtualDisplay& display, const std::vector<std::string>& args) {
+  const std::string xdotool = OnPath("xdotool");
+  if (xdotool.empty()) return 127;
+  PtySession tool = StartInPty("/", args, {"DISPLAY=" + display.name}, 80, 25, xdotool);
+  int status = WaitForExit(tool, 10'000);
+  ClosePty(tool);
+  return status;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,46 @@
+// A virtual X display of the test's own (Xvfb on a free display number) and
+// what a test does with a window on it: find it by its process, give it the
+// keyboard, capture its picture, ask it to close as a window manager does.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+
+namespace testing_support {
+
+struct VirtualDisplay {
+  PtySession server;  // Xvfb
+  std::string name;   // ":N", for DISPLAY
+  void* x = nullptr;  // the test's own connection (an Xlib Display)
+};
+
+// Starts Xvfb, 2560x1600 in 24-bit colour; false, with the reason in `why`,
+// when it cannot start.
+bool StartVirtualDisplay(VirtualDisplay& display, std::string& why);
+void StopVirtualDisplay(VirtualDisplay& display);
+
+// The mapped top-level window of process `pid` (by _NET_WM_PID), or 0.
+unsigned long WindowOfProcess(VirtualDisplay& display, pid_t pid);
+
+// The window's picture, 3 bytes R, G, B a pixel, rows top to bottom.
+bool CaptureWindow(VirtualDisplay& display, unsigned long window, std::vector<uint8_t>& rgb,
+                   int& width, int& height);
+
+// Resizes the window, as a window manager does when its frame is dragged.
+void ResizeWindow(VirtualDisplay& display, unsigned long window, int width, int height);
+
+// Gives the window the keyboard and the pointer, as a click on it would.
+void FocusWindow(VirtualDisplay& display, unsigned long window);
+
+// Sends WM_DELETE_WINDOW, as a window manager's close button does.
+void SendDeleteWindow(VirtualDisplay& display, unsigned long window);
+
+// Runs xdotool with `args` on the display; its exit status.
+int RunXdotool(const VirtualDisplay& display, const std::vector<std::string>& args);
+
+}  // namespace testing_support

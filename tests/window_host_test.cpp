@@ -1,0 +1,455 @@
+// `vyx --window` on a virtual X display of the test's own: the window shows
+// what a headless run of the same keys draws, cell by cell, once the 4:3
+// stretch is undone, sharp at whole multiples and letterboxed in a window
+// of another shape; Esc, the window manager's close and the end signals end
+// it with their statuses; the speaker's tones, written by SDL's disk audio
+// driver, have their frequencies and lengths; the host is chosen by the
+// display there is. Skipped, with a message, only where Xvfb cannot start.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hosts/png_file.h"
+#include "hosts/square_wave.h"
+#include "pc/adapter.h"
+#include "pc/code_page.h"
+#include "pc/renderer.h"
+#include "support/fixture_files.h"
+#include "support/headless_run.h"
+#include "support/pty_session.h"
+#include "support/read_png.h"
+#include "support/x_display.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr int kSafetyMs = 30'000;                                // only a net for a hung run
+constexpr int kClockRow = 0, kClockFirst = 70, kClockLast = 77;  // "HH:MM:SS", local time
+constexpr int kBlinkColour = 5;   // the DAC entry the end marker's blink cycles
+constexpr int kChannelSlack = 3;  // rounding of the renderer's linear filter
+
+const std::vector<std::string> kSilent = {"SDL_AUDIODRIVER=dummy"};
+
+// 60 lines of Czech text in Kamenický bytes, in the text colours that show
+// on the page's green: all but green and the blinking colour.
+std::string CzechFixture() {
+  const std::u32string words[] = {U"Příliš žluťoučký kůň úpěl ďábelské ódy.",
+                                  U"ĚŠČŘŽÝÁÍÉÚŮ ěščřžýáíéúů ďťň ĎŤŇ",
+                                  U"Řádek s čísly 0123456789 a znaky ()[]<>!?"};
+  const int colours[] = {14, 15, 1, 4, 0, 9, 11, 12, 3, 6, 7, 8, 10, 13};
+  std::string text;
+  for (int line = 0; line < 60; ++line) {
+    if (line % 4 == 0) text += static_cast<char>(200 + colours[line / 4 % 14]);
+    for (char32_t c : std::u32string(U"#") + words[line % 3]) {
+      text += static_cast<char>(*pc::KamenickyCode(c));
+    }
+    text += " " + std::to_string(line + 1) + "\r\n";
+  }
+  return text;
+}
+
+struct Picture {
+  std::vector<uint8_t> rgb;
+  int width = 0, height = 0;
+  const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+// Cells that do not take part in the comparison: the clock (local time in
+// the window) and cells drawn in the blinking colour.
+std::vector<bool> Masked(const nlohmann::json& dump) {
+  std::vector<bool> masked(pc::kRows * pc::kColumns, false);
+  for (int row = 0; row < pc::kRows; ++row) {
+    for (int column = 0; column < pc::kColumns; ++column) {
+      const int attribute = AttrAt(dump, row + 1, column + 1);
+      masked[row * pc::kColumns + column] =
+          (row == kClockRow && column >= kClockFirst && column <= kClockLast) ||
+          (attribute & 0x0F) == kBlinkColour || (attribute >> 4 & 0x07) == kBlinkColour;
+    }
+  }
+  return masked;
+}
+
+// The cells of `frame` (720x400) that the window's picture does not show.
+// Undoing the stretch: each window pixel is made from the one or two frame
+// pixels nearest to where it samples the frame in each direction, so each
+// of its channels lies between theirs; the pixel belongs to the cell of the
+// nearest of them.
+int CellsDiffering(const Picture& window, const Picture& frame, const std::vector<bool>& masked) {
+  std::vector<bool> differs(masked.size(), false);
+  auto sources = [](int at, int from, int to, int& low, int& high, int& nearest) {
+    const double u = (at + 0.5) * to / from - 0.5;
+    low = std::clamp(static_cast<int>(std::floor(u)), 0, to - 1);
+    high = u - std::floor(u) < 1e-6 ? low : std::min(low + 1, to - 1);
+    nearest = std::clamp(static_cast<int>(std::lround(u)), 0, to - 1);
+  };
+  for (int y = 0; y < window.height; ++y) {
+    int top, bottom, nearestY;
+    sources(y, window.height, frame.height, top, bottom, nearestY);
+    for (int x = 0; x < window.width; ++x) {
+      int left, right, nearestX;
+      sources(x, window.width, frame.width, left, right, nearestX);
+      const int corners[4][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+      bool skip = false;
+      for (const auto& corner : corners) {
+        skip = skip || masked[corner[1] / 16 * pc::kColumns + corner[0] / pc::kCellWidth];
+      }
+      if (skip) continue;
+      bool inside = true;
+      for (int channel = 0; channel < 3; ++channel) {
+        int lowest = 255, highest = 0;
+        for (const auto& corner : corners) {
+          const int value = frame.At(corner[0], corner[1])[channel];
+          lowest = std::min(lowest, value), highest = std::max(highest, value);
+        }
+        const int shown = window.At(x, y)[channel];
+        inside = inside && shown >= lowest - kChannelSlack && shown <= highest + kChannelSlack;
+      }
+      if (!inside) differs[nearestY / 16 * pc::kColumns + nearestX / pc::kCellWidth] = true;
+    }
+  }
+  return static_cast<int>(std::count(differs.begin(), differs.end(), true));
+}
+
+// Where the picture stands in a window of a given size; all zero: the
+// picture is the whole window.
+struct Area {
+  int windowWidth = 0, windowHeight = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+Picture Crop(const Picture& picture, const Area& area) {
+  Picture part;
+  part.width = area.width;
+  part.height = area.height;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const uint8_t* row = picture.At(area.x, y);
+    part.rgb.insert(part.rgb.end(), row, row + area.width * 3);
+  }
+  return part;
+}
+
+Picture ReadFrame(const std::string& path) {
+  Picture picture;
+  EXPECT_TRUE(ReadPng(path, picture.rgb, picture.width, picture.height)) << path;
+  return picture;
+}
+
+// What a headless run of the fixture shows once the fade has ended, and
+// after PgDn, with the cells each comparison leaves out.
+struct HeadlessFrames {
+  Picture before, after;
+  std::vector<bool> beforeMask, afterMask;
+};
+
+HeadlessFrames RunHeadless(const std::string& dir) {
+  VyxRun run = RunVyx(dir,
+                      "wait 3000\npng " + dir + "/before.png\ndump " + dir +
+                          "/before.json\nkey PgDn\nwait 500\npng " + dir + "/after.png\ndump " +
+                          dir + "/after.json\n",
+                      {"--limit", "4000"});
+  EXPECT_EQ(run.status, 124) << run.err;
+  HeadlessFrames frames;
+  frames.before = ReadFrame(dir + "/before.png");
+  frames.after = ReadFrame(dir + "/after.png");
+  frames.beforeMask = Masked(nlohmann::json::parse(ReadBytes(dir + "/before.json")));
+  frames.afterMask = Masked(nlohmann::json::parse(ReadBytes(dir + "/after.json")));
+  return frames;
+}
+
+std::string FixtureDir() {
+  const std::string dir = MakeTempDir();
+  WriteBytes(dir + "/vyx!!!.TXT", CzechFixture());
+  return dir;
+}
+
+struct WindowRun : ::testing::Test {
+  VirtualDisplay display;
+  PtySession vyx;
+
+  void SetUp() override {
+    std::string why;
+    if (!StartVirtualDisplay(display, why)) GTEST_SKIP() << "no virtual X display: " << why;
+  }
+  void TearDown() override {
+    if (vyx.pid > 0) {
+      kill(vyx.pid, SIGKILL);
+      WaitForExit(vyx, kSafetyMs);
+      ClosePty(vyx);
+    }
+    StopVirtualDisplay(display);
+  }
+
+  void Start(const std::string& dir, const std::vector<std::string>& args,
+             std::vector<std::string> env = kSilent) {
+    env.push_back("DISPLAY=" + display.name);
+    vyx = StartInPty(dir, args, env);
+  }
+
+  unsigned long WaitForWindow() {
+    for (int waited = 0; waited < kSafetyMs; waited += 20) {
+      if (unsigned long window = WindowOfProcess(display, vyx.pid); window != 0) return window;
+      ReadPty(vyx, 20);
+      if (vyx.ended) break;
+    }
+    return 0;
+  }
+
+  // Captures the window until it shows `frame` in `area` (or the net runs
+  // out); the number of cells that the last capture got wrong, or -1 when
+  // the window never had the area's size.
+  int WaitForPicture(unsigned long window, const Picture& frame, const std::vector<bool>& masked,
+                     Picture& shown, const Area& area = {}) {
+    int differing = -1;
+    for (int waited = 0; waited < kSafetyMs && differing != 0; waited += 50) {
+      if (CaptureWindow(display, window, shown.rgb, shown.width, shown.height) &&
+          (area.windowWidth == 0 ||
+           (shown.width == area.windowWidth && shown.height == area.windowHeight))) {
+        differing =
+            CellsDiffering(area.windowWidth == 0 ? shown : Crop(shown, area), frame, masked);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (differing != 0 && !shown.rgb.empty()) {  // to look at
+      const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/" + test->name() + "_wrong.png",
+                      shown.rgb.data(), shown.width, shown.height);
+    }
+    return differing;
+  }
+
+  int End() {
+    int status = WaitForExit(vyx, kSafetyMs);
+    ClosePty(vyx);
+    vyx = PtySession{};
+    return status;
+  }
+};
+
+TEST_F(WindowRun, ShowsTheHeadlessFrameAndEndsWithEsc) {
+  const std::string dir = FixtureDir();
+  const HeadlessFrames frames = RunHeadless(dir);
+  const Picture &before = frames.before, &after = frames.after;
+  const auto &beforeMask = frames.beforeMask, &afterMask = frames.afterMask;
+  ASSERT_EQ(before.width, pc::kFrameWidth);
+
+  Start(dir, {"--window", "--scale", "1"});
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u) << vyx.output;
+  Picture shown;
+  ASSERT_EQ(WaitForPicture(window, before, beforeMask, shown), 0) << "cells wrong after the fade";
+  EXPECT_EQ(shown.width, 720);  // scale 1: 720 wide, at 4:3
+  EXPECT_EQ(shown.height, 540);
+  // The comparison tells the two pages apart.
+  EXPECT_GT(CellsDiffering(shown, after, afterMask), 100);
+
+  FocusWindow(display, window);
+  ASSERT_EQ(RunXdotool(display, {"key", "Next"}), 0);
+  EXPECT_EQ(WaitForPicture(window, after, afterMask, shown), 0) << "cells wrong after PgDn";
+  hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/window_after_pgdn.png", shown.rgb.data(),
+                  shown.width, shown.height);
+  // The keypad's 9 with NumLock off is PgUp; Q typed as text is PgDn.
+  ASSERT_EQ(RunXdotool(display, {"key", "KP_Prior"}), 0);
+  EXPECT_EQ(WaitForPicture(window, before, beforeMask, shown), 0) << "cells wrong after KP 9";
+  ASSERT_EQ(RunXdotool(display, {"key", "shift+q"}), 0);
+  EXPECT_EQ(WaitForPicture(window, after, afterMask, shown), 0) << "cells wrong after Q";
+
+  ASSERT_EQ(RunXdotool(display, {"key", "Escape"}), 0);
+  EXPECT_EQ(End(), 255);
+}
+
+TEST_F(WindowRun, ScalesSharpToAnySizeAndLetterboxes) {
+  const std::string dir = FixtureDir();
+  const HeadlessFrames frames = RunHeadless(dir);
+  Start(dir, {"--window", "--scale", "2"});
+  unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u) << vyx.output;
+  Picture shown;
+  const Area twice{1440, 1080, 0, 0, 1440, 1080};
+  ASSERT_EQ(WaitForPicture(window, frames.before, frames.beforeMask, shown, twice), 0);
+  // Across, 720 to 1440 is a whole multiple: every frame pixel two window
+  // pixels alike, none blended with its neighbour.
+  int blended = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x = 0; x < shown.width; x += 2) {
+      blended += !std::equal(shown.At(x, y), shown.At(x, y) + 3, shown.At(x + 1, y));
+    }
+  }
+  EXPECT_EQ(blended, 0);
+
+  // A window of another shape: the 4:3 picture in the middle, black beside it.
+  ResizeWindow(display, window, 1000, 500);
+  const Area wide{1000, 500, 167, 0, 666, 500};
+  EXPECT_EQ(WaitForPicture(window, frames.before, frames.beforeMask, shown, wide), 0);
+  int lit = 0;
+  for (int y = 0; y < shown.height; ++y) {
+    for (int x : {0, 100, 166, 833, 900, 999}) {
+      lit += shown.At(x, y)[0] + shown.At(x, y)[1] + shown.At(x, y)[2] != 0;
+    }
+  }
+  EXPECT_EQ(lit, 0);
+  hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/window_letterboxed.png", shown.rgb.data(),
+                  shown.width, shown.height);
+  kill(vyx.pid, SIGTERM);
+  EXPECT_EQ(End(), 143);
+}
+
+TEST_F(WindowRun, EndsAtOnceWhenClosedOrSignalled) {
+  struct Ending {
+    const char* name;
+    int signal;  // 0: the window manager's close
+    int status;
+  };
+  for (const Ending& ending : {Ending{"close", 0, 255}, Ending{"SIGTERM", SIGTERM, 143},
+                               Ending{"SIGHUP", SIGHUP, 129}, Ending{"SIGINT", SIGINT, 130}}) {
+    Start(DirWithBundledDocument(), {"--window", "--scale", "1"});
+    const unsigned long window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ending.name << vyx.output;
+    if (ending.signal == 0) {
+      SendDeleteWindow(display, window);
+    } else {
+      kill(vyx.pid, ending.signal);
+    }
+    EXPECT_EQ(End(), ending.status) << ending.name;
+  }
+}
+
+// A load that would outlast the test (a sparse file of 1 TiB without a line
+// end) still ends when the window is closed or a signal comes: without that
+// the run would be killed at the end of the wait instead.
+TEST_F(WindowRun, EndsInTheMiddleOfALoadThatWouldNotEnd) {
+  const std::string dir = MakeTempDir();
+  const std::string name = dir + "/vyx!!!.TXT";
+  WriteBytes(name, "");
+  ASSERT_EQ(truncate(name.c_str(), 1LL << 40), 0);
+  for (int signal : {0, SIGTERM}) {
+    Start(dir, {"--window", "--scale", "1"});
+    const unsigned long window = WaitForWindow();
+    ASSERT_NE(window, 0u) << vyx.output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into the load
+    if (signal == 0) {
+      SendDeleteWindow(display, window);
+    } else {
+      kill(vyx.pid, signal);
+    }
+    EXPECT_EQ(End(), signal == 0 ? 255 : 128 + signal);
+  }
+  unlink(name.c_str());
+}
+
+TEST_F(WindowRun, OpensWithoutAHostOption) {
+  Start(DirWithBundledDocument(), {});
+  ASSERT_NE(WaitForWindow(), 0u) << vyx.output;
+  kill(vyx.pid, SIGTERM);
+  EXPECT_EQ(End(), 143);
+}
+
+// Without a display (no Xvfb needed): --window is one line and status 2;
+// no host option is the terminal.
+TEST(WindowHostChoice, TerminalWithoutADisplay) {
+  const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"};
+  PtySession window = StartInPty(DirWithBundledDocument(), {"--window"}, noDisplay);
+  EXPECT_EQ(WaitForExit(window, kSafetyMs), 2);
+  EXPECT_EQ(window.output.rfind("vyx: cannot open a window: ", 0), 0u) << window.output;
+  EXPECT_EQ(std::count(window.output.begin(), window.output.end(), '\n'), 1) << window.output;
+  ClosePty(window);
+
+  PtySession terminal = StartInPty(DirWithBundledDocument(), {}, noDisplay);
+  for (int waited = 0; waited < kSafetyMs; waited += 50) {
+    ReadPty(terminal, 50);
+    if (terminal.output.find("\x1b[?2026l") != std::string::npos || terminal.ended) break;
+  }
+  EXPECT_NE(terminal.output.find("\x1b[?2026l"), std::string::npos) << "no terminal frame";
+  kill(terminal.pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(terminal, kSafetyMs), 143);
+  ClosePty(terminal);
+}
+
+// A tone in the speaker's samples: a run of samples that are not silent.
+struct Heard {
+  int64_t first, count;  // in samples
+  double periodSamples;  // from the first zero crossing to the last
+};
+
+std::vector<Heard> TonesIn(const std::string& path) {
+  const std::string bytes = ReadBytes(path);
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  std::vector<Heard> tones;
+  for (size_t at = 0; at < samples.size();) {
+    if (samples[at] == 0) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    std::vector<size_t> crossings;
+    for (; end < samples.size() && samples[end] != 0; ++end) {
+      if (end > at && (samples[end] > 0) != (samples[end - 1] > 0)) crossings.push_back(end);
+    }
+    const double halves = crossings.size() > 1 ? static_cast<double>(crossings.size() - 1) : 0;
+    const double period =
+        halves > 0 ? 2.0 * static_cast<double>(crossings.back() - crossings.front()) / halves : 0;
+    tones.push_back(Heard{static_cast<int64_t>(at), static_cast<int64_t>(end - at), period});
+    at = end;
+  }
+  return tones;
+}
+
+// The tone at `hz` for `ms` milliseconds, to one sample period.
+void ExpectTone(const Heard& tone, int hz, int ms, const char* what) {
+  const int rate = hosts::kPreferredSampleRate;
+  EXPECT_NEAR(static_cast<double>(tone.count), ms * rate / 1000.0, 1.0) << what;
+  EXPECT_NEAR(tone.periodSamples, static_cast<double>(rate) / hz, 1.0) << what;
+}
+
+std::vector<std::string> DiskAudio(const std::string& path) {
+  return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + path};
+}
+
+TEST_F(WindowRun, PlaysTheExitTone) {
+  const std::string dir = DirWithBundledDocument(), audio = dir + "/speaker.raw";
+  Start(dir, {"--window", "--scale", "1"}, DiskAudio(audio));
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u) << vyx.output;
+  FocusWindow(display, window);
+  ASSERT_EQ(RunXdotool(display, {"key", "Escape"}), 0);
+  EXPECT_EQ(End(), 255);
+  const std::vector<Heard> tones = TonesIn(audio);
+  ASSERT_EQ(tones.size(), 1u);
+  ExpectTone(tones[0], 400, 40, "exit tone");
+}
+
+TEST_F(WindowRun, BeepsTwiceForAMissingFile) {
+  const std::string dir = MakeTempDir(), audio = dir + "/speaker.raw";
+  Start(dir, {"--window", "--scale", "1"}, DiskAudio(audio));
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u) << vyx.output;
+  // The beeps, and silence after them: the file is written as the device plays.
+  const int64_t after = hosts::kPreferredSampleRate / 5;
+  std::vector<Heard> tones;
+  for (int waited = 0; waited < kSafetyMs; waited += 50) {
+    tones = TonesIn(audio);
+    const int64_t written = static_cast<int64_t>(ReadBytes(audio).size() / 2);
+    if (tones.size() >= 2 && written > tones[1].first + tones[1].count + after) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  FocusWindow(display, window);
+  ASSERT_EQ(RunXdotool(display, {"key", "space"}), 0);
+  EXPECT_EQ(End(), 13);
+  ASSERT_EQ(tones.size(), 2u);
+  ExpectTone(tones[0], 1000, 100, "first beep");
+  ExpectTone(tones[1], 1000, 100, "second beep");
+  // Between them a pause of the same length, or longer where the audio queue
+  // was topped up with silence.
+  EXPECT_GE(tones[1].first - tones[0].first - tones[0].count, hosts::kPreferredSampleRate / 10 - 1);
+}
+
+}  // namespace
