@@ -16,9 +16,9 @@ var Module = (function () {
   const file = document.getElementById('file');
 
   // What a test or a measurement reads: when the page loaded and when the
-  // first picture that is not all black was drawn (performance.now()), the
-  // tones played, and the last exit status.
-  const page = window.vyxPage = {load: null, firstLight: null, tones: [], exitStatus: null};
+  // run's first picture that is not all black was drawn (performance.now()),
+  // the runs started, the tones played, and the run's exit status.
+  const page = window.vyxPage = {load: null, firstLight: null, runs: 0, tones: [], exitStatus: null};
   window.addEventListener('load', () => { page.load = performance.now(); });
 
   // The largest 4:3 picture that fits the window, in whole device pixels;
@@ -115,7 +115,8 @@ var Module = (function () {
     vyxToneOff: toneOff,
     vyxStarted() {
       end.hidden = true;
-      page.exitStatus = null;
+      page.runs += 1;
+      page.firstLight = page.exitStatus = null;
     },
     vyxEnded(exitStatus) {
       page.exitStatus = exitStatus;

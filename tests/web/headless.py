@@ -1,6 +1,7 @@
 """The native headless host as the web tests' oracle: runs a script and
 returns the exit status with the dump (and a PNG frame when asked)."""
 
+import argparse
 import json
 import os
 import subprocess
@@ -24,3 +25,13 @@ def run_headless(vyx, folder, steps, limit_ms, document=None, png=None):
         status = subprocess.run(command, stdout=subprocess.DEVNULL, check=False).returncode
         with open(dump, encoding="utf-8") as dumped:
             return status, json.load(dumped)
+
+
+def test_arguments():
+    """What every web test is given: the native vyx, the web build, and the
+    bundled document's folder."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--vyx", required=True)
+    parser.add_argument("--web", required=True, help="the web build's folder")
+    parser.add_argument("--document", required=True, help="the bundled document's folder")
+    return parser.parse_args()

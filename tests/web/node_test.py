@@ -3,13 +3,12 @@
 runs headless scripts as the native headless host does: the same exit
 status, machine time, tones and text screen."""
 
-import argparse
 import os
 import shutil
 import subprocess
 import sys
 
-from headless import run_headless
+from headless import run_headless, test_arguments
 
 # Scripts that cross the module's seams: Asyncify sleeps in every frame, keys
 # between them, an exception thrown through them at the end.
@@ -39,11 +38,7 @@ def node_screen(node, module, steps, limit_ms):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--vyx", required=True)
-    parser.add_argument("--web", required=True, help="the web build's folder")
-    parser.add_argument("--document", required=True, help="the bundled document's folder")
-    args = parser.parse_args()
+    args = test_arguments()
     module = os.path.join(args.web, "vyx_node.js")
     node = shutil.which("node")
     if not os.path.exists(module) or node is None:
