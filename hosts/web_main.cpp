@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr unsigned kWaitForPageMs = 50;  // how often an ended run looks for the page's wish
+constexpr int kWaitForPageMs = 1000;  // an ended run sleeps until the page wakes it
 
 struct Page {
   pc::ServedFile document;  // the document dropped onto the page; empty name: the bundled one
@@ -44,6 +44,7 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void vyx_run_again() {
   page.runWanted = true;
+  hosts::WebWake();
 }
 
 // A document the page was given: a data file, or a UTF-8 text converted as
@@ -65,7 +66,7 @@ int main() {
     JsStarted();
     if (std::optional<int> status = hosts::RunWeb(viewer::ProgramEntry, power)) {
       JsEnded(*status);
-      while (!page.runWanted) emscripten_sleep(kWaitForPageMs);
+      while (!page.runWanted) hosts::WebSleep(kWaitForPageMs);
     }
   }
 }

@@ -107,8 +107,9 @@ var Module = (function () {
   });
 
   return {
-    vyxPresent(rgba) {
-      context.putImageData(new ImageData(rgba, kWidth, kHeight), 0, 0);
+    // The whole frame, of which rows firstRow to firstRow + rows - 1 changed.
+    vyxPresent(rgba, firstRow, rows) {
+      context.putImageData(new ImageData(rgba, kWidth, kHeight), 0, 0, 0, firstRow, kWidth, rows);
       if (page.firstLight === null && lit(rgba)) page.firstLight = performance.now();
     },
     vyxTone: tone,

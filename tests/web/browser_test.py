@@ -7,15 +7,12 @@ page or opened through its file input is shown.
 Skips (exit status 77) only when the browser cannot be started."""
 
 import base64
-import contextlib
-import functools
-import http.server
 import os
 import sys
 import tempfile
-import threading
 import time
 
+from browser import serve, start_browser
 from headless import run_headless, test_arguments
 from png import read_png
 
@@ -30,48 +27,6 @@ WAIT_S = 15        # for anything the page is waited for
 # A document of our own, as a person would drop it: UTF-8 with Czech letters.
 DROPPED_TEXT = "Příliš žluťoučký kůň\núpěl ďábelské ódy.\n\n{14}Žlutě, s barvou.\n"
 OPENED_TEXT = "Druhý dokument\n\n{12}Červený řádek ve vyx.\n"
-
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-@contextlib.contextmanager
-def serve(folder):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             functools.partial(Quiet, directory=folder))
-    thread = threading.Thread(target=server.serve_forever, daemon=True)
-    thread.start()
-    try:
-        yield f"http://127.0.0.1:{server.server_address[1]}/index.html"
-    finally:
-        server.shutdown()
-
-
-def start_browser(profile):
-    """The browser, or the reason why it cannot start."""
-    try:
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-    except ImportError as error:
-        return None, f"python3-selenium is missing ({error})"
-    for path in ("/usr/bin/chromium", "/usr/bin/chromedriver"):
-        if not os.path.exists(path):
-            return None, f"{path} is missing (Debian's chromium and chromium-driver)"
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update",
-             "--disable-sync", "--user-data-dir=" + profile, "--window-size=1024,768"]
-    if os.geteuid() == 0:
-        flags.append("--no-sandbox")  # chromium's sandbox refuses to run as root
-    for flag in flags:
-        options.add_argument(flag)
-    try:
-        return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options), None
-    except Exception as error:  # any failure to start is the browser's
-        return None, f"chromium did not start: {str(error).splitlines()[0]}"
 
 
 def wait_for(driver, script, what):
@@ -213,6 +168,9 @@ def main():
             run.faded_in()
             run.shows("a document opened through the file input is shown", ["wait 2000"], 2000,
                       opened)
+            errors = [entry["message"] for entry in driver.get_log("browser")
+                      if entry["level"] == "SEVERE"]
+            run.check("the page logged no errors", not errors, repr(errors))
         finally:
             driver.quit()
     print(f"{run.passed} passed, {run.failures} failed")

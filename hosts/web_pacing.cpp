@@ -1,0 +1,14 @@
+#include "hosts/web_pacing.h"
+
+#include <algorithm>
+
+namespace hosts {
+
+int64_t WebSleepUs(int64_t aheadUs, bool busy, int64_t sinceYieldUs) {
+  const bool behind = aheadUs < -kPaceSlackUs;
+  if (!busy && !behind) return std::max<int64_t>(aheadUs, 0) + kIdleLagUs;
+  if (aheadUs > kPaceSlackUs) return aheadUs;
+  return sinceYieldUs >= kLongestRunUs ? 0 : kRunOn;
+}
+
+}  // namespace hosts
