@@ -17,8 +17,10 @@ var Module = (function () {
 
   // What a test or a measurement reads: when the page loaded and when the
   // run's first picture that is not all black was drawn (performance.now()),
-  // the runs started, the tones played, and the run's exit status.
-  const page = window.vyxPage = {load: null, firstLight: null, runs: 0, tones: [], exitStatus: null};
+  // the runs started, the tones asked for and those that sounded, and the
+  // run's exit status.
+  const page = window.vyxPage =
+      {load: null, firstLight: null, runs: 0, tones: [], sounded: 0, exitStatus: null};
   window.addEventListener('load', () => { page.load = performance.now(); });
 
   // The largest 4:3 picture that fits the window, in whole device pixels;
@@ -72,6 +74,7 @@ var Module = (function () {
     oscillator.frequency.value = hz;
     oscillator.connect(volume);
     oscillator.start();
+    page.sounded += 1;
     if (ms >= 0) oscillator.stop(audio.currentTime + ms / 1000);
   }
 

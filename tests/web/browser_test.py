@@ -141,8 +141,9 @@ def main():
             shown = driver.find_element(By.ID, "status")
             run.check("the status is shown", shown.is_displayed() and "255" in shown.text,
                       repr(shown.text))
-            tones = driver.execute_script("return vyxPage.tones")
-            run.check("Esc sounds its 400 Hz tone", [400, -1] in tones, repr(tones))
+            tones, sounded = driver.execute_script("return [vyxPage.tones, vyxPage.sounded]")
+            run.check("Esc sounds its 400 Hz tone through Web Audio",
+                      [400, -1] in tones and sounded == len(tones), f"{tones}, {sounded} sounded")
 
             runs = run.runs()
             driver.find_element(By.ID, "again").click()
