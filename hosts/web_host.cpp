@@ -57,14 +57,15 @@ struct Web {
   size_t tonesPlayed;   // speaker log entries handed to the page
   bool sounding;        // the last one sounds until the speaker goes off
   bool stopWanted;      // StopWebRun was called
+  int64_t stillFrames;  // frames in a row that changed nothing, took no key, sounded nothing
   int64_t lastYieldUs;  // when the browser last had its turn
 };
 
 Web web;
 
-// Draws the frame on the canvas, the rows that changed only; false when the
+// Draws the frame on the canvas, the rows that changed only; nothing when the
 // picture is the one shown (a blinking colour that no cell uses).
-bool Present() {
+void Present() {
   pc::RenderFrame(web.rgb);
   const uint8_t* from = web.rgb;
   for (auto& row : web.next) {
@@ -77,12 +78,11 @@ bool Present() {
   }
   int first = 0, last = pc::kFrameHeight - 1;
   while (first <= last && std::memcmp(web.next[first], web.shown[first], kRowBytes) == 0) ++first;
-  if (first > last) return false;
+  if (first > last) return;
   while (std::memcmp(web.next[last], web.shown[last], kRowBytes) == 0) --last;
   const size_t bytes = static_cast<size_t>(last - first + 1) * kRowBytes;
   std::memcpy(web.shown[first], web.next[first], bytes);
   JsPresent(&web.shown[0][0], static_cast<int>(sizeof web.shown), first, last - first + 1);
-  return true;
 }
 
 // Tones are handed to the page as they start; one that started and ended
@@ -110,20 +110,24 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   return key->keep ? EM_TRUE : EM_FALSE;
 }
 
-void WaitForRealTime(bool busy) {
-  const int64_t sleepUs = WebSleepUs(AheadUs(), busy, RealTimeUs() - web.lastYieldUs);
+void WaitForRealTime() {
+  const int64_t sleepUs = WebSleepUs(AheadUs(), web.stillFrames, RealTimeUs() - web.lastYieldUs);
   if (sleepUs != kRunOn) WebSleep(static_cast<int>(sleepUs / 1000));
 }
 
 struct WebHost final : pc::Host {
   void Frame() override {
     if (web.stopWanted) throw pc::MachineStop{kStoppedStatus};
-    bool busy = pc::TakeScreenChanges(web.seen).Any() && Present();
-    busy = busy || web.keyCount > 0;
+    // A change that leaves the picture as it was (the first frame of a fade
+    // from black) still tells of more to come: the PC stays paced.
+    const bool changed = pc::TakeScreenChanges(web.seen).Any();
+    if (changed) Present();
+    const bool busy = changed || web.keyCount > 0;
     for (size_t i = 0; i < web.keyCount; ++i) pc::PressKey(web.keys[i]);
     web.keyCount = 0;
     PlayTones();
-    WaitForRealTime(busy || web.sounding);
+    web.stillFrames = busy || web.sounding ? 0 : web.stillFrames + 1;
+    WaitForRealTime();
   }
 };
 
@@ -133,6 +137,7 @@ std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
   web.seen = {};
   std::memset(web.shown, 0, sizeof web.shown);  // transparent: the first picture is drawn whole
   web.keyCount = web.tonesPlayed = 0;
+  web.stillFrames = 0;
   web.sounding = web.stopWanted = false;
   power.timeOfDayUs = LocalTimeOfDayUs();
   pc::PowerOn(power);

@@ -4,9 +4,11 @@
 
 namespace hosts {
 
-int64_t WebSleepUs(int64_t aheadUs, bool busy, int64_t sinceYieldUs) {
+int64_t WebSleepUs(int64_t aheadUs, int64_t stillFrames, int64_t sinceYieldUs) {
   const bool behind = aheadUs < -kPaceSlackUs;
-  if (!busy && !behind) return std::max<int64_t>(aheadUs, 0) + kIdleLagUs;
+  if (stillFrames > 0 && !behind) {
+    return std::max<int64_t>(aheadUs, 0) + std::min(stillFrames * kIdleStepUs, kIdleLagUs);
+  }
   if (aheadUs > kPaceSlackUs) return aheadUs;
   return sinceYieldUs >= kLongestRunUs ? 0 : kRunOn;
 }
