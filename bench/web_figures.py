@@ -20,9 +20,10 @@ LOADS = 5
 IDLE_S = 10
 
 
-def process_ticks():
-    """CPU ticks (user + system) of every chromium process, by kind."""
-    ticks = {}
+def process_ticks(root):
+    """CPU ticks (user + system) of the processes below `root` (the
+    driver, which started this browser), by chromium's kind of process."""
+    parents, stats, kinds = {}, {}, {}
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
@@ -31,10 +32,17 @@ def process_ticks():
                 fields = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        if not command or not command[0].endswith(b"chromium"):
-            continue
-        kind = next((c[7:].decode() for c in command if c.startswith(b"--type=")), "browser")
-        ticks[kind] = ticks.get(kind, 0) + int(fields[11]) + int(fields[12])
+        parents[int(pid)] = int(fields[1])
+        stats[int(pid)] = int(fields[11]) + int(fields[12])
+        kinds[int(pid)] = next((c[7:].decode() for c in command if c.startswith(b"--type=")),
+                               "browser")
+    ticks = {}
+    for pid in stats:
+        ancestor = parents.get(pid)
+        while ancestor not in (None, 0, 1, root):
+            ancestor = parents.get(ancestor)
+        if ancestor == root:
+            ticks[kinds[pid]] = ticks.get(kinds[pid], 0) + stats[pid]
     return ticks
 
 
@@ -69,13 +77,17 @@ def main():
                   f"{times[0]:.0f} to {times[-1]:.0f} ms over {LOADS} loads")
 
             time.sleep(3)  # the fade-in is over: the viewer waits for keys
-            before = process_ticks()
+            root = driver.service.process.pid
+            before = process_ticks(root)
             time.sleep(IDLE_S)
-            after = process_ticks()
+            after = process_ticks(root)
             hz = os.sysconf("SC_CLK_TCK")
+            total = 0
             for kind in sorted(after):
                 used = (after[kind] - before.get(kind, 0)) / hz / IDLE_S * 100
+                total += used
                 print(f"idle CPU, {kind} processes: {used:.1f}% of a core")
+            print(f"idle CPU, the whole browser: {total:.1f}% of a core over {IDLE_S} s")
         finally:
             driver.quit()
     return 0

@@ -1,6 +1,6 @@
 // When the web host lets the browser run: the rule of hosts/pacing for a
-// page, where every wakeup costs (a bare 70-a-second timer alone takes
-// about 4% of a core in headless chromium).
+// page, where every wakeup costs (in headless chromium a bare timer 70
+// times a second takes 1.5% of a core, the page woken every frame 6%).
 //
 // While the screen changes, keys arrive or a tone sounds, the PC is paced
 // frame by frame, as every real-time host paces it. When frames change
