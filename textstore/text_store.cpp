@@ -80,8 +80,13 @@ bool NextByteIs(uint8_t byte) {
 // One line into lineBuffer: up to 73 characters, then the rest of the line
 // skipped, the 13 and a 10 directly after it consumed; a 26 is left.
 // Built for the vector units the processor has, as it runs a whole read per
-// pass of its skip loop.
-[[gnu::target_clones("avx2", "default")]] void ReadLine() {
+// pass of its skip loop (on x86-64; WebAssembly has no such clones).
+#if defined(__x86_64__)
+#define VYX_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define VYX_VECTOR_CLONES
+#endif
+VYX_VECTOR_CLONES void ReadLine() {
   int length = 0;
   bool stopped = false;
   while (!stopped && length < kLineLength && FillBuffer()) {

@@ -1,0 +1,172 @@
+#include "hosts/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "hosts/pacing.h"
+#include "hosts/web_keys.h"
+#include "hosts/web_pacing.h"
+#include "pc/host.h"
+#include "pc/keys.h"
+#include "pc/renderer.h"
+#include "pc/screen_changes.h"
+#include "pc/speaker.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr int kStoppedStatus = -1;  // never reported: the page asked for the stop
+constexpr int kRowBytes = pc::kFrameWidth * 4;
+constexpr size_t kQueuedKeys = 64;  // keys between two frames; more are dropped
+
+// clang-format off
+EM_JS(void, JsPresent, (const uint8_t* rgba, int length, int firstRow, int rows), {
+  Module['vyxPresent'](new Uint8ClampedArray(HEAPU8.buffer, rgba, length), firstRow, rows);
+});
+EM_JS(void, JsTone, (int hz, double ms), { Module['vyxTone'](hz, ms); });
+EM_JS(void, JsToneOff, (), { Module['vyxToneOff'](); });
+// Sleeps for `ms`, or until JsWake.
+EM_ASYNC_JS(void, JsSleep, (int ms), {
+  await new Promise((resolve) => {
+    const timer = setTimeout(wake, ms);
+    function wake() {
+      clearTimeout(timer);
+      Module['vyxWake'] = null;
+      resolve();
+    }
+    Module['vyxWake'] = wake;
+  });
+});
+EM_JS(void, JsWake, (), { if (Module['vyxWake']) Module['vyxWake'](); });
+// clang-format on
+
+struct Web {
+  pc::ScreenSeen seen;                         // the adapter state last drawn
+  uint8_t rgb[pc::kFrameBytes];                // the renderer's frame
+  uint8_t next[pc::kFrameHeight][kRowBytes];   // the same as RGBA
+  uint8_t shown[pc::kFrameHeight][kRowBytes];  // the picture on the canvas
+  pc::PcKey keys[kQueuedKeys];                 // keys that arrived since the last frame
+  size_t keyCount;
+  size_t tonesPlayed;   // speaker log entries handed to the page
+  bool sounding;        // the last one sounds until the speaker goes off
+  bool stopWanted;      // StopWebRun was called
+  int64_t stillFrames;  // frames in a row that changed nothing, took no key, sounded nothing
+  int64_t lastYieldUs;  // when the browser last had its turn
+};
+
+Web web;
+
+// Draws the frame on the canvas, the rows that changed only; nothing when the
+// picture is the one shown (a blinking colour that no cell uses).
+void Present() {
+  pc::RenderFrame(web.rgb);
+  const uint8_t* from = web.rgb;
+  for (auto& row : web.next) {
+    for (int x = 0; x < kRowBytes; x += 4, from += 3) {
+      row[x] = from[0];
+      row[x + 1] = from[1];
+      row[x + 2] = from[2];
+      row[x + 3] = 0xFF;
+    }
+  }
+  int first = 0, last = pc::kFrameHeight - 1;
+  while (first <= last && std::memcmp(web.next[first], web.shown[first], kRowBytes) == 0) ++first;
+  if (first > last) return;
+  while (std::memcmp(web.next[last], web.shown[last], kRowBytes) == 0) --last;
+  const size_t bytes = static_cast<size_t>(last - first + 1) * kRowBytes;
+  std::memcpy(web.shown[first], web.next[first], bytes);
+  JsPresent(&web.shown[0][0], static_cast<int>(sizeof web.shown), first, last - first + 1);
+}
+
+// Tones are handed to the page as they start; one that started and ended
+// between two frames (a short beep) with its length.
+void PlayTones() {
+  const auto& log = pc::speaker.log;
+  for (; web.tonesPlayed < log.size(); ++web.tonesPlayed) {
+    const pc::Tone& tone = log[web.tonesPlayed];
+    web.sounding = tone.lengthUs < 0;
+    JsTone(tone.hz, web.sounding ? -1.0 : static_cast<double>(tone.lengthUs) / 1000.0);
+  }
+  if (web.sounding && !pc::speaker.on) {
+    JsToneOff();
+    web.sounding = false;
+  }
+}
+
+// Called by the browser between frames, while the PC sleeps in Frame.
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+  std::optional<WebKey> key = WebKeyOf(
+      {event->key, event->code, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0});
+  if (!key) return EM_FALSE;
+  if (web.keyCount < kQueuedKeys) web.keys[web.keyCount++] = key->key;
+  JsWake();
+  return key->keep ? EM_TRUE : EM_FALSE;
+}
+
+void WaitForRealTime() {
+  const int64_t sleepUs = WebSleepUs(AheadUs(), web.stillFrames, RealTimeUs() - web.lastYieldUs);
+  if (sleepUs != kRunOn) WebSleep(static_cast<int>(sleepUs / 1000));
+}
+
+struct WebHost final : pc::Host {
+  void Frame() override {
+    if (web.stopWanted) throw pc::MachineStop{kStoppedStatus};
+    // A change that leaves the picture as it was (the first frame of a fade
+    // from black) still tells of more to come: the PC stays paced.
+    const bool changed = pc::TakeScreenChanges(web.seen).Any();
+    if (changed) Present();
+    const bool busy = changed || web.keyCount > 0;
+    for (size_t i = 0; i < web.keyCount; ++i) pc::PressKey(web.keys[i]);
+    web.keyCount = 0;
+    PlayTones();
+    web.stillFrames = busy || web.sounding ? 0 : web.stillFrames + 1;
+    WaitForRealTime();
+  }
+};
+
+}  // namespace
+
+std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
+  web.seen = {};
+  std::memset(web.shown, 0, sizeof web.shown);  // transparent: the first picture is drawn whole
+  web.keyCount = web.tonesPlayed = 0;
+  web.stillFrames = 0;
+  web.sounding = web.stopWanted = false;
+  power.timeOfDayUs = LocalTimeOfDayUs();
+  pc::PowerOn(power);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKeyDown);
+  WebHost host;
+  pc::host = &host;
+  StartPacing();
+  web.lastYieldUs = RealTimeUs();
+  int status = 0;
+  std::optional<int> exitCode = pc::RunProgram(program, status);
+  pc::host = nullptr;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  if (exitCode && pc::TakeScreenChanges(web.seen).Any()) Present();  // the screen as left
+  PlayTones();                                                       // the speaker is off now
+  return exitCode;
+}
+
+void StopWebRun() {
+  web.stopWanted = true;
+  JsWake();
+}
+
+void WebSleep(int ms) {
+  JsSleep(ms);
+  web.lastYieldUs = RealTimeUs();
+}
+
+void WebWake() {
+  JsWake();
+}
+
+}  // namespace hosts
