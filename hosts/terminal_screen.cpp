@@ -55,18 +55,41 @@ void AppendNumber(std::string& out, unsigned value) {
 }
 
 void AppendColour(std::string& out, bool foreground, uint32_t colour, const TerminalStyle& style) {
-  out += foreground ? "38;" : "48;";
-  if (style.trueColour) {
-    out += "2;";
-    AppendNumber(out, colour >> 16 & 0xFF);
-    out += ';';
-    AppendNumber(out, colour >> 8 & 0xFF);
-    out += ';';
-    AppendNumber(out, colour & 0xFF);
-  } else {
-    out += "5;";
-    AppendNumber(out, colour);
+  switch (style.colours) {
+    case TerminalColours::kDirect:
+      out += foreground ? "38;2;" : "48;2;";
+      AppendNumber(out, colour >> 16 & 0xFF);
+      out += ';';
+      AppendNumber(out, colour >> 8 & 0xFF);
+      out += ';';
+      AppendNumber(out, colour & 0xFF);
+      break;
+    case TerminalColours::k256:
+      out += foreground ? "38;5;" : "48;5;";
+      AppendNumber(out, colour);
+      break;
+    case TerminalColours::k16:  // 30-37 and 40-47, the bright ones 90-97 and 100-107
+      AppendNumber(out, (foreground ? 30 : 40) + (colour < 8 ? colour : 60 + colour - 8));
+      break;
   }
+}
+
+// The bytes that show `c`: UTF-8, or the locale's set for a character that
+// CellCharacter let through.
+void AppendCharacter(std::string& out, char32_t c, const TerminalStyle& style) {
+  if (style.utf8) {
+    pc::AppendUtf8(out, c);
+  } else if (c < 0x80 || style.charset == nullptr) {
+    out += static_cast<char>(c);
+  } else {
+    out += EncodeInCharset(*style.charset, c);
+  }
+}
+
+size_t CharacterBytes(char32_t c, const TerminalStyle& style) {
+  if (style.utf8) return pc::Utf8Length(c);
+  if (c < 0x80 || style.charset == nullptr) return 1;
+  return EncodeInCharset(*style.charset, c).size();
 }
 
 // One SGR with what changed of the two colours, or nothing.
@@ -88,8 +111,8 @@ void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalSt
 // Brings the terminal's cursor to a cell by the shortest means: nothing, a
 // carriage return, rewriting a few unchanged cells that are already in the
 // current colours, a move forward, or an absolute position.
-void MoveTo(int row, int column, const TerminalScreen& target, TerminalState& state,
-            std::string& out) {
+void MoveTo(int row, int column, const TerminalScreen& target, const TerminalStyle& style,
+            TerminalState& state, std::string& out) {
   if (state.row == row && state.column == column) return;
   if (state.row == row && column == 0) {
     out += '\r';
@@ -102,11 +125,11 @@ void MoveTo(int row, int column, const TerminalScreen& target, TerminalState& st
     for (int c = state.column; c < column && sameColours; ++c) {
       const TerminalCell& cell = target.cells[row][c];
       sameColours = cell.fg == state.fg && cell.bg == state.bg;
-      bytes += pc::Utf8Length(cell.character);
+      bytes += CharacterBytes(cell.character, style);
     }
     if (sameColours && bytes <= step.size()) {
       for (int c = state.column; c < column; ++c)
-        pc::AppendUtf8(out, target.cells[row][c].character);
+        AppendCharacter(out, target.cells[row][c].character, style);
     } else {
       out += step;
     }
@@ -124,17 +147,74 @@ void MoveTo(int row, int column, const TerminalScreen& target, TerminalState& st
 }
 
 // The character a cell shows for a glyph depicting `c`: `c` itself when it
-// is printable and one cell wide, else a stand-in.
-char32_t CellCharacter(char32_t c, bool utf8) {
-  if (!utf8) return static_cast<char32_t>(AsciiStandIn(c));
-  return OneCellWide(c) ? c : kReplacement;
+// is printable, one cell wide and in the locale's set, else a stand-in.
+char32_t CellCharacter(char32_t c, const TerminalStyle& style) {
+  if (style.utf8) return OneCellWide(c) ? c : kReplacement;
+  if (c >= 0x80 && style.charset != nullptr && OneCellWide(c) &&
+      !EncodeInCharset(*style.charset, c).empty()) {
+    return c;
+  }
+  return static_cast<char32_t>(AsciiStandIn(c));
 }
 
 bool SameCells(const TerminalScreen& a, const TerminalScreen& b) {
-  return std::equal(&a.cells[0][0], &a.cells[0][0] + pc::kRows * pc::kColumns, &b.cells[0][0]);
+  return a.rows == b.rows &&
+         std::equal(&a.cells[0][0], &a.cells[0][0] + a.rows * pc::kColumns, &b.cells[0][0]);
+}
+
+// What text colour c shows as, in the style's terms.
+uint32_t StyleColour(uint32_t rgb, const TerminalStyle& style) {
+  switch (style.colours) {
+    case TerminalColours::kDirect:
+      return rgb;
+    case TerminalColours::k256:
+      return NearestXterm256(rgb);
+    case TerminalColours::k16:
+      return NearestAnsi16(rgb);
+  }
+  return rgb;
+}
+
+int SquaredDistance(uint32_t a, uint32_t b) {
+  int sum = 0;
+  for (int shift : {16, 8, 0}) {
+    int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+    sum += d * d;
+  }
+  return sum;
 }
 
 }  // namespace
+
+int RowToLeaveOut(const pc::Adapter& adapter) {
+  for (int row = pc::kRows - 1; row >= 0; --row) {
+    const pc::Cell first = adapter.text[row][0];
+    bool alike = true;
+    for (int column = 1; column < pc::kColumns && alike; ++column) {
+      const pc::Cell cell = adapter.text[row][column];
+      alike = cell.character == first.character && cell.attribute == first.attribute;
+    }
+    if (alike) return row;
+  }
+  return -1;
+}
+
+uint8_t NearestAnsi16(uint32_t rgb) {
+  int best = 0, bestDistance = 0;
+  for (int c = 0; c < 16; ++c) {
+    uint8_t dac[3];
+    pc::DefaultDacEntry(pc::kDefaultPalette[c], dac);
+    const uint32_t vga = static_cast<uint32_t>(pc::Widen(dac[0])) << 16 |
+                         static_cast<uint32_t>(pc::Widen(dac[1])) << 8 | pc::Widen(dac[2]);
+    const int distance = SquaredDistance(rgb, vga);
+    if (c == 0 || distance < bestDistance) {
+      best = c;
+      bestDistance = distance;
+    }
+  }
+  // Bit 0 is blue on the VGA and red in ANSI; bit 2 the other way round.
+  return static_cast<uint8_t>((best & 0b1010) | (best & 1) << 2 | (best >> 2 & 1));
+}
 
 uint8_t NearestXterm256(uint32_t rgb) {
   constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
@@ -160,12 +240,13 @@ uint8_t NearestXterm256(uint32_t rgb) {
 TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
                                const TerminalStyle& style) {
   TerminalScreen screen;
+  const int leftOut = style.rows < pc::kRows ? RowToLeaveOut(adapter) : -1;
+  screen.rows = std::min(style.rows, pc::kRows);
+  screen.fits = style.rows >= pc::kRows || leftOut >= 0;
   uint32_t colours[16];
-  for (int c = 0; c < 16; ++c) {
-    colours[c] = style.trueColour ? adapter.colours[c] : NearestXterm256(adapter.colours[c]);
-  }
-  if (!adapter.refreshOn) {
-    uint32_t black = style.trueColour ? 0 : NearestXterm256(0);
+  for (int c = 0; c < 16; ++c) colours[c] = StyleColour(adapter.colours[c], style);
+  if (!adapter.refreshOn || !screen.fits) {
+    const uint32_t black = StyleColour(0, style);
     std::fill(&screen.cells[0][0], &screen.cells[0][0] + pc::kRows * pc::kColumns,
               TerminalCell{U' ', black, black});
     screen.cursorShown = false;
@@ -173,13 +254,13 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
     return screen;
   }
   char32_t shown[256];
-  for (int code = 0; code < 256; ++code)
-    shown[code] = CellCharacter(adapter.meanings[code], style.utf8);
+  for (int code = 0; code < 256; ++code) shown[code] = CellCharacter(adapter.meanings[code], style);
   const bool blinkEnabled = (adapter.modeControl & pc::kBlinkEnable) != 0;
   const bool blinkOn = pc::AttributeBlinkPhaseOn(frame);
-  for (int row = 0; row < pc::kRows; ++row) {
+  for (int row = 0; row < screen.rows; ++row) {
+    const int from = leftOut >= 0 && row >= leftOut ? row + 1 : row;
     for (int column = 0; column < pc::kColumns; ++column) {
-      const pc::Cell cell = adapter.text[row][column];
+      const pc::Cell cell = adapter.text[from][column];
       const pc::AttributeColourPair pair =
           pc::AttributeColours(cell.attribute, blinkEnabled, blinkOn);
       screen.cells[row][column] =
@@ -187,13 +268,17 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
     }
   }
   screen.cursorShown = pc::CursorShown(adapter);
-  screen.cursorRow = screen.cursorShown ? adapter.cursorRow : 0;
+  int cursorRow = adapter.cursorRow;
+  if (leftOut >= 0 && cursorRow > leftOut) --cursorRow;
+  screen.cursorShown = screen.cursorShown && cursorRow < screen.rows;
+  screen.cursorRow = screen.cursorShown ? cursorRow : 0;
   screen.cursorColumn = screen.cursorShown ? adapter.cursorColumn : 0;
   return screen;
 }
 
 void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
                  std::string& out) {
+  if (!state.known || state.screen.rows != target.rows) state.known = false;
   const bool cellsChange = !state.known || !SameCells(target, state.screen);
   const bool cursorMoves =
       target.cursorShown && (!state.cursorVisible || target.cursorRow != state.screen.cursorRow ||
@@ -212,13 +297,13 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
     state.colourKnown = false;
     state.row = state.column = -1;
   }
-  for (int row = 0; row < pc::kRows; ++row) {
+  for (int row = 0; row < target.rows; ++row) {
     for (int column = 0; column < pc::kColumns; ++column) {
       const TerminalCell& cell = target.cells[row][column];
       if (state.known && cell == state.screen.cells[row][column]) continue;
-      MoveTo(row, column, target, state, out);
+      MoveTo(row, column, target, style, state, out);
       SetColours(cell, style, state, out);
-      pc::AppendUtf8(out, cell.character);
+      AppendCharacter(out, cell.character, style);
       // After the last column a terminal may hold a pending wrap: the
       // cursor's place is then unknown until the next absolute move.
       if (++state.column >= pc::kColumns) state.row = state.column = -1;
@@ -227,7 +312,7 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
   state.screen = target;
   state.known = true;
   if (target.cursorShown) {
-    MoveTo(target.cursorRow, target.cursorColumn, target, state, out);
+    MoveTo(target.cursorRow, target.cursorColumn, target, style, state, out);
     if (!state.cursorVisible) out += kShowCursor;
     state.cursorVisible = true;
   }

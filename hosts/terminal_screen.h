@@ -11,30 +11,39 @@
 // A frame's bytes move the cursor only to cells that changed, change colour
 // only where a run of cells changes colour, and come wrapped in a
 // synchronized update; no byte of text memory reaches the terminal raw.
+// On a terminal of 24 rows the lowest row whose 80 cells are all alike is
+// left out, and the rows below it (and the cursor) move up by one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "hosts/locale_charset.h"
+#include "hosts/terminal_type.h"
 #include "pc/adapter.h"
 
 namespace hosts {
 
 struct TerminalStyle {
-  bool trueColour;  // 24-bit colours; else the nearest of xterm's 256
-  bool utf8;        // the locale's characters are UTF-8; else ASCII stand-ins
+  TerminalColours colours;
+  bool utf8;               // the locale's characters are UTF-8
+  LocaleCharset* charset;  // else the locale's set, ASCII stand-ins for what it
+                           // lacks; nullptr: ASCII stand-ins throughout
+  int rows = pc::kRows;    // the terminal's rows: kRows, or one fewer
 };
 
 struct TerminalCell {
   char32_t character;  // as it is sent: always one printable cell wide
-  uint32_t fg, bg;     // 0xRRGGBB, or an xterm colour index (16-255)
+  uint32_t fg, bg;     // 0xRRGGBB, an xterm colour index (16-255), or an ANSI one (0-15)
   bool operator==(const TerminalCell&) const = default;
 };
 
 struct TerminalScreen {
   TerminalCell cells[pc::kRows][pc::kColumns];
+  int rows;          // the rows in use: the terminal's
+  bool fits;         // false: the terminal is a row short and no row may go
   bool cursorShown;  // the PC's cursor stands on one of the cells
-  int cursorRow;     // 0-based
+  int cursorRow;     // 0-based, on the terminal
   int cursorColumn;  // 0-based
 };
 
@@ -56,6 +65,14 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
 // `target` (none when nothing differs) and makes `state` the target.
 void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
                  std::string& out);
+
+// The lowest row of the adapter's text whose 80 cells hold the same
+// character in the same attribute, or -1.
+int RowToLeaveOut(const pc::Adapter& adapter);
+
+// The ANSI colour (0-15) of the VGA's 16 default colours nearest to rgb:
+// VGA colour c is ANSI colour c with blue and red swapped.
+uint8_t NearestAnsi16(uint32_t rgb);
 
 // The xterm colour (16-231 the 6x6x6 cube, 232-255 greys) nearest to rgb.
 uint8_t NearestXterm256(uint32_t rgb);
