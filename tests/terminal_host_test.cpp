@@ -99,23 +99,28 @@ struct Case {
   std::string (*document)();
   const Style* style;
   int endSignal;
+  bool keepScreen = false;                // --keep-screen: the last screen stays
   int startColumns = 80, startRows = 25;  // smaller: the size notice first
 };
 
 const Case kCases[] = {
     {"Bundled", BundledDocument, &kTrueColour, SIGTERM},
-    {"Bundled", BundledDocument, &k256Colours, SIGHUP},
+    {"Bundled", BundledDocument, &k256Colours, SIGHUP, true},
     {"Bundled", BundledDocument, &kAscii, SIGINT},
-    {"BundledFromSmall", BundledDocument, &kTrueColour, SIGTERM, 60, 20},
-    {"EveryByte", EveryByte, &kTrueColour, SIGTERM},
+    {"BundledFromSmall", BundledDocument, &kTrueColour, SIGTERM, false, 60, 20},
+    {"EveryByte", EveryByte, &kTrueColour, SIGTERM, true},
     {"EveryByte", EveryByte, &kAscii, SIGHUP},
-    {"ControlBytes", ControlBytes, &kTrueColour, SIGINT},
+    {"ControlBytes", ControlBytes, &kTrueColour, SIGINT, true},
     {"ControlBytes", ControlBytes, &k256Colours, SIGTERM},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name << " in " << c.style->name << ", ended by signal " << c.endSignal;
+  *out << c.name << " in " << c.style->name << ", ended by signal " << c.endSignal
+       << (c.keepScreen ? ", screen kept" : "");
 }
+
+// What the terminal showed before vyx: it is back after the run.
+constexpr char kShellScreen[] = "$ vyx\r\n";
 
 uint32_t Terminal(uint32_t rgb, const Style& style) {
   return style.trueColour ? rgb : hosts::NearestXterm256(rgb);
@@ -193,8 +198,11 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
   const nlohmann::json fade = nlohmann::json::parse(ReadBytes(dir + "/fade.json"));
   const nlohmann::json pgdn = nlohmann::json::parse(ReadBytes(dir + "/pgdn.json"));
 
-  PtySession session = StartInPty(dir, {"--terminal"}, style.env, c.startColumns, c.startRows);
+  std::vector<std::string> args = {"--terminal"};
+  if (c.keepScreen) args.push_back("--keep-screen");
+  PtySession session = StartInPty(dir, args, style.env, c.startColumns, c.startRows);
   Vterm vterm(c.startRows, c.startColumns);
+  vterm.Feed(kShellScreen);
   if (c.startColumns < pc::kColumns || c.startRows < pc::kRows) {
     const std::string notice = "vyx needs a terminal of 80x25; this one is 60x20.";
     EXPECT_TRUE(PumpUntil(session, vterm, [&] { return vterm.RowText(0).starts_with(notice); }))
@@ -223,11 +231,21 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
   EXPECT_EQ(bells, static_cast<int>(pgdn["tones"].size()));
   EXPECT_TRUE(SameModes(PtyModes(session), session.startModes)) << "terminal modes restored";
   EXPECT_TRUE(vterm.cursorVisible);
-  // The screen stays; the prompt's line comes below it, moving it up a row.
-  EXPECT_EQ(vterm.CursorRow(), pc::kRows - 1);
-  EXPECT_EQ(vterm.CursorColumn(), 0);
-  if (faded) {
-    EXPECT_EQ(Mismatch(vterm, pgdn, style, 1, pc::kRows - 1), "");
+  if (c.keepScreen) {
+    // The screen stays; the prompt's line comes below it, moving it up a row.
+    EXPECT_EQ(vterm.CursorRow(), pc::kRows - 1);
+    EXPECT_EQ(vterm.CursorColumn(), 0);
+    if (faded) {
+      EXPECT_EQ(Mismatch(vterm, pgdn, style, 1, pc::kRows - 1), "");
+    }
+  } else {
+    // The screen from before is back, the cursor where it was.
+    EXPECT_EQ(vterm.RowText(0), "$ vyx" + std::string(pc::kColumns - 5, ' '));
+    for (int row = 1; row < pc::kRows; ++row) {
+      EXPECT_EQ(vterm.RowText(row), std::string(pc::kColumns, ' ')) << "row " << row + 1;
+    }
+    EXPECT_EQ(vterm.CursorRow(), 1);
+    EXPECT_EQ(vterm.CursorColumn(), 0);
   }
   ClosePty(session);
 }
@@ -235,41 +253,50 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
 INSTANTIATE_TEST_SUITE_P(Runs, TerminalRun, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& run) {
                            return std::string(run.param.name) + run.param.style->name +
-                                  std::to_string(run.param.endSignal);
+                                  std::to_string(run.param.endSignal) +
+                                  (run.param.keepScreen ? "Kept" : "");
                          });
 
 // The missing-file screen: the message in the built-in font's characters,
-// the cursor shown behind the prompt, two bells; a key ends it with 13, the
-// prompt's line below the message and the host's line below that.
+// the cursor shown behind the prompt, two bells; a key ends it with 13.
+// With --keep-screen the prompt's line stays, the host's line below it;
+// else the screen from before comes back with the host's line on it.
 TEST(TerminalRun, MissingFileScreenAndItsEnd) {
   std::string dir = MakeTempDir();
   VyxRun headless = RunVyx(dir, "wait 1000\n", {"--limit", "1000"});
   ASSERT_EQ(headless.status, 124) << headless.err;
   const nlohmann::json& dump = headless.dump;
-  PtySession session = StartInPty(dir, {"--terminal"}, kTrueColour.env);
-  Vterm vterm(pc::kRows, pc::kColumns);
-  std::string why;
-  auto ready = [&] {
-    why = Mismatch(vterm, dump, kTrueColour, 0, pc::kRows, false);
-    return why.empty() && vterm.bells == 2;
-  };
-  EXPECT_TRUE(PumpUntil(session, vterm, ready)) << why << ", bells " << vterm.bells;
-  EXPECT_TRUE(vterm.cursorVisible);
-  EXPECT_EQ(vterm.CursorRow(), dump["cursor"]["row"].get<int>() - 1);
-  EXPECT_EQ(vterm.CursorColumn(), dump["cursor"]["col"].get<int>() - 1);
-  WritePty(session, "x");
-  EXPECT_EQ(WaitForExit(session, kSafetyMs), 13);
-  vterm.Feed(session.output);  // again from the start: the same screen, then the end
-  // Below the prompt's line, the host's line on where vyx looked.
-  const int hintRow = dump["cursor"]["row"].get<int>();
-  EXPECT_EQ(Mismatch(vterm, dump, kTrueColour, 0, hintRow, false), "");
-  EXPECT_EQ(vterm.RowText(hintRow).rfind("vyx: no vyx!!!.TXT in ", 0), 0u)
-      << vterm.RowText(hintRow);
-  EXPECT_TRUE(vterm.cursorVisible);
-  EXPECT_GT(vterm.CursorRow(), hintRow);
-  EXPECT_EQ(vterm.CursorColumn(), 0);
-  EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
-  ClosePty(session);
+  for (bool keepScreen : {true, false}) {
+    SCOPED_TRACE(keepScreen ? "--keep-screen" : "the screen from before");
+    std::vector<std::string> args = {"--terminal"};
+    if (keepScreen) args.push_back("--keep-screen");
+    PtySession session = StartInPty(dir, args, kTrueColour.env);
+    Vterm vterm(pc::kRows, pc::kColumns);
+    std::string why;
+    auto ready = [&] {
+      why = Mismatch(vterm, dump, kTrueColour, 0, pc::kRows, false);
+      return why.empty() && vterm.bells == 2;
+    };
+    EXPECT_TRUE(PumpUntil(session, vterm, ready)) << why << ", bells " << vterm.bells;
+    EXPECT_TRUE(vterm.cursorVisible);
+    EXPECT_EQ(vterm.CursorRow(), dump["cursor"]["row"].get<int>() - 1);
+    EXPECT_EQ(vterm.CursorColumn(), dump["cursor"]["col"].get<int>() - 1);
+    WritePty(session, "x");
+    EXPECT_EQ(WaitForExit(session, kSafetyMs), 13);
+    Vterm after(pc::kRows, pc::kColumns);
+    after.Feed(session.output);
+    // Below the prompt's line (or on the screen from before), the host's
+    // line on where vyx looked.
+    const int hintRow = keepScreen ? dump["cursor"]["row"].get<int>() : 0;
+    EXPECT_EQ(Mismatch(after, dump, kTrueColour, 0, hintRow, false), "");
+    EXPECT_EQ(after.RowText(hintRow).rfind("vyx: no vyx!!!.TXT in ", 0), 0u)
+        << after.RowText(hintRow);
+    EXPECT_TRUE(after.cursorVisible);
+    EXPECT_GT(after.CursorRow(), hintRow);
+    EXPECT_EQ(after.CursorColumn(), 0);
+    EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
+    ClosePty(session);
+  }
 }
 
 // A run in the 80x25 pty with the bundled document, past its fade-in; `fade`

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/ascii_stand_in.h"
+#include "hosts/locale_charset.h"
 #include "hosts/pacing.h"
 #include "hosts/terminal_keys.h"
 #include "pc/adapter.h"
@@ -22,15 +23,43 @@
 
 namespace {
 
+using hosts::TerminalColours;
 using hosts::TerminalStyle;
 using testing_support::Vterm;
+
+uint32_t InStyle(uint32_t rgb, const TerminalStyle& style) {
+  switch (style.colours) {
+    case TerminalColours::kDirect:
+      return rgb;
+    case TerminalColours::k256:
+      return hosts::NearestXterm256(rgb);
+    case TerminalColours::k16:
+      return hosts::NearestAnsi16(rgb);
+  }
+  return rgb;
+}
 
 // The colour a cell shows for text colour `c`, straight from the registers.
 uint32_t RegisterColour(int c, const TerminalStyle& style) {
   const uint8_t* rgb = &pc::adapter.dac[(pc::adapter.palette[c] & pc::adapter.pelMask) * 3];
   uint32_t colour = static_cast<uint32_t>(pc::Widen(rgb[0])) << 16 |
                     static_cast<uint32_t>(pc::Widen(rgb[1])) << 8 | pc::Widen(rgb[2]);
-  return style.trueColour ? colour : hosts::NearestXterm256(colour);
+  return InStyle(colour, style);
+}
+
+// The adapter row that terminal row `row` shows on a terminal of `rows`:
+// one row fewer leaves out the lowest row of 80 alike cells. -1: none may go.
+int AdapterRow(int row, int rows) {
+  if (rows == pc::kRows) return row;
+  for (int out = pc::kRows - 1; out >= 0; --out) {
+    bool alike = true;
+    for (int column = 0; column < pc::kColumns; ++column) {
+      const pc::Cell a = pc::adapter.text[out][column], b = pc::adapter.text[out][0];
+      alike = alike && a.character == b.character && a.attribute == b.attribute;
+    }
+    if (alike) return row < out ? row : row + 1;
+  }
+  return -1;
 }
 
 // Characters no cell can show as they are.
@@ -63,6 +92,11 @@ const Step kSteps[] = {
      },
      pc::kAttributeBlinkFrames + 9, -1},
     {"one cell", [] { pc::WriteCell(12, 40, 'X', 0x1E); }, pc::kAttributeBlinkFrames + 10, 80},
+    {"a row of alike cells above the last",
+     [] {
+       for (int column = 0; column < pc::kColumns; ++column) pc::WriteCell(23, column, 0xB1, 0x19);
+     },
+     pc::kAttributeBlinkFrames + 10, -1},
     {"nothing", [] {}, pc::kAttributeBlinkFrames + 11, 0},
     {"refresh off", [] { pc::adapter.refreshOn = false; }, 50, -1},
     {"refresh on, cursor on the screen",
@@ -86,12 +120,19 @@ const Step kSteps[] = {
 };
 
 TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
-  const TerminalStyle styles[] = {{true, true}, {false, true}, {true, false}};
+  const TerminalStyle styles[] = {
+      {TerminalColours::kDirect, true, nullptr},
+      {TerminalColours::k256, true, nullptr},
+      {TerminalColours::k16, true, nullptr},
+      {TerminalColours::kDirect, false, nullptr},
+      {TerminalColours::k256, true, nullptr, pc::kRows - 1},
+  };
+  const char* kColourNames[] = {"24-bit", "256 colours", "16 colours"};
   for (const TerminalStyle& style : styles) {
-    SCOPED_TRACE(std::string(style.trueColour ? "24-bit" : "256 colours") +
-                 (style.utf8 ? ", UTF-8" : ", ASCII"));
+    SCOPED_TRACE(std::string(kColourNames[static_cast<int>(style.colours)]) +
+                 (style.utf8 ? ", UTF-8, " : ", ASCII, ") + std::to_string(style.rows) + " rows");
     pc::PowerOn(pc::PowerConfig{});
-    Vterm vterm(pc::kRows, pc::kColumns);
+    Vterm vterm(style.rows, pc::kColumns);
     vterm.Feed("\x1b[?25l");
     hosts::TerminalState state{};
     for (const Step& step : kSteps) {
@@ -106,9 +147,13 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
       EXPECT_EQ(testing_support::StrayBytes(bytes, style.utf8), "");
       vterm.Feed(bytes);
       const bool blinkOff = step.frame / 32 % 2 == 1;  // 32 frames on, 32 off
-      for (int row = 0; row < pc::kRows; ++row) {
+      const bool fits = AdapterRow(0, style.rows) >= 0;
+      EXPECT_EQ(hosts::ScreenOfAdapter(pc::adapter, step.frame, style).fits, fits);
+      if (!fits) continue;  // the host shows its size notice instead
+      for (int row = 0; row < style.rows; ++row) {
+        const int from = AdapterRow(row, style.rows);
         for (int column = 0; column < pc::kColumns; ++column) {
-          pc::Cell cell = pc::adapter.text[row][column];
+          pc::Cell cell = pc::adapter.text[from][column];
           char32_t meaning = pc::adapter.meanings[cell.character];
           char32_t character = !style.utf8           ? hosts::AsciiStandIn(meaning)
                                : Unshowable(meaning) ? U'\uFFFD'
@@ -118,19 +163,23 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
           uint32_t fgColour = RegisterColour(fg, style), bgColour = RegisterColour(bg, style);
           if (!pc::adapter.refreshOn) {
             character = U' ';
-            fgColour = bgColour = style.trueColour ? 0 : 16;
+            fgColour = bgColour = InStyle(0, style);
           }
           testing_support::VtermCell shown = vterm.At(row, column);
           ASSERT_EQ(shown.character, character) << "row " << row << " column " << column;
           ASSERT_EQ(shown.fg, fgColour) << "row " << row << " column " << column;
           ASSERT_EQ(shown.bg, bgColour) << "row " << row << " column " << column;
-          ASSERT_EQ(shown.fgIndexed, !style.trueColour);
+          ASSERT_EQ(shown.fgIndexed, style.colours != TerminalColours::kDirect);
         }
       }
-      const bool cursorShown = pc::adapter.refreshOn && pc::CursorOnScreen();
+      const int cursorRow =
+          pc::adapter.cursorRow -
+          (AdapterRow(pc::adapter.cursorRow - 1, style.rows) == pc::adapter.cursorRow);
+      const bool cursorShown =
+          pc::adapter.refreshOn && pc::CursorOnScreen() && cursorRow < style.rows;
       EXPECT_EQ(vterm.cursorVisible, cursorShown);
       if (cursorShown) {
-        EXPECT_EQ(vterm.CursorRow(), pc::adapter.cursorRow);
+        EXPECT_EQ(vterm.CursorRow(), cursorRow);
         EXPECT_EQ(vterm.CursorColumn(), pc::adapter.cursorColumn);
       }
     }
@@ -138,7 +187,7 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
     state.known = false;
     std::string redraw;
     hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 60, style), style, state, redraw);
-    EXPECT_GT(redraw.size(), static_cast<size_t>(pc::kRows * pc::kColumns));
+    EXPECT_GT(redraw.size(), static_cast<size_t>(style.rows * pc::kColumns));
   }
 }
 
@@ -156,6 +205,13 @@ TEST(TerminalKeys, KeySequencesBecomePcKeys) {
       {"\x1b[H\x1bOH\x1b[1~\x1b[F\x1bOF\x1b[4~",
        {kKeyHome, kKeyHome, kKeyHome, kKeyEnd, kKeyEnd, kKeyEnd}},
       {"\x1b[2~\x1b[3~\r\t\x7f", {kKeyInsert, kKeyDelete, kKeyEnter, kKeyTab, kKeyBackspace}},
+      {"\x1b[7~\x1b[8~", {kKeyHome, kKeyEnd}},  // urxvt's Home and End
+      // The keypad's application codes, NumLock off (urxvt): their navigation roles.
+      {"\x1bOx\x1bOr\x1bOt\x1bOv\x1bOw\x1bOq\x1bOy\x1bOs\x1bOp\x1bOn",
+       {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyHome, kKeyEnd, kKeyPgUp, kKeyPgDn, kKeyInsert,
+        kKeyDelete}},
+      {"\x1bOk\x1bOm\x1bOj\x1bOo\x1bOM\x1bOu",
+       {CharacterKey('+'), CharacterKey('-'), CharacterKey('*'), CharacterKey('/'), kKeyEnter}},
       {"\x1bOP\x1bOS\x1b[15~\x1b[24~",
        {FunctionKey(1), FunctionKey(4), FunctionKey(5), FunctionKey(12)}},
       {"GQq 7~",
@@ -202,6 +258,75 @@ TEST(TerminalFallbacks, AsciiStandInsAndTheNearestOf256Colours) {
       {0xAAAAAA, 248}, {0x808080, 244}, {0x5555FF, 63},  {0xFFFF55, 227},
   };
   for (auto [rgb, index] : nearest) EXPECT_EQ(hosts::NearestXterm256(rgb), index) << rgb;
+}
+
+// What gets through decides the colours: the terminal's word for 24-bit,
+// unless GNU screen 4 stands between; 256 where terminfo has them; else 16.
+TEST(TerminalColoursChosen, ByWhatGetsThrough) {
+  struct Case {
+    hosts::ColourFacts facts;
+    TerminalColours colours;
+  };
+  const Case cases[] = {
+      {{256, false, "xterm-256color", "truecolor", false}, TerminalColours::kDirect},
+      {{256, false, "xterm-256color", "24bit", false}, TerminalColours::kDirect},
+      {{256, false, "xterm-256color", "yes", false}, TerminalColours::k256},
+      {{256, false, "xterm-256color", "", false}, TerminalColours::k256},
+      {{256, true, "xterm-direct", "", false}, TerminalColours::kDirect},  // RGB or Tc
+      {{8, false, "xterm", "", false}, TerminalColours::k16},
+      {{8, false, "xterm", "truecolor", false}, TerminalColours::kDirect},
+      {{256, false, "screen-256color", "truecolor", false}, TerminalColours::k256},
+      {{8, false, "screen", "truecolor", false}, TerminalColours::k16},
+      {{256, false, "screen-256color", "truecolor", true}, TerminalColours::kDirect},  // tmux
+      {{256, false, "tmux-256color", "truecolor", true}, TerminalColours::kDirect},
+      {{8, false, "linux", "truecolor", false}, TerminalColours::k16},
+      {{-1, false, "vt100", "", false}, TerminalColours::k16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::ColoursThatGetThrough(c.facts), c.colours)
+        << c.facts.term << " colors " << c.facts.colors << " COLORTERM=" << c.facts.colorterm
+        << (c.facts.inTmux ? " in tmux" : "");
+  }
+  // With 16 colours the VGA's own are the ANSI ones in their order: blue and red swapped.
+  const int kAnsiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int c = 0; c < 16; ++c) {
+    uint8_t dac[3];
+    pc::DefaultDacEntry(pc::kDefaultPalette[c], dac);
+    const uint32_t rgb = static_cast<uint32_t>(pc::Widen(dac[0])) << 16 |
+                         static_cast<uint32_t>(pc::Widen(dac[1])) << 8 | pc::Widen(dac[2]);
+    EXPECT_EQ(hosts::NearestAnsi16(rgb), kAnsiOfVga[c]) << c;
+  }
+}
+
+// Outside UTF-8 a character goes out in the locale's set when the set has
+// it: Latin-2 has every Czech letter, ASCII none.
+TEST(TerminalCharacters, TheLocalesOwnSet) {
+  hosts::LocaleCharset latin2, ascii;
+  ASSERT_TRUE(hosts::OpenLocaleCharset(latin2, "ISO-8859-2"));
+  ASSERT_TRUE(hosts::OpenLocaleCharset(ascii, "ANSI_X3.4-1968"));
+  const std::pair<char32_t, std::string> inLatin2[] = {
+      {U'Č', "\xC8"}, {U'ř', "\xF8"}, {U'ů', "\xF9"}, {U'ž', "\xBE"}, {U'é', "\xE9"},
+      {U'Ď', "\xCF"}, {U'ť', "\xBB"}, {U'ň', "\xF2"}, {U'─', ""},     {U'€', ""},
+  };
+  for (auto [c, bytes] : inLatin2) {
+    EXPECT_EQ(hosts::EncodeInCharset(latin2, c), bytes) << static_cast<int>(c);
+    EXPECT_EQ(hosts::EncodeInCharset(ascii, c), "") << static_cast<int>(c);
+  }
+  EXPECT_FALSE(hosts::OpenLocaleCharset(ascii, "NO-SUCH-SET"));
+  EXPECT_EQ(hosts::EncodeInCharset(ascii, U'A'), "");  // no converter: nothing
+  // A frame in Latin-2: the letters as the set's bytes, the box pieces as stand-ins.
+  pc::PowerOn(pc::PowerConfig{});
+  pc::adapter.meanings['a'] = U'ř';
+  pc::adapter.meanings['b'] = U'╬';
+  pc::WriteCell(0, 0, 'a', 0x07);
+  pc::WriteCell(0, 1, 'b', 0x07);
+  const TerminalStyle style{TerminalColours::k256, false, &latin2};
+  hosts::TerminalState state{};
+  std::string bytes;
+  hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 1, style), style, state, bytes);
+  EXPECT_NE(bytes.find("\xF8+"), std::string::npos) << testing::PrintToString(bytes);
+  hosts::CloseLocaleCharset(latin2);
+  hosts::CloseLocaleCharset(ascii);
 }
 
 TEST(Pacing, WaitsWhenAheadAndSkipsAheadWhenFarBehind) {

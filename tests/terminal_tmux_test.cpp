@@ -32,6 +32,7 @@ struct TmuxCase {
   int status;
   const char* finalText;  // in the pane after the run, or nullptr: the pane is blank
   int cursorX, cursorY;   // where the prompt would go
+  const char* args = "";  // vyx's options
 };
 
 void PrintTo(const TmuxCase& c, std::ostream* out) {
@@ -48,16 +49,10 @@ const TmuxCase kCases[] = {
      nullptr,
      0,
      0},
-    {"SigtermDuringFadeIn",
-     false,
-     {},
-     nullptr,
-     SIGTERM,
-     128 + SIGTERM,
-     "Zobrazeny řádky 1-20",
-     0,
-     24},
-    {"CtrlC", true, {}, "C-c", 0, 255, "^C", 0, 24},
+    {"SigtermDuringFadeIn", false, {}, nullptr, SIGTERM, 128 + SIGTERM, nullptr, 0, 0},
+    // The console's ^C, lost with the alternate screen, is said again below.
+    {"CtrlC", true, {}, "C-c", 0, 255, "^C", 0, 1},
+    {"CtrlCKeepScreen", true, {}, "C-c", 0, 255, "Zobrazeny řádky 1-20", 0, 24, "--keep-screen"},
 };
 
 // A tmux server of the test's own, killed with the test.
@@ -140,7 +135,8 @@ TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
                                    "\n"
                                    "export LC_ALL=C.UTF-8 COLORTERM=truecolor\n"
                                    "stty -g > before.txt\n"
-                                   "sh -c 'echo $$ > pid.txt; exec \"$0\"' " VYX_BINARY
+                                   "sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' " VYX_BINARY " " +
+                                   c.args +
                                    "\n"
                                    "status=$?\n"
                                    "stty -g > after.txt\n"
@@ -189,7 +185,7 @@ TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
   }
   std::string pane = Trimmed(tmux.Run("capture-pane -p -t vyx"));
   if (c.finalText == nullptr) {
-    EXPECT_EQ(pane, "") << "after Esc a cleared screen";
+    EXPECT_EQ(pane, "") << "the screen from before: empty";
   } else {
     EXPECT_NE(pane.find(c.finalText), std::string::npos) << pane;
   }

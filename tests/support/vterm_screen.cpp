@@ -40,6 +40,7 @@ Vterm::Vterm(int rows, int columns) {
   vterm_set_utf8(vt, 1);
   screen = vterm_obtain_screen(vt);
   vterm_screen_set_callbacks(screen, &kCallbacks, this);
+  vterm_screen_enable_altscreen(screen, 1);
   vterm_screen_reset(screen, 1);
 }
 
