@@ -38,15 +38,27 @@ constexpr int kSafetyMs = 30'000;  // only a net for a hung run; a run takes sec
 constexpr int kPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 constexpr int kClockRow = 0, kClockFirst = 70, kClockLast = 77;  // "HH:MM:SS", local time
 
+constexpr int kTextureRow = 23;  // the viewer's all-alike row above the key help
+using hosts::TerminalColours;
+
 struct Style {
   const char* name;
   std::vector<std::string> env;
-  bool trueColour, utf8;
+  TerminalColours colours;
+  bool utf8;
+  bool alternateScreen = true;  // terminfo has one
 };
 
-const Style kTrueColour{"TrueColour", {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"}, true, true};
-const Style k256Colours{"Colours256", {"LC_ALL=C.UTF-8"}, false, true};
-const Style kAscii{"Ascii", {"COLORTERM=24bit", "LC_ALL=C"}, true, false};
+const Style kTrueColour{
+    "TrueColour", {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"}, TerminalColours::kDirect, true};
+const Style k256Colours{"Colours256", {"LC_ALL=C.UTF-8"}, TerminalColours::k256, true};
+const Style kAscii{"Ascii", {"COLORTERM=24bit", "LC_ALL=C"}, TerminalColours::kDirect, false};
+// The Linux console: 16 colours whatever COLORTERM says, no alternate screen.
+const Style kLinux{"Linux",
+                   {"TERM=linux", "COLORTERM=truecolor", "LC_ALL=C.UTF-8"},
+                   TerminalColours::k16,
+                   true,
+                   false};
 
 std::string BundledDocument() {
   return ReadBytes(BundledDocumentPath());
@@ -101,6 +113,7 @@ struct Case {
   int endSignal;
   bool keepScreen = false;                // --keep-screen: the last screen stays
   int startColumns = 80, startRows = 25;  // smaller: the size notice first
+  int rows = pc::kRows;                   // the terminal's rows once it fits
 };
 
 const Case kCases[] = {
@@ -112,6 +125,9 @@ const Case kCases[] = {
     {"EveryByte", EveryByte, &kAscii, SIGHUP},
     {"ControlBytes", ControlBytes, &kTrueColour, SIGINT, true},
     {"ControlBytes", ControlBytes, &k256Colours, SIGTERM},
+    {"Bundled", BundledDocument, &kLinux, SIGTERM},
+    {"Bundled24Rows", BundledDocument, &k256Colours, SIGTERM, false, 80, 24, 24},
+    {"BundledFromSmall24Rows", BundledDocument, &kTrueColour, SIGHUP, false, 60, 20, 24},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -123,7 +139,8 @@ void PrintTo(const Case& c, std::ostream* out) {
 constexpr char kShellScreen[] = "$ vyx\r\n";
 
 uint32_t Terminal(uint32_t rgb, const Style& style) {
-  return style.trueColour ? rgb : hosts::NearestXterm256(rgb);
+  if (style.colours == TerminalColours::k16) return hosts::NearestAnsi16(rgb);
+  return style.colours == TerminalColours::kDirect ? rgb : hosts::NearestXterm256(rgb);
 }
 
 uint32_t DacColour(const nlohmann::json& dump, int entry) {
@@ -142,31 +159,32 @@ bool ColourMatches(uint32_t shown, int colour, const nlohmann::json& dump, const
   return false;
 }
 
-// Empty when vterm rows [0, rows) show dump rows [offset, offset + rows);
-// else the first cell that differs.
+// Empty when vterm rows [0, rows) show dump rows [offset, offset + rows),
+// dump row `leftOut` left out; else the first cell that differs.
 std::string Mismatch(const Vterm& vterm, const nlohmann::json& dump, const Style& style,
-                     int offset = 0, int rows = pc::kRows, bool withClock = true) {
+                     int offset = 0, int rows = pc::kRows, bool withClock = true,
+                     int leftOut = -1) {
   for (int row = 0; row < rows; ++row) {
-    std::vector<char32_t> text = DecodeUtf8(dump["text"][row + offset].get<std::string>());
+    const int from = row + offset + (leftOut >= 0 && row + offset >= leftOut ? 1 : 0);
+    std::vector<char32_t> text = DecodeUtf8(dump["text"][from].get<std::string>());
     for (int column = 0; column < pc::kColumns; ++column) {
       VtermCell shown = vterm.At(row, column);
-      int attr = dump["attrs"][row + offset][column].get<int>();
+      int attr = dump["attrs"][from][column].get<int>();
       char32_t want =
           style.utf8 ? text[column] : static_cast<char32_t>(hosts::AsciiStandIn(text[column]));
-      bool clock =
-          withClock && row + offset == kClockRow && column >= kClockFirst && column <= kClockLast;
+      bool clock = withClock && from == kClockRow && column >= kClockFirst && column <= kClockLast;
       bool characterOk = clock ? (column == 72 || column == 75
                                       ? shown.character == U':'
                                       : shown.character >= U'0' && shown.character <= U'9')
                                : shown.character == want;
       if (!characterOk || !ColourMatches(shown.fg, attr & 15, dump, style) ||
           !ColourMatches(shown.bg, attr >> 4 & 7, dump, style) ||
-          shown.fgIndexed == style.trueColour) {
+          shown.fgIndexed == (style.colours == TerminalColours::kDirect)) {
         char where[160];
         std::snprintf(where, sizeof where,
                       "row %d column %d: shown U+%04X fg %06X bg %06X, dumped U+%04X attr %02X",
-                      row + offset + 1, column + 1, static_cast<unsigned>(shown.character),
-                      shown.fg, shown.bg, static_cast<unsigned>(want), attr);
+                      from + 1, column + 1, static_cast<unsigned>(shown.character), shown.fg,
+                      shown.bg, static_cast<unsigned>(want), attr);
         return where;
       }
     }
@@ -183,6 +201,25 @@ bool PumpUntil(PtySession& session, Vterm& vterm, const std::function<bool()>& d
     if (!fresh.empty() && done()) return true;
   }
   return done();
+}
+
+// Empty when every SGR in `output` sets only the 16 indexed colours (30-37,
+// 40-47, 90-97, 100-107) or resets; else the first that does more.
+std::string NotSixteenColours(const std::string& output) {
+  for (size_t at = 0; (at = output.find("\x1b[", at)) != std::string::npos; at += 2) {
+    size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'm') continue;
+    std::string sgr = output.substr(at + 2, end - at - 2);
+    for (size_t start = 0; start <= sgr.size();) {
+      size_t semicolon = std::min(sgr.find(';', start), sgr.size());
+      const int n = semicolon == start ? 0 : std::stoi(sgr.substr(start, semicolon - start));
+      const bool ok = n == 0 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47) ||
+                      (n >= 90 && n <= 97) || (n >= 100 && n <= 107);
+      if (!ok) return "ESC[" + sgr + "m";
+      start = semicolon + 1;
+    }
+  }
+  return "";
 }
 
 class TerminalRun : public testing::TestWithParam<Case> {};
@@ -203,22 +240,24 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
   PtySession session = StartInPty(dir, args, style.env, c.startColumns, c.startRows);
   Vterm vterm(c.startRows, c.startColumns);
   vterm.Feed(kShellScreen);
-  if (c.startColumns < pc::kColumns || c.startRows < pc::kRows) {
+  if (c.startColumns < pc::kColumns || c.startRows < c.rows) {
     const std::string notice = "vyx needs a terminal of 80x25; this one is 60x20.";
     EXPECT_TRUE(PumpUntil(session, vterm, [&] { return vterm.RowText(0).starts_with(notice); }))
         << vterm.RowText(0);
-    ResizePty(session, pc::kColumns, pc::kRows);
-    vterm.Resize(pc::kRows, pc::kColumns);
+    ResizePty(session, pc::kColumns, c.rows);
+    vterm.Resize(c.rows, pc::kColumns);
   }
+  // A terminal of 24 rows leaves out the texture row above the key help.
+  const int leftOut = c.rows < pc::kRows ? kTextureRow : -1;
   std::string why;
-  bool faded =
-      PumpUntil(session, vterm, [&] { return (why = Mismatch(vterm, fade, style)).empty(); });
+  auto shows = [&](const nlohmann::json& dump) {
+    return (why = Mismatch(vterm, dump, style, 0, c.rows, true, leftOut)).empty();
+  };
+  bool faded = PumpUntil(session, vterm, [&] { return shows(fade); });
   EXPECT_TRUE(faded) << "after the fade, " << why;
   if (faded) {
     WritePty(session, "\x1b[6~");
-    EXPECT_TRUE(
-        PumpUntil(session, vterm, [&] { return (why = Mismatch(vterm, pgdn, style)).empty(); }))
-        << "after PgDn, " << why;
+    EXPECT_TRUE(PumpUntil(session, vterm, [&] { return shows(pgdn); })) << "after PgDn, " << why;
   }
 
   kill(session.pid, c.endSignal);
@@ -228,10 +267,13 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
   // BEL only as the bell of a tone: the program's bell byte in a line sounds one.
   int bells = 0;
   EXPECT_EQ(StrayBytes(session.output, style.utf8, &bells), "");
+  if (style.colours == TerminalColours::k16) {
+    EXPECT_EQ(NotSixteenColours(session.output), "");
+  }
   EXPECT_EQ(bells, static_cast<int>(pgdn["tones"].size()));
   EXPECT_TRUE(SameModes(PtyModes(session), session.startModes)) << "terminal modes restored";
   EXPECT_TRUE(vterm.cursorVisible);
-  if (c.keepScreen) {
+  if (c.keepScreen || !style.alternateScreen) {
     // The screen stays; the prompt's line comes below it, moving it up a row.
     EXPECT_EQ(vterm.CursorRow(), pc::kRows - 1);
     EXPECT_EQ(vterm.CursorColumn(), 0);
