@@ -43,7 +43,7 @@ const char* Environment(const char* name) {
 TerminalColours ColoursThatGetThrough(const ColourFacts& facts) {
   const bool linuxConsole = facts.term == "linux" || facts.term.starts_with("linux-");
   if (linuxConsole) return TerminalColours::k16;
-  const bool screen4 = facts.term.starts_with("screen") && !facts.inTmux;
+  const bool screen4 = facts.inScreen || (facts.term.starts_with("screen") && !facts.inTmux);
   const bool announced = facts.colorterm == "truecolor" || facts.colorterm == "24bit";
   if ((facts.rgbFlag || announced) && !screen4) return TerminalColours::kDirect;
   return facts.colors >= 256 ? TerminalColours::k256 : TerminalColours::k16;
@@ -68,8 +68,11 @@ bool UsableTerminalType(TerminalType& type, std::string& why) {
   if (type.screenEnter.empty() || type.screenLeave.empty())
     type.screenEnter = type.screenLeave = "";
   const ColourFacts facts{unibi_get_num(info, unibi_max_colors),
-                          ExtendedFlag(info, "RGB") || ExtendedFlag(info, "Tc"), term,
-                          Environment("COLORTERM"), std::getenv("TMUX") != nullptr};
+                          ExtendedFlag(info, "RGB") || ExtendedFlag(info, "Tc"),
+                          term,
+                          Environment("COLORTERM"),
+                          std::getenv("TMUX") != nullptr,
+                          std::getenv("STY") != nullptr};
   type.colours = ColoursThatGetThrough(facts);
   unibi_destroy(info);
   if (!canDraw) {

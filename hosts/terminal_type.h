@@ -20,18 +20,18 @@ struct TerminalType {
 };
 
 // What decides the colours: terminfo's `colors` and its RGB or Tc flag,
-// TERM, COLORTERM, and whether TMUX is set.
+// TERM, COLORTERM, and whether TMUX and STY (GNU screen's session) are set.
 struct ColourFacts {
   int colors;  // terminfo's max_colors; -1 when absent
   bool rgbFlag;
   std::string term, colorterm;
-  bool inTmux;
+  bool inTmux, inScreen;
 };
 
 // 24-bit colour where the terminal says it takes it (the RGB or Tc flag, or
 // COLORTERM truecolor or 24bit) and nothing between drops it (GNU screen 4:
-// TERM=screen* outside tmux); else 256 colours where terminfo has them; else
-// the 16 (the Linux console among them).
+// STY set, or TERM=screen* outside tmux); else 256 colours where terminfo
+// has them; else the 16 (the Linux console among them).
 TerminalColours ColoursThatGetThrough(const ColourFacts& facts);
 
 // True when TERM names a terminal that the host can draw on: set, known to

@@ -268,24 +268,28 @@ TEST(TerminalColoursChosen, ByWhatGetsThrough) {
     TerminalColours colours;
   };
   const Case cases[] = {
-      {{256, false, "xterm-256color", "truecolor", false}, TerminalColours::kDirect},
-      {{256, false, "xterm-256color", "24bit", false}, TerminalColours::kDirect},
-      {{256, false, "xterm-256color", "yes", false}, TerminalColours::k256},
-      {{256, false, "xterm-256color", "", false}, TerminalColours::k256},
-      {{256, true, "xterm-direct", "", false}, TerminalColours::kDirect},  // RGB or Tc
-      {{8, false, "xterm", "", false}, TerminalColours::k16},
-      {{8, false, "xterm", "truecolor", false}, TerminalColours::kDirect},
-      {{256, false, "screen-256color", "truecolor", false}, TerminalColours::k256},
-      {{8, false, "screen", "truecolor", false}, TerminalColours::k16},
-      {{256, false, "screen-256color", "truecolor", true}, TerminalColours::kDirect},  // tmux
-      {{256, false, "tmux-256color", "truecolor", true}, TerminalColours::kDirect},
-      {{8, false, "linux", "truecolor", false}, TerminalColours::k16},
-      {{-1, false, "vt100", "", false}, TerminalColours::k16},
+      {{256, false, "xterm-256color", "truecolor", false, false}, TerminalColours::kDirect},
+      {{256, false, "xterm-256color", "24bit", false, false}, TerminalColours::kDirect},
+      {{256, false, "xterm-256color", "yes", false, false}, TerminalColours::k256},
+      {{256, false, "xterm-256color", "", false, false}, TerminalColours::k256},
+      {{256, true, "xterm-direct", "", false, false}, TerminalColours::kDirect},  // RGB or Tc
+      {{8, false, "xterm", "", false, false}, TerminalColours::k16},
+      {{8, false, "xterm", "truecolor", false, false}, TerminalColours::kDirect},
+      {{256, false, "screen-256color", "truecolor", false, false}, TerminalColours::k256},
+      {{8, false, "screen", "truecolor", false, false}, TerminalColours::k16},
+      {{256, false, "screen-256color", "truecolor", true, false},
+       TerminalColours::kDirect},  // tmux
+      {{256, false, "tmux-256color", "truecolor", true, false}, TerminalColours::kDirect},
+      {{8, false, "linux", "truecolor", false, false}, TerminalColours::k16},
+      {{-1, false, "vt100", "", false, false}, TerminalColours::k16},
+      // GNU screen, also inside tmux or under a TERM of its user's choice.
+      {{256, false, "screen-256color", "truecolor", true, true}, TerminalColours::k256},
+      {{256, true, "xterm-direct", "truecolor", false, true}, TerminalColours::k256},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(hosts::ColoursThatGetThrough(c.facts), c.colours)
         << c.facts.term << " colors " << c.facts.colors << " COLORTERM=" << c.facts.colorterm
-        << (c.facts.inTmux ? " in tmux" : "");
+        << (c.facts.inTmux ? " in tmux" : "") << (c.facts.inScreen ? " in screen" : "");
   }
   // With 16 colours the VGA's own are the ANSI ones in their order: blue and red swapped.
   const int kAnsiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
