@@ -5,7 +5,6 @@
 #include "pc/renderer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "pc/video_bios.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
+#include "support/png_image.h"
 
 namespace {
 
@@ -69,21 +69,6 @@ void Fill(uint8_t character, uint8_t attribute) {
 void WriteDac(int entry, uint8_t r, uint8_t g, uint8_t b) {
   pc::PortWrite(pc::kPortDacWriteIndex, static_cast<uint8_t>(entry));
   for (uint8_t v : {r, g, b}) pc::PortWrite(pc::kPortDacData, v);
-}
-
-bool ReadPng(const std::string& path, std::vector<uint8_t>& rgb, int& width, int& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return false;
-  }
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  return true;
 }
 
 // A fresh PC with the cursor parked below the screen, so that it draws
@@ -383,12 +368,12 @@ TEST(FontSheet, MatchesTheReferenceImage) {
     ASSERT_TRUE(hosts::WritePng(reference, frame.rgb.data(), kFrameWidth, kFrameHeight));
     GTEST_SKIP() << "wrote " << reference;
   }
-  std::vector<uint8_t> expected;
-  int width = 0, height = 0;
-  ASSERT_TRUE(ReadPng(reference, expected, width, height))
+  testing_support::RgbImage image;
+  ASSERT_TRUE(testing_support::ReadPng(reference, image))
       << "cannot read " << reference << "; VYX_UPDATE_REFERENCE=1 writes it";
-  ASSERT_EQ(width, kFrameWidth);
-  ASSERT_EQ(height, kFrameHeight);
+  ASSERT_EQ(image.width, kFrameWidth);
+  ASSERT_EQ(image.height, kFrameHeight);
+  const std::vector<uint8_t>& expected = image.rgb;
   if (expected == frame.rgb) return;
   int differing = 0, firstX = -1, firstY = -1;
   for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) {
@@ -440,12 +425,12 @@ TEST(HeadlessPng, StepAndOptionWriteTheFrameOfTheirMoment) {
   const Case cases[] = {{"mid", nlohmann::json::parse(ReadBytes(dir + "/mid.json"))},
                         {"end", run.dump}};
   for (const Case& c : cases) {
-    std::vector<uint8_t> rgb;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPng(dir + "/" + c.name + ".png", rgb, width, height)) << c.name;
-    EXPECT_EQ(width, kFrameWidth);
-    EXPECT_EQ(height, kFrameHeight);
-    EXPECT_TRUE(rgb == FrameOfDump(c.dump).rgb) << c.name << ".png is not the frame of its dump";
+    RgbImage image;
+    ASSERT_TRUE(ReadPng(dir + "/" + c.name + ".png", image)) << c.name;
+    EXPECT_EQ(image.width, kFrameWidth);
+    EXPECT_EQ(image.height, kFrameHeight);
+    EXPECT_TRUE(image.rgb == FrameOfDump(c.dump).rgb)
+        << c.name << ".png is not the frame of its dump";
   }
 }
 
