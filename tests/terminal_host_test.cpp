@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "hosts/ascii_stand_in.h"
+#include "hosts/locale_charset.h"
 #include "hosts/terminal_screen.h"
 #include "pc/adapter.h"
+#include "pc/utf8.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/pty_session.h"
@@ -46,7 +48,8 @@ struct Style {
   std::vector<std::string> env;
   TerminalColours colours;
   bool utf8;
-  bool alternateScreen = true;  // terminfo has one
+  bool alternateScreen = true;    // terminfo has one
+  const char* charset = nullptr;  // outside UTF-8: the locale's set when not ASCII
 };
 
 const Style kTrueColour{
@@ -59,6 +62,54 @@ const Style kLinux{"Linux",
                    TerminalColours::k16,
                    true,
                    false};
+// A Latin-2 locale, made for the test: its set has every Czech letter.
+const Style kLatin2{"Latin2",    {"LC_ALL=cs_CZ.ISO-8859-2"}, TerminalColours::k256, false, true,
+                    "ISO-8859-2"};
+
+// A folder holding the Latin-2 locale that kLatin2 names, for LOCPATH; ""
+// when localedef cannot make it.
+std::string MakeLatin2Locale() {
+  const std::string dir = MakeTempDir();
+  const std::string command =
+      "localedef -i cs_CZ -f ISO-8859-2 '" + dir + "/cs_CZ.ISO-8859-2' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0 ? dir : "";
+}
+
+// The locale's set of `style`, opened once.
+hosts::LocaleCharset& Charset(const Style& style) {
+  static hosts::LocaleCharset charset;
+  if (charset.converter == nullptr) hosts::OpenLocaleCharset(charset, style.charset);
+  return charset;
+}
+
+// What the terminal takes from vyx, as UTF-8 for libvterm: a byte of the
+// Latin-2 set is the character that encodes to it.
+std::string AsUtf8(const std::string& bytes, const Style& style) {
+  if (style.charset == nullptr) return bytes;
+  static const std::vector<char32_t> table = [&] {
+    std::vector<char32_t> made(256, U'?');
+    for (char32_t u = 0xA0; u < 0x2FF; ++u) {
+      const std::string& encoded = hosts::EncodeInCharset(Charset(style), u);
+      if (encoded.size() == 1) made[static_cast<unsigned char>(encoded[0])] = u;
+    }
+    return made;
+  }();
+  std::string text;
+  for (char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    pc::AppendUtf8(text, c >= 0xA0 ? table[c] : c);
+  }
+  return text;
+}
+
+// The character a cell shows for one that a glyph depicts.
+char32_t Shown(char32_t c, const Style& style) {
+  if (style.utf8) return c;
+  if (style.charset != nullptr && c >= 0xA0 && !hosts::EncodeInCharset(Charset(style), c).empty()) {
+    return c;
+  }
+  return static_cast<char32_t>(hosts::AsciiStandIn(c));
+}
 
 std::string BundledDocument() {
   return ReadBytes(BundledDocumentPath());
@@ -126,6 +177,8 @@ const Case kCases[] = {
     {"ControlBytes", ControlBytes, &kTrueColour, SIGINT, true},
     {"ControlBytes", ControlBytes, &k256Colours, SIGTERM},
     {"Bundled", BundledDocument, &kLinux, SIGTERM},
+    {"Bundled", BundledDocument, &kLatin2, SIGTERM},
+    {"EveryByte", EveryByte, &kLatin2, SIGHUP, true},
     {"Bundled24Rows", BundledDocument, &k256Colours, SIGTERM, false, 80, 24, 24},
     {"BundledFromSmall24Rows", BundledDocument, &kTrueColour, SIGHUP, false, 60, 20, 24},
 };
@@ -170,8 +223,7 @@ std::string Mismatch(const Vterm& vterm, const nlohmann::json& dump, const Style
     for (int column = 0; column < pc::kColumns; ++column) {
       VtermCell shown = vterm.At(row, column);
       int attr = dump["attrs"][from][column].get<int>();
-      char32_t want =
-          style.utf8 ? text[column] : static_cast<char32_t>(hosts::AsciiStandIn(text[column]));
+      char32_t want = Shown(text[column], style);
       bool clock = withClock && from == kClockRow && column >= kClockFirst && column <= kClockLast;
       bool characterOk = clock ? (column == 72 || column == 75
                                       ? shown.character == U':'
@@ -193,11 +245,12 @@ std::string Mismatch(const Vterm& vterm, const nlohmann::json& dump, const Style
 }
 
 // Feeds vyx's output into vterm until `done` holds (or the run ends).
-bool PumpUntil(PtySession& session, Vterm& vterm, const std::function<bool()>& done) {
+bool PumpUntil(PtySession& session, Vterm& vterm, const std::function<bool()>& done,
+               const Style& style = kTrueColour) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
   while (std::chrono::steady_clock::now() < deadline && !session.ended) {
     std::string fresh = ReadPty(session, 100);
-    vterm.Feed(fresh);
+    vterm.Feed(AsUtf8(fresh, style));
     if (!fresh.empty() && done()) return true;
   }
   return done();
@@ -227,6 +280,12 @@ class TerminalRun : public testing::TestWithParam<Case> {};
 TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
   const Case& c = GetParam();
   const Style& style = *c.style;
+  std::vector<std::string> env = style.env;
+  if (style.charset != nullptr) {
+    const std::string locales = MakeLatin2Locale();
+    ASSERT_NE(locales, "") << "localedef cannot make cs_CZ.ISO-8859-2";
+    env.push_back("LOCPATH=" + locales);
+  }
   std::string dir = MakeTempDir();
   WriteBytes(dir + "/vyx!!!.TXT", c.document());
   VyxRun headless = RunVyx(dir, "wait 3000\ndump fade.json\nkey PgDn\nwait 500\ndump pgdn.json\n",
@@ -237,12 +296,13 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
 
   std::vector<std::string> args = {"--terminal"};
   if (c.keepScreen) args.push_back("--keep-screen");
-  PtySession session = StartInPty(dir, args, style.env, c.startColumns, c.startRows);
+  PtySession session = StartInPty(dir, args, env, c.startColumns, c.startRows);
   Vterm vterm(c.startRows, c.startColumns);
   vterm.Feed(kShellScreen);
   if (c.startColumns < pc::kColumns || c.startRows < c.rows) {
     const std::string notice = "vyx needs a terminal of 80x25; this one is 60x20.";
-    EXPECT_TRUE(PumpUntil(session, vterm, [&] { return vterm.RowText(0).starts_with(notice); }))
+    EXPECT_TRUE(PumpUntil(
+        session, vterm, [&] { return vterm.RowText(0).starts_with(notice); }, style))
         << vterm.RowText(0);
     ResizePty(session, pc::kColumns, c.rows);
     vterm.Resize(c.rows, pc::kColumns);
@@ -253,20 +313,23 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
   auto shows = [&](const nlohmann::json& dump) {
     return (why = Mismatch(vterm, dump, style, 0, c.rows, true, leftOut)).empty();
   };
-  bool faded = PumpUntil(session, vterm, [&] { return shows(fade); });
+  bool faded = PumpUntil(
+      session, vterm, [&] { return shows(fade); }, style);
   EXPECT_TRUE(faded) << "after the fade, " << why;
   if (faded) {
     WritePty(session, "\x1b[6~");
-    EXPECT_TRUE(PumpUntil(session, vterm, [&] { return shows(pgdn); })) << "after PgDn, " << why;
+    EXPECT_TRUE(PumpUntil(
+        session, vterm, [&] { return shows(pgdn); }, style))
+        << "after PgDn, " << why;
   }
 
   kill(session.pid, c.endSignal);
   std::string before = session.output;
   EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + c.endSignal);
-  vterm.Feed(session.output.substr(before.size()));
+  vterm.Feed(AsUtf8(session.output.substr(before.size()), style));
   // BEL only as the bell of a tone: the program's bell byte in a line sounds one.
   int bells = 0;
-  EXPECT_EQ(StrayBytes(session.output, style.utf8, &bells), "");
+  EXPECT_EQ(StrayBytes(AsUtf8(session.output, style), style.utf8 || style.charset, &bells), "");
   if (style.colours == TerminalColours::k16) {
     EXPECT_EQ(NotSixteenColours(session.output), "");
   }
