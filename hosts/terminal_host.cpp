@@ -41,6 +41,10 @@ constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 constexpr int kEscapeWaitMs = 25;  // a lone Esc: no more bytes follow within this
 constexpr int64_t kFrameUs = pc::FrameStartUs(1);
+// A change of colours alone (a fade, the blink of a DAC entry) is shown at
+// most every fourth frame: a fade then shows every fourth of its levels,
+// which at a terminal's pace looks as smooth, for a quarter of the bytes.
+constexpr int64_t kColourStepFrames = 4;
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kHandled = sizeof kHandledSignals / sizeof kHandledSignals[0];
@@ -60,21 +64,23 @@ struct Terminal {
   struct sigaction previousCrash[kCrashes];
   char crashBytes[128];  // what gives the terminal back, made in advance
   size_t crashLength;
-  TerminalType type;         // what the terminal takes
-  TerminalStyle style;       // colours and characters the terminal takes
-  LocaleCharset charset;     // the locale's set, outside UTF-8
-  bool keepScreen;           // the last screen stays: no alternate screen
-  bool breakPressed;         // a Ctrl-Break reached the PC
-  TerminalState state;       // what the terminal shows
-  pc::ScreenSeen seen;       // the adapter state it was made from
-  std::string frameBytes;    // one frame's output, sent in one write
-  int columns, rows;         // the terminal's size
-  bool tooSmall;             // the size notice stands in for the screen
-  bool noticeShown;          // the size notice is what the terminal shows
-  size_t tonesRung;          // speaker log entries already rung
-  int64_t escapeDeadlineUs;  // when a partial key sequence is forced; 0 none
-  bool keyArrived;           // a key reached the PC since this frame started
-  bool hungUp;               // the terminal has gone
+  TerminalType type;          // what the terminal takes
+  TerminalStyle style;        // colours and characters the terminal takes
+  LocaleCharset charset;      // the locale's set, outside UTF-8
+  bool keepScreen;            // the last screen stays: no alternate screen
+  bool breakPressed;          // a Ctrl-Break reached the PC
+  TerminalState state;        // what the terminal shows
+  pc::ScreenSeen seen;        // the adapter state it was made from
+  std::string frameBytes;     // one frame's output, sent in one write
+  int columns, rows;          // the terminal's size
+  bool tooSmall;              // the size notice stands in for the screen
+  bool noticeShown;           // the size notice is what the terminal shows
+  size_t tonesRung;           // speaker log entries already rung
+  bool coloursPending;        // colours changed since they were last shown
+  int64_t coloursShownFrame;  // the frame they were last shown in
+  int64_t escapeDeadlineUs;   // when a partial key sequence is forced; 0 none
+  bool keyArrived;            // a key reached the PC since this frame started
+  bool hungUp;                // the terminal has gone
 };
 
 Terminal terminal;
@@ -137,7 +143,13 @@ void Present() {
   out.clear();
   pc::ScreenChanges changes = pc::TakeScreenChanges(terminal.seen);
   changes.cursorPhase = false;  // the terminal blinks its cursor itself
-  if (!terminal.tooSmall && (changes.Any() || !terminal.state.known)) {
+  terminal.coloursPending = terminal.coloursPending || changes.colours;
+  changes.colours = false;
+  const bool coloursDue =
+      terminal.coloursPending && pc::clock.frame - terminal.coloursShownFrame >= kColourStepFrames;
+  if (!terminal.tooSmall && (changes.Any() || coloursDue || !terminal.state.known)) {
+    if (terminal.coloursPending) terminal.coloursShownFrame = pc::clock.frame;
+    terminal.coloursPending = false;
     TerminalScreen target = ScreenOfAdapter(pc::adapter, pc::clock.frame, terminal.style);
     if (target.fits) {
       terminal.noticeShown = false;
@@ -416,6 +428,7 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   terminal.type = type;
   terminal.keepScreen = keepScreen;
   terminal.style.colours = type.colours;
+  terminal.style.erase = type.erase;
   terminal.style.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (!terminal.style.utf8 && OpenLocaleCharset(terminal.charset, nl_langinfo(CODESET))) {
     terminal.style.charset = &terminal.charset;

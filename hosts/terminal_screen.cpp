@@ -21,6 +21,7 @@ constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearAll[] = "\x1b[0m\x1b[2J";  // default colours, every cell blank
 
 constexpr char32_t kReplacement = U'\uFFFD';
+constexpr int kMinErase = 6;  // blanks at least: erased (ESC [ n X) rather than written
 
 // Characters that do not take exactly one cell in a terminal: combining
 // marks, zero-width and format characters, wide East Asian and emoji
@@ -155,6 +156,15 @@ char32_t CellCharacter(char32_t c, const TerminalStyle& style) {
     return c;
   }
   return static_cast<char32_t>(AsciiStandIn(c));
+}
+
+// Blanks in one colour from here on in the row, this cell among them.
+int BlankRun(const TerminalScreen& target, int row, int column) {
+  const TerminalCell& first = target.cells[row][column];
+  if (first.character != U' ') return 0;
+  int end = column;
+  while (end < pc::kColumns && target.cells[row][end] == first) ++end;
+  return end - column;
 }
 
 bool SameCells(const TerminalScreen& a, const TerminalScreen& b) {
@@ -303,6 +313,14 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
       if (state.known && cell == state.screen.cells[row][column]) continue;
       MoveTo(row, column, target, style, state, out);
       SetColours(cell, style, state, out);
+      if (const int blanks = BlankRun(target, row, column); style.erase && blanks >= kMinErase) {
+        // ECH leaves the cursor where it is: it stands before the run.
+        out += "\x1b[";
+        AppendNumber(out, static_cast<unsigned>(blanks));
+        out += 'X';
+        column += blanks - 1;
+        continue;
+      }
       AppendCharacter(out, cell.character, style);
       // After the last column a terminal may hold a pending wrap: the
       // cursor's place is then unknown until the next absolute move.

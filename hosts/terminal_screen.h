@@ -30,6 +30,7 @@ struct TerminalStyle {
   LocaleCharset* charset;  // else the locale's set, ASCII stand-ins for what it
                            // lacks; nullptr: ASCII stand-ins throughout
   int rows = pc::kRows;    // the terminal's rows: kRows, or one fewer
+  bool erase = false;      // erasing cells (ECH) gives them the current colours (bce)
 };
 
 struct TerminalCell {

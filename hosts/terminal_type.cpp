@@ -74,6 +74,8 @@ bool UsableTerminalType(TerminalType& type, std::string& why) {
                           std::getenv("TMUX") != nullptr,
                           std::getenv("STY") != nullptr};
   type.colours = ColoursThatGetThrough(facts);
+  type.erase = unibi_get_bool(info, unibi_back_color_erase) &&
+               unibi_get_str(info, unibi_erase_chars) != nullptr;
   unibi_destroy(info);
   if (!canDraw) {
     why = "the terminal " + Quoted(term) + " cannot place the cursor or clear its screen";

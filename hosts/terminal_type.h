@@ -17,6 +17,7 @@ struct TerminalType {
   TerminalColours colours;  // the most that gets through to the screen
   std::string screenEnter;  // to the alternate screen, or "" when it has none
   std::string screenLeave;  // back to the screen that was there before
+  bool erase;               // ECH erases in the current background (terminfo's bce and ech)
 };
 
 // What decides the colours: terminfo's `colors` and its RGB or Tc flag,
