@@ -158,13 +158,17 @@ char32_t CellCharacter(char32_t c, const TerminalStyle& style) {
   return static_cast<char32_t>(AsciiStandIn(c));
 }
 
-// Blanks in one colour from here on in the row, this cell among them.
-int BlankRun(const TerminalScreen& target, int row, int column) {
+// Cells alike from here on in the row, this one among them.
+int SameRun(const TerminalScreen& target, int row, int column) {
   const TerminalCell& first = target.cells[row][column];
-  if (first.character != U' ') return 0;
   int end = column;
   while (end < pc::kColumns && target.cells[row][end] == first) ++end;
   return end - column;
+}
+
+// The same for blanks.
+int BlankRun(const TerminalScreen& target, int row, int column) {
+  return target.cells[row][column].character == U' ' ? SameRun(target, row, column) : 0;
 }
 
 bool SameCells(const TerminalScreen& a, const TerminalScreen& b) {
@@ -322,6 +326,16 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
         continue;
       }
       AppendCharacter(out, cell.character, style);
+      if (const int more = SameRun(target, row, column) - 1; style.repeat && more > 0) {
+        std::string repeat = "\x1b[";
+        AppendNumber(repeat, static_cast<unsigned>(more));
+        repeat += 'b';
+        if (repeat.size() < static_cast<size_t>(more) * CharacterBytes(cell.character, style)) {
+          out += repeat;  // REP: the character just written, `more` times again
+          column += more;
+          state.column += more;
+        }
+      }
       // After the last column a terminal may hold a pending wrap: the
       // cursor's place is then unknown until the next absolute move.
       if (++state.column >= pc::kColumns) state.row = state.column = -1;

@@ -31,6 +31,7 @@ struct TerminalStyle {
                            // lacks; nullptr: ASCII stand-ins throughout
   int rows = pc::kRows;    // the terminal's rows: kRows, or one fewer
   bool erase = false;      // erasing cells (ECH) gives them the current colours (bce)
+  bool repeat = false;     // the terminal repeats the last character (REP)
 };
 
 struct TerminalCell {

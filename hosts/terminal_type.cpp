@@ -76,6 +76,7 @@ bool UsableTerminalType(TerminalType& type, std::string& why) {
   type.colours = ColoursThatGetThrough(facts);
   type.erase = unibi_get_bool(info, unibi_back_color_erase) &&
                unibi_get_str(info, unibi_erase_chars) != nullptr;
+  type.repeat = unibi_get_str(info, unibi_repeat_char) != nullptr;
   unibi_destroy(info);
   if (!canDraw) {
     why = "the terminal " + Quoted(term) + " cannot place the cursor or clear its screen";

@@ -18,6 +18,7 @@ struct TerminalType {
   std::string screenEnter;  // to the alternate screen, or "" when it has none
   std::string screenLeave;  // back to the screen that was there before
   bool erase;               // ECH erases in the current background (terminfo's bce and ech)
+  bool repeat;              // REP repeats the last character (terminfo's rep)
 };
 
 // What decides the colours: terminfo's `colors` and its RGB or Tc flag,

@@ -126,13 +126,13 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
       {TerminalColours::k16, true, nullptr},
       {TerminalColours::kDirect, false, nullptr},
       {TerminalColours::k256, true, nullptr, pc::kRows - 1},
-      {TerminalColours::kDirect, true, nullptr, pc::kRows, true},  // blanks erased
+      {TerminalColours::kDirect, true, nullptr, pc::kRows, true, true},  // erase, repeat
   };
   const char* kColourNames[] = {"24-bit", "256 colours", "16 colours"};
   for (const TerminalStyle& style : styles) {
     SCOPED_TRACE(std::string(kColourNames[static_cast<int>(style.colours)]) +
                  (style.utf8 ? ", UTF-8, " : ", ASCII, ") + std::to_string(style.rows) + " rows" +
-                 (style.erase ? ", erasing" : ""));
+                 (style.erase ? ", erasing" : "") + (style.repeat ? ", repeating" : ""));
     pc::PowerOn(pc::PowerConfig{});
     Vterm vterm(style.rows, pc::kColumns);
     vterm.Feed("\x1b[?25l");
