@@ -430,6 +430,7 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   terminal.style.colours = type.colours;
   terminal.style.erase = type.erase;
   terminal.style.repeat = type.repeat;
+  terminal.style.scroll = type.scroll;
   terminal.style.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (!terminal.style.utf8 && OpenLocaleCharset(terminal.charset, nl_langinfo(CODESET))) {
     terminal.style.charset = &terminal.charset;

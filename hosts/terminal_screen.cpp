@@ -21,7 +21,8 @@ constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearAll[] = "\x1b[0m\x1b[2J";  // default colours, every cell blank
 
 constexpr char32_t kReplacement = U'\uFFFD';
-constexpr int kMinErase = 6;  // blanks at least: erased (ESC [ n X) rather than written
+constexpr int kMinScrollGain = 2;  // rows a scroll saves drawing, at least
+constexpr int kMinErase = 6;       // blanks at least: erased (ESC [ n X) rather than written
 
 // Characters that do not take exactly one cell in a terminal: combining
 // marks, zero-width and format characters, wide East Asian and emoji
@@ -93,10 +94,11 @@ size_t CharacterBytes(char32_t c, const TerminalStyle& style) {
   return EncodeInCharset(*style.charset, c).size();
 }
 
-// One SGR with what changed of the two colours, or nothing.
+// One SGR with what changed of the two colours, or nothing. A blank shows
+// no foreground: it keeps the one in force.
 void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalState& state,
                 std::string& out) {
-  bool fg = !state.colourKnown || cell.fg != state.fg;
+  bool fg = !state.colourKnown || (cell.fg != state.fg && cell.character != U' ');
   bool bg = !state.colourKnown || cell.bg != state.bg;
   if (!fg && !bg) return;
   out += "\x1b[";
@@ -104,7 +106,7 @@ void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalSt
   if (fg && bg) out += ';';
   if (bg) AppendColour(out, false, cell.bg, style);
   out += 'm';
-  state.fg = cell.fg;
+  if (fg) state.fg = cell.fg;
   state.bg = cell.bg;
   state.colourKnown = true;
 }
@@ -125,7 +127,7 @@ void MoveTo(int row, int column, const TerminalScreen& target, const TerminalSty
     bool sameColours = state.colourKnown;
     for (int c = state.column; c < column && sameColours; ++c) {
       const TerminalCell& cell = target.cells[row][c];
-      sameColours = cell.fg == state.fg && cell.bg == state.bg;
+      sameColours = (cell.fg == state.fg || cell.character == U' ') && cell.bg == state.bg;
       bytes += CharacterBytes(cell.character, style);
     }
     if (sameColours && bytes <= step.size()) {
@@ -166,9 +168,80 @@ int SameRun(const TerminalScreen& target, int row, int column) {
   return end - column;
 }
 
-// The same for blanks.
+// Blanks on one background from here on in the row, this cell among them.
 int BlankRun(const TerminalScreen& target, int row, int column) {
-  return target.cells[row][column].character == U' ' ? SameRun(target, row, column) : 0;
+  const uint32_t bg = target.cells[row][column].bg;
+  int end = column;
+  while (end < pc::kColumns && target.cells[row][end].character == U' ' &&
+         target.cells[row][end].bg == bg) {
+    ++end;
+  }
+  return end - column;
+}
+
+bool SameRow(const TerminalScreen& a, int rowA, const TerminalScreen& b, int rowB) {
+  return std::equal(a.cells[rowA], a.cells[rowA] + pc::kColumns, b.cells[rowB]);
+}
+
+// A band of rows that the terminal can scroll into place: target rows
+// [top, bottom] are the shown rows `shift` further down (shift > 0: the
+// text moves up, as on Down) or up (shift < 0).
+struct Scroll {
+  int shift, top, bottom;
+  int gain;  // rows of the band that would else be drawn
+};
+
+// The scroll that saves the most rows, or one with no gain.
+Scroll BestScroll(const TerminalScreen& target, const TerminalScreen& shown) {
+  Scroll best{0, 0, -1, 0};
+  const int rows = target.rows;
+  for (int shift = -(rows - 1); shift < rows; ++shift) {
+    if (shift == 0) continue;
+    for (int top = 0; top < rows; ++top) {
+      int bottom = top, gain = 0;
+      while (bottom < rows && bottom + shift >= 0 && bottom + shift < rows &&
+             SameRow(target, bottom, shown, bottom + shift)) {
+        gain += SameRow(target, bottom, shown, bottom) ? 0 : 1;
+        ++bottom;
+      }
+      if (gain > best.gain) best = Scroll{shift, top, bottom - 1, gain};
+      top = std::max(top, bottom - 1);
+    }
+  }
+  return best;
+}
+
+// Scrolls the band into place within a scroll region (DECSTBM): line feeds
+// at its bottom move the text up, reverse index at its top moves it down.
+// The rows that come in are blank in colours unknown: they are drawn later.
+void AppendScroll(const Scroll& scroll, TerminalState& state, std::string& out) {
+  const int k = std::abs(scroll.shift);
+  const int first = scroll.shift > 0 ? scroll.top : scroll.top - k;
+  const int last = scroll.shift > 0 ? scroll.bottom + k : scroll.bottom;
+  out += "\x1b[";
+  AppendNumber(out, static_cast<unsigned>(first + 1));
+  out += ';';
+  AppendNumber(out, static_cast<unsigned>(last + 1));
+  out += 'r';
+  out += "\x1b[";
+  AppendNumber(out, static_cast<unsigned>((scroll.shift > 0 ? last : first) + 1));
+  out += 'H';
+  for (int i = 0; i < k; ++i) out += scroll.shift > 0 ? "\n" : "\x1bM";
+  out += "\x1b[r";  // the whole screen again; the cursor goes home
+  state.row = state.column = 0;
+  TerminalScreen& shown = state.screen;
+  const TerminalCell unknown{0, 0xFFFFFFFF, 0xFFFFFFFF};  // matches no cell
+  if (scroll.shift > 0) {
+    for (int row = first; row <= last - k; ++row)
+      std::copy_n(shown.cells[row + k], pc::kColumns, shown.cells[row]);
+    for (int row = last - k + 1; row <= last; ++row)
+      std::fill_n(shown.cells[row], pc::kColumns, unknown);
+  } else {
+    for (int row = last; row >= first + k; --row)
+      std::copy_n(shown.cells[row - k], pc::kColumns, shown.cells[row]);
+    for (int row = first; row < first + k; ++row)
+      std::fill_n(shown.cells[row], pc::kColumns, unknown);
+  }
 }
 
 bool SameCells(const TerminalScreen& a, const TerminalScreen& b) {
@@ -310,6 +383,11 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
     out += kClearAll;
     state.colourKnown = false;
     state.row = state.column = -1;
+  } else if (style.scroll) {
+    // Worth it from two rows on: a region and its moves cost a few dozen bytes.
+    if (const Scroll scroll = BestScroll(target, state.screen); scroll.gain >= kMinScrollGain) {
+      AppendScroll(scroll, state, out);
+    }
   }
   for (int row = 0; row < target.rows; ++row) {
     for (int column = 0; column < pc::kColumns; ++column) {

@@ -32,6 +32,7 @@ struct TerminalStyle {
   int rows = pc::kRows;    // the terminal's rows: kRows, or one fewer
   bool erase = false;      // erasing cells (ECH) gives them the current colours (bce)
   bool repeat = false;     // the terminal repeats the last character (REP)
+  bool scroll = false;     // the terminal scrolls a region of rows (DECSTBM)
 };
 
 struct TerminalCell {

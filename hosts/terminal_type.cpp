@@ -77,6 +77,8 @@ bool UsableTerminalType(TerminalType& type, std::string& why) {
   type.erase = unibi_get_bool(info, unibi_back_color_erase) &&
                unibi_get_str(info, unibi_erase_chars) != nullptr;
   type.repeat = unibi_get_str(info, unibi_repeat_char) != nullptr;
+  type.scroll = unibi_get_str(info, unibi_change_scroll_region) != nullptr &&
+                unibi_get_str(info, unibi_scroll_reverse) != nullptr;
   unibi_destroy(info);
   if (!canDraw) {
     why = "the terminal " + Quoted(term) + " cannot place the cursor or clear its screen";

@@ -19,6 +19,7 @@ struct TerminalType {
   std::string screenLeave;  // back to the screen that was there before
   bool erase;               // ECH erases in the current background (terminfo's bce and ech)
   bool repeat;              // REP repeats the last character (terminfo's rep)
+  bool scroll;              // a scroll region (terminfo's csr), moved by LF and RI
 };
 
 // What decides the colours: terminfo's `colors` and its RGB or Tc flag,

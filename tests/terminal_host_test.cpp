@@ -229,9 +229,12 @@ std::string Mismatch(const Vterm& vterm, const nlohmann::json& dump, const Style
                                       ? shown.character == U':'
                                       : shown.character >= U'0' && shown.character <= U'9')
                                : shown.character == want;
-      if (!characterOk || !ColourMatches(shown.fg, attr & 15, dump, style) ||
-          !ColourMatches(shown.bg, attr >> 4 & 7, dump, style) ||
-          shown.fgIndexed == (style.colours == TerminalColours::kDirect)) {
+      // A blank shows no foreground: any will do.
+      const bool fgOk =
+          want == U' ' || (ColourMatches(shown.fg, attr & 15, dump, style) &&
+                           shown.fgIndexed != (style.colours == TerminalColours::kDirect));
+      if (!characterOk || !fgOk || !ColourMatches(shown.bg, attr >> 4 & 7, dump, style) ||
+          shown.bgIndexed == (style.colours == TerminalColours::kDirect)) {
         char where[160];
         std::snprintf(where, sizeof where,
                       "row %d column %d: shown U+%04X fg %06X bg %06X, dumped U+%04X attr %02X",

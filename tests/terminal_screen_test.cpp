@@ -67,6 +67,24 @@ bool Unshowable(char32_t c) {
   return c == U'\x1b' || c == U'\x9b' || c == U'\u0301' || c == U'中';
 }
 
+// Moves rows [first, last] of text memory by `shift` rows up (down when
+// negative), as a viewer's line moves do, and fills the rows that come in.
+void ShiftRows(int first, int last, int shift) {
+  pc::Cell copy[pc::kRows][pc::kColumns];
+  std::copy(&pc::adapter.text[0][0], &pc::adapter.text[0][0] + pc::kRows * pc::kColumns,
+            &copy[0][0]);
+  for (int row = first; row <= last; ++row) {
+    const int from = row + shift;
+    for (int column = 0; column < pc::kColumns; ++column) {
+      const bool inside = from >= first && from <= last;
+      const pc::Cell cell = inside
+                                ? copy[from][column]
+                                : pc::Cell{static_cast<uint8_t>('a' + (row + column) % 26), 0x1E};
+      pc::WriteCell(row, column, cell.character, cell.attribute);
+    }
+  }
+}
+
 struct Step {
   const char* what;
   void (*change)();
@@ -97,6 +115,9 @@ const Step kSteps[] = {
        for (int column = 0; column < pc::kColumns; ++column) pc::WriteCell(23, column, 0xB1, 0x19);
      },
      pc::kAttributeBlinkFrames + 10, -1},
+    {"rows 3-20 move up one, a new row 21", [] { ShiftRows(3, 21, 1); },
+     pc::kAttributeBlinkFrames + 10, -1},
+    {"rows 5-21 move down three", [] { ShiftRows(2, 21, -3); }, pc::kAttributeBlinkFrames + 10, -1},
     {"nothing", [] {}, pc::kAttributeBlinkFrames + 11, 0},
     {"refresh off", [] { pc::adapter.refreshOn = false; }, 50, -1},
     {"refresh on, cursor on the screen",
@@ -126,13 +147,16 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
       {TerminalColours::k16, true, nullptr},
       {TerminalColours::kDirect, false, nullptr},
       {TerminalColours::k256, true, nullptr, pc::kRows - 1},
-      {TerminalColours::kDirect, true, nullptr, pc::kRows, true, true},  // erase, repeat
+      {TerminalColours::kDirect, true, nullptr, pc::kRows, true, true},       // erase, repeat
+      {TerminalColours::k256, true, nullptr, pc::kRows, false, false, true},  // scroll
+      {TerminalColours::kDirect, true, nullptr, pc::kRows - 1, true, true, true},
   };
   const char* kColourNames[] = {"24-bit", "256 colours", "16 colours"};
   for (const TerminalStyle& style : styles) {
     SCOPED_TRACE(std::string(kColourNames[static_cast<int>(style.colours)]) +
                  (style.utf8 ? ", UTF-8, " : ", ASCII, ") + std::to_string(style.rows) + " rows" +
-                 (style.erase ? ", erasing" : "") + (style.repeat ? ", repeating" : ""));
+                 (style.erase ? ", erasing" : "") + (style.repeat ? ", repeating" : "") +
+                 (style.scroll ? ", scrolling" : ""));
     pc::PowerOn(pc::PowerConfig{});
     Vterm vterm(style.rows, pc::kColumns);
     vterm.Feed("\x1b[?25l");
@@ -169,9 +193,12 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
           }
           testing_support::VtermCell shown = vterm.At(row, column);
           ASSERT_EQ(shown.character, character) << "row " << row << " column " << column;
-          ASSERT_EQ(shown.fg, fgColour) << "row " << row << " column " << column;
+          // A blank shows no foreground: any will do.
+          if (character != U' ') {
+            ASSERT_EQ(shown.fg, fgColour) << "row " << row << " column " << column;
+            ASSERT_EQ(shown.fgIndexed, style.colours != TerminalColours::kDirect);
+          }
           ASSERT_EQ(shown.bg, bgColour) << "row " << row << " column " << column;
-          ASSERT_EQ(shown.fgIndexed, style.colours != TerminalColours::kDirect);
         }
       }
       const int cursorRow =

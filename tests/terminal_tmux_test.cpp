@@ -121,12 +121,17 @@ bool RowHas(const std::vector<std::string>& rows, size_t row, const std::string&
 std::string StatusColour(const std::vector<std::string>& rows) {
   if (rows.size() <= 22) return "";
   const std::string& row = rows[22];
-  const size_t text = row.find("m Zobrazeny");
-  if (text == std::string::npos) return "";
-  const size_t sgr = row.rfind("38;2;", text);
-  if (sgr == std::string::npos)
-    return row.substr(row.rfind('[', text) + 1, text - row.rfind('[', text) - 1);
-  const std::string colour = row.substr(sgr + 5, text - sgr - 5);
+  // The SGR just before the text, or before the blank before it (a blank
+  // may keep the colour in force).
+  size_t text = row.find("Zobrazeny");
+  if (text == std::string::npos || text < 2) return "";
+  if (row[text - 1] == ' ') --text;
+  if (row[--text] != 'm') return "";
+  const size_t start = row.rfind('[', text) + 1;
+  const std::string sgr = row.substr(start, text - start);
+  const size_t rgb = sgr.find("38;2;");
+  if (rgb == std::string::npos) return sgr;
+  const std::string colour = sgr.substr(rgb + 5);
   size_t third = colour.find(';', colour.find(';') + 1);
   third = colour.find(';', third + 1);
   return colour.substr(0, third);

@@ -36,7 +36,7 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
   while (i < n) {
     unsigned char c = byte(i);
     if (c == 0x1B) {
-      if (i + 1 < n && (byte(i + 1) == '=' || byte(i + 1) == '>')) {
+      if (i + 1 < n && (byte(i + 1) == '=' || byte(i + 1) == '>' || byte(i + 1) == 'M')) {
         i += 2;
         continue;
       }
@@ -48,6 +48,8 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
       i = j + 1;
     } else if (c == '\r' && i + 1 < n && byte(i + 1) == '\n') {
       i += 2;
+    } else if (c == '\n') {  // a line feed: the scroll of a region
+      ++i;
     } else if (c == 0x07 && bells != nullptr) {
       ++*bells;
       ++i;
