@@ -40,7 +40,6 @@ namespace {
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 constexpr int kEscapeWaitMs = 25;  // a lone Esc: no more bytes follow within this
-constexpr int64_t kFrameUs = pc::FrameStartUs(1);
 // A change of colours alone (a fade, the blink of a DAC entry) is shown at
 // most every fourth frame: a fade then shows every fourth of its levels,
 // which at a terminal's pace looks as smooth, for a quarter of the bytes.
@@ -358,18 +357,14 @@ void ReadKeys(bool readable) {
 
 /*** pacing ***/
 
-// Takes the keys and signals that arrive while it waits until real time has
-// caught up with machine time; looks for them at least once. A key is taken
-// at once: the PC may then run up to a frame further ahead, and the next
-// frame waits the longer.
-void WaitForRealTime() {
+// Takes the keys and signals that arrive while it sleeps before the next
+// burst; looks for them at least once. A key ends the sleep at once.
+void WaitForNextBurst() {
   for (bool looked = false;; looked = true) {
     HandleSignals();
-    int64_t ahead = AheadUs();
-    bool caughtUp =
-        ahead <= kPaceSlackUs || (terminal.keyArrived && ahead <= kFrameUs + kPaceSlackUs);
-    if (caughtUp && looked) return;
-    int64_t timeoutUs = caughtUp ? 0 : ahead;
+    if (looked && terminal.keyArrived) return;
+    int64_t timeoutUs = SleepBeforeBurstUs(AheadUs());
+    if (timeoutUs == 0 && looked) return;
     if (terminal.escapeDeadlineUs != 0) {
       timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - RealTimeUs(), 0, timeoutUs);
     }
@@ -384,11 +379,14 @@ void WaitForRealTime() {
 /*** the host ***/
 
 struct TerminalHost final : pc::Host {
+  // The PC runs on until its burst is done; the frame is then shown and the
+  // host sleeps until the next.
   void Frame() override {
     HandleSignals();
+    if (!BurstDone(AheadUs())) return;
     Present();
     terminal.keyArrived = false;
-    WaitForRealTime();
+    WaitForNextBurst();
   }
   // A long load runs without frames: a signal to end still ends the run.
   void Busy() override { HandleSignals(); }
