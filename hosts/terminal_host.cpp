@@ -78,7 +78,7 @@ struct Terminal {
   bool coloursPending;        // colours changed since they were last shown
   int64_t coloursShownFrame;  // the frame they were last shown in
   int64_t escapeDeadlineUs;   // when a partial key sequence is forced; 0 none
-  bool keyArrived;            // a key reached the PC since this frame started
+  bool keyArrived;            // a key reached the PC since the last burst was shown
   bool hungUp;                // the terminal has gone
 };
 
