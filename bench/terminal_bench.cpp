@@ -34,6 +34,8 @@ constexpr int kIdleMs = 10'000;
 
 const std::vector<std::string> kTrueColour = {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"};
 const std::vector<std::string> k256Colours = {"LC_ALL=C.UTF-8"};
+// The Linux console's settable palette: the fades as palette entries.
+const std::vector<std::string> kPalette = {"TERM=linux", "LC_ALL=C.UTF-8"};
 
 std::string DocumentDir() {
   static std::string dir = [] {
@@ -109,16 +111,20 @@ void Idle(benchmark::State& state, PtySession& session) {
 
 // Start-up (the fade included), one fade step, the keys, idle, the quit.
 void Vyx(benchmark::State& state) {
-  const auto& env = state.range(0) != 0 ? kTrueColour : k256Colours;
+  const auto& env = state.range(0) == 2   ? kPalette
+                    : state.range(0) == 1 ? kTrueColour
+                                          : k256Colours;
   for (auto _ : state) {
     PtySession session = StartInPty(DocumentDir(), {"--terminal"}, env);
     ReadFor(session, 3000);
     std::vector<size_t> frames = FrameSizes(session.output);
-    // Start-up ends with the last fade frame: after it come only clock ticks and the blink.
+    // Start-up ends with the last fade frame: after it come only clock ticks
+    // and the blink (a palette's fade frames are small: the first 1.2 s then).
     size_t last = 0, bytes = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
       if (frames[i] > 1000) last = i;
     }
+    if (state.range(0) == 2) last = std::min<size_t>(frames.size(), 80) - 1;
     std::vector<size_t> fade;
     for (size_t i = 0; i <= last; ++i) {
       bytes += frames[i];
@@ -140,7 +146,13 @@ void Vyx(benchmark::State& state) {
     ClosePty(session);
   }
 }
-BENCHMARK(Vyx)->Arg(1)->Arg(0)->ArgName("truecolour")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Vyx)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(2)
+    ->ArgName("truecolour_256_palette")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 std::string LessPath() {
   std::string path;

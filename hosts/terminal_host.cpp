@@ -44,6 +44,7 @@ constexpr int kEscapeWaitMs = 25;  // a lone Esc: no more bytes follow within th
 // most every fourth frame: a fade then shows every fourth of its levels,
 // which at a terminal's pace looks as smooth, for a quarter of the bytes.
 constexpr int64_t kColourStepFrames = 4;
+constexpr int kPaletteAnswerMs = 300;  // a terminal that has not answered by then will not
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kHandled = sizeof kHandledSignals / sizeof kHandledSignals[0];
@@ -132,6 +133,7 @@ void ReadSize() {
   terminal.tooSmall = terminal.columns < pc::kColumns || terminal.rows < pc::kRows - 1;
   terminal.style.rows = std::min(terminal.rows, pc::kRows);
   terminal.state.known = false;  // redraw everything
+  terminal.state.paletteKnown = false;
   terminal.noticeShown = false;
   if (terminal.tooSmall) ShowSizeNotice();
 }
@@ -144,8 +146,10 @@ void Present() {
   changes.cursorPhase = false;  // the terminal blinks its cursor itself
   terminal.coloursPending = terminal.coloursPending || changes.colours;
   changes.colours = false;
-  const bool coloursDue =
-      terminal.coloursPending && pc::clock.frame - terminal.coloursShownFrame >= kColourStepFrames;
+  // With a settable palette every change is a few palette entries: all are shown.
+  const bool coloursDue = terminal.coloursPending &&
+                          (terminal.style.palette != TerminalPalette::kNone ||
+                           pc::clock.frame - terminal.coloursShownFrame >= kColourStepFrames);
   if (!terminal.tooSmall && (changes.Any() || coloursDue || !terminal.state.known)) {
     if (terminal.coloursPending) terminal.coloursShownFrame = pc::clock.frame;
     terminal.coloursPending = false;
@@ -194,7 +198,21 @@ void LeaveTerminal() {
   if (!terminal.active) return;
   std::string out = "\x1b[?2026l\x1b[0m";
   const TerminalScreen& shown = terminal.state.screen;
-  if (!terminal.keepScreen && !terminal.type.screenEnter.empty()) {
+  const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
+  if (terminal.style.palette != TerminalPalette::kNone) {
+    // What stays is drawn again in direct colours before the palette goes back.
+    if (!alternate && terminal.state.known && !terminal.tooSmall && !terminal.noticeShown) {
+      TerminalStyle direct = terminal.style;
+      direct.palette = TerminalPalette::kNone;
+      direct.colours = terminal.type.colours;
+      TerminalState redrawn = terminal.state;
+      redrawn.known = false;
+      AppendFrame(ScreenOfAdapter(pc::adapter, pc::clock.frame, direct), direct, redrawn, out);
+      out += "\x1b[0m";
+    }
+    out += PaletteReset(terminal.style.palette);
+  }
+  if (alternate) {
     out += terminal.type.screenLeave;
   } else if (terminal.tooSmall || terminal.noticeShown) {
     out += "\x1b[H\r\n";
@@ -243,8 +261,9 @@ void OnCrash(int signal) {
 // fresh line below the one shown) and show the cursor.
 void PrepareCrashBytes() {
   const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
-  const std::string bytes = "\x1b[?2026l\x1b[0m" + terminal.type.keypadLocal +
-                            (alternate ? terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
+  const std::string bytes =
+      "\x1b[?2026l\x1b[0m" + std::string(PaletteReset(terminal.style.palette)) +
+      terminal.type.keypadLocal + (alternate ? terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
   terminal.crashLength = std::min(bytes.size(), sizeof terminal.crashBytes);
   std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
 }
@@ -376,6 +395,32 @@ void WaitForNextBurst() {
   }
 }
 
+/*** palette ***/
+
+// Whether the terminal's palette can be set: the Linux console's always
+// can; another's when it answers a query for entry 0 (OSC 4;0;?) before its
+// answer to the device attributes (DA1), which every terminal gives.
+TerminalPalette SettablePalette() {
+  if (terminal.type.linuxConsole) return TerminalPalette::kLinux;
+  WriteAll("\x1b]4;0;?\a\x1b[c");
+  std::string answer;
+  const int64_t deadline = RealTimeUs() + kPaletteAnswerMs * 1000;
+  for (int64_t now; (now = RealTimeUs()) < deadline;) {
+    pollfd in{kInput, POLLIN, 0};
+    if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
+    char buffer[256];
+    const ssize_t got = read(kInput, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<size_t>(got));
+    const size_t attributes = answer.find("\x1b[?");
+    if (attributes != std::string::npos && answer.find('c', attributes) != std::string::npos) {
+      break;
+    }
+  }
+  return answer.find("\x1b]4;0;rgb:") != std::string::npos ? TerminalPalette::kOsc4
+                                                           : TerminalPalette::kNone;
+}
+
 /*** the host ***/
 
 struct TerminalHost final : pc::Host {
@@ -458,6 +503,11 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   TerminalHost host;
   pc::host = &host;
   EnterTerminal();
+  terminal.style.palette = SettablePalette();
+  if (terminal.style.palette != TerminalPalette::kNone) {
+    terminal.style.colours = TerminalColours::k16;
+    PrepareCrashBytes();
+  }
   StartPacing();
   int status = 0;
   std::optional<int> exitCode;

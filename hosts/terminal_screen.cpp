@@ -271,7 +271,45 @@ int SquaredDistance(uint32_t a, uint32_t b) {
   return sum;
 }
 
+void AppendHex(std::string& out, uint32_t value, int digits) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[value >> shift & 15];
+}
+
+// The palette entries that differ from what the terminal has.
+void AppendPalette(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
+                   std::string& out) {
+  for (unsigned i = 0; i < 16; ++i) {
+    if (state.paletteKnown && target.palette[i] == state.palette[i]) continue;
+    if (style.palette == TerminalPalette::kLinux) {
+      out += "\x1b]P";
+      AppendHex(out, i, 1);
+      AppendHex(out, target.palette[i], 6);
+    } else {
+      out += "\x1b]4;";
+      AppendNumber(out, i);
+      out += ";#";
+      AppendHex(out, target.palette[i], 6);
+      out += '\a';
+    }
+    state.palette[i] = target.palette[i];
+  }
+  state.paletteKnown = true;
+}
+
 }  // namespace
+
+const char* PaletteReset(TerminalPalette palette) {
+  switch (palette) {
+    case TerminalPalette::kNone:
+      return "";
+    case TerminalPalette::kOsc4:
+      return "\x1b]104\a";
+    case TerminalPalette::kLinux:
+      return "\x1b]R";
+  }
+  return "";
+}
 
 int RowToLeaveOut(const pc::Adapter& adapter) {
   for (int row = pc::kRows - 1; row >= 0; --row) {
@@ -300,7 +338,7 @@ uint8_t NearestAnsi16(uint32_t rgb) {
     }
   }
   // Bit 0 is blue on the VGA and red in ANSI; bit 2 the other way round.
-  return static_cast<uint8_t>((best & 0b1010) | (best & 1) << 2 | (best >> 2 & 1));
+  return AnsiOfVga(best);
 }
 
 uint8_t NearestXterm256(uint32_t rgb) {
@@ -332,8 +370,13 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
   screen.fits = style.rows >= pc::kRows || leftOut >= 0;
   uint32_t colours[16];
   for (int c = 0; c < 16; ++c) colours[c] = StyleColour(adapter.colours[c], style);
+  const bool palette = style.palette != TerminalPalette::kNone;
+  for (int c = 0; c < 16; ++c) {
+    screen.palette[AnsiOfVga(c)] = adapter.refreshOn ? adapter.colours[c] : 0;
+    if (palette) colours[c] = AnsiOfVga(c);
+  }
   if (!adapter.refreshOn || !screen.fits) {
-    const uint32_t black = StyleColour(0, style);
+    const uint32_t black = palette ? AnsiOfVga(0) : StyleColour(0, style);
     std::fill(&screen.cells[0][0], &screen.cells[0][0] + pc::kRows * pc::kColumns,
               TerminalCell{U' ', black, black});
     screen.cursorShown = false;
@@ -372,9 +415,14 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
                              target.cursorColumn != state.screen.cursorColumn ||
                              state.row != target.cursorRow || state.column != target.cursorColumn);
   const bool cursorHides = !target.cursorShown && state.cursorVisible;
-  if (!cellsChange && !cursorMoves && !cursorHides) return;
+  const bool palette = style.palette != TerminalPalette::kNone;
+  const bool paletteChanges =
+      palette &&
+      (!state.paletteKnown || !std::equal(target.palette, target.palette + 16, state.palette));
+  if (!cellsChange && !cursorMoves && !cursorHides && !paletteChanges) return;
 
   out += kSyncBegin;
+  if (paletteChanges) AppendPalette(target, style, state, out);
   if (state.cursorVisible && (cellsChange || cursorHides)) {
     out += kHideCursor;
     state.cursorVisible = false;

@@ -24,6 +24,13 @@
 
 namespace hosts {
 
+// How the terminal's 16 indexed colours can be set.
+enum class TerminalPalette {
+  kNone,   // not at all: colours are drawn as they are
+  kOsc4,   // xterm's OSC 4 (the terminal answered OSC 4;n;?)
+  kLinux,  // the Linux console's ESC ] P nrrggbb
+};
+
 struct TerminalStyle {
   TerminalColours colours;
   bool utf8;               // the locale's characters are UTF-8
@@ -33,6 +40,10 @@ struct TerminalStyle {
   bool erase = false;      // erasing cells (ECH) gives them the current colours (bce)
   bool repeat = false;     // the terminal repeats the last character (REP)
   bool scroll = false;     // the terminal scrolls a region of rows (DECSTBM)
+  // Settable: cells are drawn once in the 16 indexed colours (the VGA's
+  // colour c as ANSI colour AnsiOfVga(c)), and every change of the DAC is
+  // shown by setting the changed palette entries only.
+  TerminalPalette palette = TerminalPalette::kNone;
 };
 
 struct TerminalCell {
@@ -43,11 +54,12 @@ struct TerminalCell {
 
 struct TerminalScreen {
   TerminalCell cells[pc::kRows][pc::kColumns];
-  int rows;          // the rows in use: the terminal's
-  bool fits;         // false: the terminal is a row short and no row may go
-  bool cursorShown;  // the PC's cursor stands on one of the cells
-  int cursorRow;     // 0-based, on the terminal
-  int cursorColumn;  // 0-based
+  int rows;              // the rows in use: the terminal's
+  bool fits;             // false: the terminal is a row short and no row may go
+  uint32_t palette[16];  // with a settable palette: 0xRRGGBB of each ANSI colour
+  bool cursorShown;      // the PC's cursor stands on one of the cells
+  int cursorRow;         // 0-based, on the terminal
+  int cursorColumn;      // 0-based
 };
 
 // What the terminal shows, as far as the host knows.
@@ -58,6 +70,8 @@ struct TerminalState {
   bool colourKnown;    // fg and bg hold the terminal's current colours
   uint32_t fg, bg;     // its current colours, as in TerminalCell
   bool cursorVisible;  // the terminal's cursor is shown
+  bool paletteKnown;   // palette holds the terminal's palette entries 0-15
+  uint32_t palette[16];
 };
 
 // The screen as the PC shows it in frame `frame`.
@@ -76,6 +90,15 @@ int RowToLeaveOut(const pc::Adapter& adapter);
 // The ANSI colour (0-15) of the VGA's 16 default colours nearest to rgb:
 // VGA colour c is ANSI colour c with blue and red swapped.
 uint8_t NearestAnsi16(uint32_t rgb);
+
+// The ANSI colour that stands for VGA colour c: bits 0 (blue) and 2 (red)
+// swapped.
+constexpr uint8_t AnsiOfVga(int c) {
+  return static_cast<uint8_t>((c & 0b1010) | (c & 1) << 2 | (c >> 2 & 1));
+}
+
+// The bytes that give the terminal its own palette back.
+const char* PaletteReset(TerminalPalette palette);
 
 // The xterm colour (16-231 the 6x6x6 cube, 232-255 greys) nearest to rgb.
 uint8_t NearestXterm256(uint32_t rgb);

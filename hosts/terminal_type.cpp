@@ -41,8 +41,7 @@ const char* Environment(const char* name) {
 }  // namespace
 
 TerminalColours ColoursThatGetThrough(const ColourFacts& facts) {
-  const bool linuxConsole = facts.term == "linux" || facts.term.starts_with("linux-");
-  if (linuxConsole) return TerminalColours::k16;
+  if (facts.term == "linux" || facts.term.starts_with("linux-")) return TerminalColours::k16;
   const bool screen4 = facts.inScreen || (facts.term.starts_with("screen") && !facts.inTmux);
   const bool announced = facts.colorterm == "truecolor" || facts.colorterm == "24bit";
   if ((facts.rgbFlag || announced) && !screen4) return TerminalColours::kDirect;
@@ -74,6 +73,7 @@ bool UsableTerminalType(TerminalType& type, std::string& why) {
                           std::getenv("TMUX") != nullptr,
                           std::getenv("STY") != nullptr};
   type.colours = ColoursThatGetThrough(facts);
+  type.linuxConsole = facts.term == "linux" || facts.term.starts_with("linux-");
   type.erase = unibi_get_bool(info, unibi_back_color_erase) &&
                unibi_get_str(info, unibi_erase_chars) != nullptr;
   type.repeat = unibi_get_str(info, unibi_repeat_char) != nullptr;

@@ -20,6 +20,7 @@ struct TerminalType {
   bool erase;               // ECH erases in the current background (terminfo's bce and ech)
   bool repeat;              // REP repeats the last character (terminfo's rep)
   bool scroll;              // a scroll region (terminfo's csr), moved by LF and RI
+  bool linuxConsole;        // TERM=linux: its palette is set by ESC ] P
 };
 
 // What decides the colours: terminfo's `colors` and its RGB or Tc flag,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <termkey.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,65 @@ TEST(TerminalFallbacks, AsciiStandInsAndTheNearestOf256Colours) {
       {0xAAAAAA, 248}, {0x808080, 244}, {0x5555FF, 63},  {0xFFFF55, 227},
   };
   for (auto [rgb, index] : nearest) EXPECT_EQ(hosts::NearestXterm256(rgb), index) << rgb;
+}
+
+// The palette entries a frame sets, by index, read from its OSC 4 or ESC ] P.
+std::map<int, uint32_t> PaletteSettings(const std::string& bytes) {
+  std::map<int, uint32_t> set;
+  for (size_t at = 0; (at = bytes.find("\x1b]", at)) != std::string::npos; at += 2) {
+    if (bytes.compare(at + 2, 2, "4;") == 0) {
+      const size_t hash = bytes.find(";#", at + 4);
+      set[std::stoi(bytes.substr(at + 4, hash - at - 4))] =
+          static_cast<uint32_t>(std::stoul(bytes.substr(hash + 2, 6), nullptr, 16));
+    } else if (bytes[at + 2] == 'P') {
+      set[std::stoi(bytes.substr(at + 3, 1), nullptr, 16)] =
+          static_cast<uint32_t>(std::stoul(bytes.substr(at + 4, 6), nullptr, 16));
+    }
+  }
+  return set;
+}
+
+// With a settable palette the cells are drawn once in the 16 indexed
+// colours and a DAC change sets only the entries it changes, in a few bytes.
+TEST(TerminalFrames, ASettablePaletteShowsDacChangesAsPaletteEntries) {
+  for (hosts::TerminalPalette palette :
+       {hosts::TerminalPalette::kOsc4, hosts::TerminalPalette::kLinux}) {
+    SCOPED_TRACE(palette == hosts::TerminalPalette::kOsc4 ? "OSC 4" : "ESC ] P");
+    pc::PowerOn(pc::PowerConfig{});
+    for (int i = 0; i < pc::kRows * pc::kColumns; ++i) {
+      pc::WriteCell(i / pc::kColumns, i % pc::kColumns, 'A', static_cast<uint8_t>(i % 128));
+    }
+    TerminalStyle style{TerminalColours::k16, true, nullptr};
+    style.palette = palette;
+    hosts::TerminalState state{};
+    std::string first;
+    hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 1, style), style, state, first);
+    std::map<int, uint32_t> shown = PaletteSettings(first);
+    ASSERT_EQ(shown.size(), 16u);
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(shown[hosts::AnsiOfVga(c)], pc::adapter.colours[c]) << c;
+    Vterm vterm(pc::kRows, pc::kColumns);
+    vterm.Feed(first);
+    for (int i = 0; i < pc::kRows * pc::kColumns; i += 37) {
+      const testing_support::VtermCell cell = vterm.At(i / pc::kColumns, i % pc::kColumns);
+      EXPECT_TRUE(cell.fgIndexed && cell.bgIndexed);
+      EXPECT_EQ(cell.fg, hosts::AnsiOfVga(i % 16)) << i;
+      EXPECT_EQ(cell.bg, hosts::AnsiOfVga(i % 128 >> 4)) << i;
+    }
+    // One fade step of one DAC entry: that palette entry alone.
+    pc::PortWrite(pc::kPortDacWriteIndex, 1);
+    for (int v : {10, 20, 30}) pc::PortWrite(pc::kPortDacData, static_cast<uint8_t>(v));
+    pc::ResolveColours();
+    std::string step;
+    hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 2, style), style, state, step);
+    EXPECT_LE(step.size(), 300u) << testing::PrintToString(step);
+    shown = PaletteSettings(step);
+    ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(step);
+    EXPECT_EQ(shown.begin()->first, hosts::AnsiOfVga(1));
+    EXPECT_EQ(shown.begin()->second, pc::adapter.colours[1]);
+    EXPECT_EQ(step.find("\x1b[3"), std::string::npos) << "no cell drawn again";
+    EXPECT_STREQ(hosts::PaletteReset(palette),
+                 palette == hosts::TerminalPalette::kOsc4 ? "\x1b]104\a" : "\x1b]R");
+  }
 }
 
 // What gets through decides the colours: the terminal's word for 24-bit,

@@ -38,7 +38,8 @@ struct XCase {
   const char* name;
   const char* terminal;  // xterm or urxvt
   int rows;
-  TerminalColours colours;
+  TerminalColours colours;  // without a settable palette
+  bool palette;             // the terminal answers OSC 4: colours are set exactly
 };
 
 void PrintTo(const XCase& c, std::ostream* out) {
@@ -46,11 +47,12 @@ void PrintTo(const XCase& c, std::ostream* out) {
 }
 
 const XCase kCases[] = {
-    {"Xterm256Colours", "xterm", 25, TerminalColours::k256},
-    {"XtermTrueColour", "xterm", 25, TerminalColours::kDirect},
-    {"Xterm256Colours24Rows", "xterm", 24, TerminalColours::k256},
-    {"XtermTrueColour24Rows", "xterm", 24, TerminalColours::kDirect},
-    {"Urxvt", "urxvt", 25, TerminalColours::k256},
+    {"Xterm256Colours", "xterm", 25, TerminalColours::k256, false},
+    {"XtermTrueColour", "xterm", 25, TerminalColours::kDirect, false},
+    {"Xterm256Colours24Rows", "xterm", 24, TerminalColours::k256, false},
+    {"XtermTrueColour24Rows", "xterm", 24, TerminalColours::kDirect, false},
+    {"XtermPalette", "xterm", 25, TerminalColours::k256, true},
+    {"UrxvtPalette", "urxvt", 25, TerminalColours::k256, true},
 };
 
 // The keys typed, each once on the main block and once on the keypad, and
@@ -106,8 +108,8 @@ std::string Mismatch(const RgbImage& shown, const RgbImage& frame, const nlohman
       std::set<uint32_t> want;
       for (uint32_t rgb :
            CellColours(frame, column * kCellWidth, from * kCellHeight, kCellWidth, kCellHeight)) {
-        want.insert(
-            c.colours == TerminalColours::kDirect ? rgb : Xterm256Rgb(hosts::NearestXterm256(rgb)));
+        const bool exact = c.palette || c.colours == TerminalColours::kDirect;
+        want.insert(exact ? rgb : Xterm256Rgb(hosts::NearestXterm256(rgb)));
       }
       const std::set<uint32_t> got =
           CellColours(shown, column * width, row * height, width, height);
@@ -176,6 +178,9 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
     for (const char* more : {"-tn", "xterm-256color", "-xrm", "XTerm*cursorBlink: false"}) {
       args.push_back(more);
     }
+    // Without colour operations xterm neither sets nor tells its palette.
+    args.push_back("-xrm");
+    args.push_back(c.palette ? "XTerm*allowColorOps: true" : "XTerm*allowColorOps: false");
   } else {
     for (const char* more : {"-tn", "rxvt-unicode-256color", "-bl"}) args.push_back(more);
   }
