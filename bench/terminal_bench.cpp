@@ -1,8 +1,10 @@
-// The terminal host in a pseudo-terminal of 80x25 on the bundled document:
-// bytes written for the start-up (fade included), for one PgDn and for one
-// fade frame; the CPU time of an idle viewer; the time from a PgDn written
-// into the terminal to the last byte of its redraw. Beside them, what
-// `less` writes for one page down of the same lines in the same terminal.
+// The terminal host beside `less`, each in a pseudo-terminal of 80x25 on the
+// same text (vyx on the bundled document, less on its UTF-8 source), in one
+// run: the bytes each writes for the start-up, a line down, a page down, the
+// end, the start and the quit; for vyx also one fade step; and, idle, the
+// wakeups a second (voluntary context switches) and the CPU share. The key
+// latency of PgDn is timed as before: from the key written to the last byte
+// of its redraw.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <unistd.h>
@@ -27,14 +29,20 @@ constexpr char kFrameEnd[] = "\x1b[?2026l";  // every frame of the host ends so
 constexpr char kPgDn[] = "\x1b[6~";
 constexpr char kPgUp[] = "\x1b[5~";
 constexpr size_t kRedrawBytes = 400;  // a page's redraw is larger than a clock tick
+constexpr int kQuietMs = 150;         // no byte for this long: the redraw is done
+constexpr int kIdleMs = 10'000;
 
 const std::vector<std::string> kTrueColour = {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"};
 const std::vector<std::string> k256Colours = {"LC_ALL=C.UTF-8"};
+// The Linux console's settable palette: the fades as palette entries.
+const std::vector<std::string> kPalette = {"TERM=linux", "LC_ALL=C.UTF-8"};
 
 std::string DocumentDir() {
   static std::string dir = [] {
     std::string made = MakeTempDir();
     WriteBytes(made + "/vyx!!!.TXT", ReadBytes(BundledDocumentPath()));
+    WriteBytes(made + "/lines.txt",
+               ReadBytes(std::string(VYX_SOURCE_DIR) + "/document/vyx.utf8.txt"));
     return made;
   }();
   return dir;
@@ -44,6 +52,13 @@ std::string DocumentDir() {
 void ReadFor(PtySession& session, int ms) {
   auto end = Clock::now() + std::chrono::milliseconds(ms);
   while (Clock::now() < end) ReadPty(session, 10);
+}
+
+// Reads until nothing more comes for `quietMs`; the time of the last byte.
+Clock::time_point ReadUntilQuiet(PtySession& session, int quietMs) {
+  Clock::time_point last = Clock::now();
+  while (!ReadPty(session, quietMs).empty()) last = Clock::now();
+  return last;
 }
 
 std::vector<size_t> FrameSizes(const std::string& output) {
@@ -65,43 +80,117 @@ double CpuSeconds(pid_t pid) {
   return ns / 1e9;
 }
 
-void End(PtySession& session) {
-  kill(session.pid, SIGTERM);
-  WaitForExit(session, 10'000);
-  ClosePty(session);
+// Times the process has slept of its own accord: each a wakeup later.
+double VoluntarySwitches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("voluntary_ctxt_switches:")) return std::stod(line.substr(24));
+  }
+  return 0;
 }
 
-void StartUp(benchmark::State& state) {
-  const auto& env = state.range(0) != 0 ? kTrueColour : k256Colours;
+// The bytes a key brings, until the program has been quiet a while.
+double BytesOfKey(PtySession& session, const std::string& key) {
+  ReadPty(session, 0);
+  const size_t before = session.output.size();
+  WritePty(session, key);
+  ReadUntilQuiet(session, kQuietMs);
+  return static_cast<double>(session.output.size() - before);
+}
+
+void Idle(benchmark::State& state, PtySession& session) {
+  ReadPty(session, 0);
+  const double cpu = CpuSeconds(session.pid), switches = VoluntarySwitches(session.pid);
+  auto start = Clock::now();
+  ReadFor(session, kIdleMs);
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  state.counters["idle_cpu_percent"] = 100 * (CpuSeconds(session.pid) - cpu) / wall;
+  state.counters["idle_wakeups_per_s"] = (VoluntarySwitches(session.pid) - switches) / wall;
+}
+
+// Start-up (the fade included), one fade step, the keys, idle, the quit.
+void Vyx(benchmark::State& state) {
+  const auto& env = state.range(0) == 2   ? kPalette
+                    : state.range(0) == 1 ? kTrueColour
+                                          : k256Colours;
   for (auto _ : state) {
     PtySession session = StartInPty(DocumentDir(), {"--terminal"}, env);
     ReadFor(session, 3000);
     std::vector<size_t> frames = FrameSizes(session.output);
-    // Start-up ends with the last fade frame: after it come only clock ticks and the blink.
+    // Start-up ends with the last fade frame: after it come only clock ticks
+    // and the blink (a palette's fade frames are small: the first 1.2 s then).
     size_t last = 0, bytes = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
       if (frames[i] > 1000) last = i;
     }
+    if (state.range(0) == 2) last = std::min<size_t>(frames.size(), 80) - 1;
     std::vector<size_t> fade;
     for (size_t i = 0; i <= last; ++i) {
       bytes += frames[i];
-      if (i >= 2 && frames[i] > 1000) fade.push_back(frames[i]);
+      if (i >= 2) fade.push_back(frames[i]);
     }
     std::sort(fade.begin(), fade.end());
     state.counters["startup_bytes"] = static_cast<double>(bytes);
-    state.counters["startup_frames"] = static_cast<double>(last + 1);
-    state.counters["fade_frame_bytes_median"] =
+    state.counters["fade_step_bytes"] =
         fade.empty() ? 0 : static_cast<double>(fade[fade.size() / 2]);
-    state.counters["fade_frame_bytes_max"] = fade.empty() ? 0 : static_cast<double>(fade.back());
-    End(session);
+    Idle(state, session);
+    state.counters["down_bytes"] = BytesOfKey(session, "\x1b[B");
+    state.counters["pgdn_bytes"] = BytesOfKey(session, kPgDn);
+    state.counters["end_bytes"] = BytesOfKey(session, "\x1b[F");
+    state.counters["home_bytes"] = BytesOfKey(session, "\x1b[H");
+    const size_t before = session.output.size();
+    WritePty(session, "\x1b");
+    WaitForExit(session, 10'000);
+    state.counters["quit_bytes"] = static_cast<double>(session.output.size() - before);
+    ClosePty(session);
   }
 }
-BENCHMARK(StartUp)
+BENCHMARK(Vyx)
     ->Arg(1)
     ->Arg(0)
-    ->ArgName("truecolour")
+    ->Arg(2)
+    ->ArgName("truecolour_256_palette")
     ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kSecond);
+
+std::string LessPath() {
+  std::string path;
+  if (FILE* pipe = popen("command -v less", "r")) {
+    char buffer[512];
+    if (std::fgets(buffer, sizeof buffer, pipe) != nullptr) path = buffer;
+    pclose(pipe);
+  }
+  while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+  return path;
+}
+
+// The same lines paged by less, with its own keys for the same moves.
+void Less(benchmark::State& state) {
+  const std::string less = LessPath();
+  if (less.empty()) {
+    state.SkipWithError("less is not installed");
+    return;
+  }
+  for (auto _ : state) {
+    PtySession session =
+        StartInPty(DocumentDir(), {"lines.txt"},
+                   {"LC_ALL=C.UTF-8", "LESS", "LESSOPEN", "LESSCLOSE"}, 80, 25, less);
+    ReadUntilQuiet(session, 300);
+    state.counters["startup_bytes"] = static_cast<double>(session.output.size());
+    Idle(state, session);
+    state.counters["down_bytes"] = BytesOfKey(session, "j");
+    state.counters["pgdn_bytes"] = BytesOfKey(session, " ");
+    state.counters["end_bytes"] = BytesOfKey(session, ">");
+    state.counters["home_bytes"] = BytesOfKey(session, "<");
+    const size_t before = session.output.size();
+    WritePty(session, "q");
+    WaitForExit(session, 10'000);
+    state.counters["quit_bytes"] = static_cast<double>(session.output.size() - before);
+    ClosePty(session);
+  }
+}
+BENCHMARK(Less)->Iterations(1)->Unit(benchmark::kSecond);
 
 // PgDn and PgUp in turn; the time is the key's latency, to the redraw's last byte.
 void PageKey(benchmark::State& state) {
@@ -137,72 +226,10 @@ void PageKey(benchmark::State& state) {
   state.counters["bytes_per_page"] = static_cast<double>(bytes) / presses;
   state.counters["latency_ms_max"] = latencies.back();
   state.counters["latency_ms_median"] = latencies[latencies.size() / 2];
-  End(session);
-}
-BENCHMARK(PageKey)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
-
-void Idle(benchmark::State& state) {
-  for (auto _ : state) {
-    PtySession session = StartInPty(DocumentDir(), {"--terminal"}, kTrueColour);
-    ReadFor(session, 3000);
-    size_t before = session.output.size();
-    double cpu = CpuSeconds(session.pid);
-    auto start = Clock::now();
-    ReadFor(session, 10'000);
-    double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    state.counters["cpu_percent_of_a_core"] = 100 * (CpuSeconds(session.pid) - cpu) / wall;
-    state.counters["bytes_per_second"] = static_cast<double>(session.output.size() - before) / wall;
-    End(session);
-  }
-}
-BENCHMARK(Idle)->Iterations(1)->Unit(benchmark::kSecond);
-
-std::string LessPath() {
-  std::string path;
-  if (FILE* pipe = popen("command -v less", "r")) {
-    char buffer[512];
-    if (std::fgets(buffer, sizeof buffer, pipe) != nullptr) path = buffer;
-    pclose(pipe);
-  }
-  while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
-  return path;
-}
-
-// Reads until nothing more comes for `quietMs`; the time of the last byte.
-Clock::time_point ReadUntilQuiet(PtySession& session, int quietMs) {
-  Clock::time_point last = Clock::now();
-  while (!ReadPty(session, quietMs).empty()) last = Clock::now();
-  return last;
-}
-
-// The same lines (the document's UTF-8 source) paged by less.
-void LessPageDown(benchmark::State& state) {
-  const std::string less = LessPath();
-  if (less.empty()) {
-    state.SkipWithError("less is not installed");
-    return;
-  }
-  std::string dir = DocumentDir();
-  WriteBytes(dir + "/lines.txt", ReadBytes(std::string(VYX_SOURCE_DIR) + "/document/vyx.utf8.txt"));
-  PtySession session = StartInPty(
-      dir, {"lines.txt"}, {"LC_ALL=C.UTF-8", "LESS", "LESSOPEN", "LESSCLOSE"}, 80, 25, less);
-  ReadUntilQuiet(session, 300);
-  size_t bytes = 0;
-  int presses = 0;
-  for (auto _ : state) {
-    size_t before = session.output.size();
-    auto start = Clock::now();
-    WritePty(session, kPgDn);
-    Clock::time_point last = ReadUntilQuiet(session, 200);
-    state.SetIterationTime(std::chrono::duration<double>(last - start).count());
-    bytes += session.output.size() - before;
-    ++presses;
-  }
-  state.counters["bytes_per_page"] = static_cast<double>(bytes) / presses;
-  WritePty(session, "q");
+  kill(session.pid, SIGTERM);
   WaitForExit(session, 10'000);
   ClosePty(session);
 }
-BENCHMARK(LessPageDown)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageKey)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -77,6 +77,8 @@ Options:
   -C DIR               run in DIR instead of the current folder (as make -C)
   -h, --help           show this help and exit
   -V, --version        show the version and exit
+Terminal:
+      --keep-screen    leave the last screen standing at the end, as on DOS
 Window:
       --scale N        the initial scale of the 720x400 frame, 1 to 8
       --fullscreen     start in full screen
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
   bool help = false, version = false;
   app.add_flag("-h,--help", help);
   app.add_flag("-V,--version", version);
-  bool window = false, terminal = false, headless = false, fullscreen = false;
+  bool window = false, terminal = false, headless = false, fullscreen = false, keepScreen = false;
   int scale = 0;
   std::string scriptPath, clockText, dumpPath, pngPath;
   int64_t memory = pc::kDefaultMemoryLimit, limitMs = hosts::kDefaultLimitMs;
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
       app.add_flag("--headless", headless, "run a script in machine time, show nothing");
   windowFlag->excludes(terminalFlag)->excludes(headlessFlag);
   terminalFlag->excludes(headlessFlag);
+  auto* keepScreenFlag =
+      app.add_flag("--keep-screen", keepScreen, "terminal: leave the last screen standing");
   auto* scaleOption = app.add_option("--scale", scale, "window: initial scale of the 720x400 frame")
                           ->check(CLI::Range(1, 8));
   auto* fullscreenFlag = app.add_flag("--fullscreen", fullscreen, "window: start in full screen");
@@ -170,6 +174,9 @@ int main(int argc, char** argv) {
       return Usage(option->get_name() + " is for the window only");
     }
   }
+  if ((window || headless) && keepScreenFlag->count() > 0) {
+    return Usage("--keep-screen is for the terminal only");
+  }
   for (auto* option :
        {scriptOption, clockOption, memoryOption, limitOption, dumpOption, pngOption}) {
     if (!headless && option->count() > 0) {
@@ -210,5 +217,6 @@ int main(int argc, char** argv) {
     return Ended(
         hosts::RunWindow(viewer::ProgramEntry, hosts::WindowOptions{scale, fullscreen}, power));
   }
-  return Ended(hosts::RunTerminal(viewer::ProgramEntry, power));  // --terminal, or no desktop
+  return Ended(hosts::RunTerminal(viewer::ProgramEntry, power,
+                                  keepScreen));  // --terminal, or no desktop
 }

@@ -11,6 +11,14 @@
 // or a blink never plays fast, and the PC's time of day is moved on by the
 // time skipped, so its clock keeps showing the local time. Headless runs are
 // not paced: their time is virtual.
+//
+// An idle host wakes less in bursts: the PC runs on, frame after frame,
+// until it is kBurstUs ahead of real time (a frame start is where this is
+// looked at, so it ends under kBurstUs + a frame ahead); the host then shows
+// the frame and sleeps until real time is kLagUs past machine time, or a key
+// arrives, which runs the next burst at once. Every change is so shown
+// within kBurstUs + a frame before, or kLagUs after, its machine time, and
+// the host wakes about 1 / (kBurstUs + kLagUs + half a frame) times a second.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +27,8 @@ namespace hosts {
 
 inline constexpr int64_t kPaceSlackUs = 1000;     // ahead by no more: run on
 inline constexpr int64_t kMaxBehindUs = 100'000;  // behind by more: skip ahead
+inline constexpr int64_t kBurstUs = 40'000;       // ahead by this much: show, then sleep
+inline constexpr int64_t kLagUs = 5'000;          // sleep until real time is this far past
 
 struct Pacing {
   int64_t anchorRealUs;     // the host's monotonic clock at the anchor
@@ -43,5 +53,15 @@ int64_t AheadUs();
 
 // The same for the given readings of the two clocks.
 int64_t AheadUs(int64_t machineUs, int64_t realUs);
+
+// True when a burst has run far enough ahead: show the frame and sleep.
+constexpr bool BurstDone(int64_t aheadUs) {
+  return aheadUs >= kBurstUs;
+}
+
+// How long to sleep before the next burst (0: it is due now).
+constexpr int64_t SleepBeforeBurstUs(int64_t aheadUs) {
+  return aheadUs + kLagUs > 0 ? aheadUs + kLagUs : 0;
+}
 
 }  // namespace hosts

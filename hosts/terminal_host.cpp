@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/locale_charset.h"
 #include "hosts/pacing.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_screen.h"
@@ -39,7 +40,11 @@ namespace {
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 constexpr int kEscapeWaitMs = 25;  // a lone Esc: no more bytes follow within this
-constexpr int64_t kFrameUs = pc::FrameStartUs(1);
+// A change of colours alone (a fade, the blink of a DAC entry) is shown at
+// most every fourth frame: a fade then shows every fourth of its levels,
+// which at a terminal's pace looks as smooth, for a quarter of the bytes.
+constexpr int64_t kColourStepFrames = 4;
+constexpr int kPaletteAnswerMs = 300;  // a terminal that has not answered by then will not
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kHandled = sizeof kHandledSignals / sizeof kHandledSignals[0];
@@ -57,18 +62,25 @@ struct Terminal {
   int signalPipe[2];                    // handlers write each signal's number here
   struct sigaction previous[kHandled];  // the handlers before ours
   struct sigaction previousCrash[kCrashes];
-  char crashBytes[64];  // what gives the terminal back, made in advance
+  char crashBytes[128];  // what gives the terminal back, made in advance
   size_t crashLength;
-  TerminalStyle style;       // colours and characters the terminal takes
-  TerminalState state;       // what the terminal shows
-  pc::ScreenSeen seen;       // the adapter state it was made from
-  std::string frameBytes;    // one frame's output, sent in one write
-  int columns, rows;         // the terminal's size
-  bool tooSmall;             // the size notice stands in for the screen
-  size_t tonesRung;          // speaker log entries already rung
-  int64_t escapeDeadlineUs;  // when a partial key sequence is forced; 0 none
-  bool keyArrived;           // a key reached the PC since this frame started
-  bool hungUp;               // the terminal has gone
+  TerminalType type;          // what the terminal takes
+  TerminalStyle style;        // colours and characters the terminal takes
+  LocaleCharset charset;      // the locale's set, outside UTF-8
+  bool keepScreen;            // the last screen stays: no alternate screen
+  bool breakPressed;          // a Ctrl-Break reached the PC
+  TerminalState state;        // what the terminal shows
+  pc::ScreenSeen seen;        // the adapter state it was made from
+  std::string frameBytes;     // one frame's output, sent in one write
+  int columns, rows;          // the terminal's size
+  bool tooSmall;              // the size notice stands in for the screen
+  bool noticeShown;           // the size notice is what the terminal shows
+  size_t tonesRung;           // speaker log entries already rung
+  bool coloursPending;        // colours changed since they were last shown
+  int64_t coloursShownFrame;  // the frame they were last shown in
+  int64_t escapeDeadlineUs;   // when a partial key sequence is forced; 0 none
+  bool keyArrived;            // a key reached the PC since the last burst was shown
+  bool hungUp;                // the terminal has gone
 };
 
 Terminal terminal;
@@ -96,8 +108,12 @@ void AppendPosition(std::string& out, int row, int column) {
   out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 }
 
-// Shown instead of the screen while the terminal is smaller than 80x25.
+// Shown instead of the screen while the terminal is smaller than 80x25 (at
+// 80x24: while no row of the screen may be left out).
 void ShowSizeNotice() {
+  if (terminal.noticeShown) return;
+  terminal.noticeShown = true;
+  terminal.state.known = false;
   std::string notice = "vyx needs a terminal of 80x25; this one is " +
                        std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) + ".";
   notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(terminal.columns)));
@@ -114,8 +130,11 @@ void ReadSize() {
     terminal.columns = pc::kColumns;  // size unknown: take it to fit
     terminal.rows = pc::kRows;
   }
-  terminal.tooSmall = terminal.columns < pc::kColumns || terminal.rows < pc::kRows;
+  terminal.tooSmall = terminal.columns < pc::kColumns || terminal.rows < pc::kRows - 1;
+  terminal.style.rows = std::min(terminal.rows, pc::kRows);
   terminal.state.known = false;  // redraw everything
+  terminal.state.paletteKnown = false;
+  terminal.noticeShown = false;
   if (terminal.tooSmall) ShowSizeNotice();
 }
 
@@ -125,9 +144,22 @@ void Present() {
   out.clear();
   pc::ScreenChanges changes = pc::TakeScreenChanges(terminal.seen);
   changes.cursorPhase = false;  // the terminal blinks its cursor itself
-  if (!terminal.tooSmall && (changes.Any() || !terminal.state.known)) {
+  terminal.coloursPending = terminal.coloursPending || changes.colours;
+  changes.colours = false;
+  // With a settable palette every change is a few palette entries: all are shown.
+  const bool coloursDue = terminal.coloursPending &&
+                          (terminal.style.palette != TerminalPalette::kNone ||
+                           pc::clock.frame - terminal.coloursShownFrame >= kColourStepFrames);
+  if (!terminal.tooSmall && (changes.Any() || coloursDue || !terminal.state.known)) {
+    if (terminal.coloursPending) terminal.coloursShownFrame = pc::clock.frame;
+    terminal.coloursPending = false;
     TerminalScreen target = ScreenOfAdapter(pc::adapter, pc::clock.frame, terminal.style);
-    AppendFrame(target, terminal.style, terminal.state, out);
+    if (target.fits) {
+      terminal.noticeShown = false;
+      AppendFrame(target, terminal.style, terminal.state, out);
+    } else {
+      ShowSizeNotice();
+    }
   }
   for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) out += '\a';
   if (!out.empty()) WriteAll(out);
@@ -146,28 +178,49 @@ void EnterTerminal() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(kInput, TCSANOW, &raw);
+  // The keypad stays in numeric mode (libtermkey's start switches it to
+  // application mode): its keys then send what the main block's do in every
+  // terminal, where urxvt's application codes would read as digits.
   if (!terminal.active) termkey_start(terminal.keys);
   terminal.active = true;
-  WriteAll("\x1b[?25l");
+  WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadLocal +
+           "\x1b[?25l");
   terminal.state.cursorVisible = false;
   ReadSize();
 }
 
-// Gives the terminal back as it was, the screen left as shown, with the
-// cursor at the start of a line where a prompt belongs: at the PC's cursor,
-// or on the next line when that is not at a line start (behind the
-// missing-file prompt), or below the screen when the cursor is parked.
+// Gives the terminal back as it was: the screen from before vyx, or with
+// --keep-screen the screen left as shown, with the cursor at the start of a
+// line where a prompt belongs: at the PC's cursor, or on the next line when
+// that is not at a line start (behind the missing-file prompt), or below the
+// screen when the cursor is parked.
 void LeaveTerminal() {
   if (!terminal.active) return;
   std::string out = "\x1b[?2026l\x1b[0m";
   const TerminalScreen& shown = terminal.state.screen;
-  if (terminal.tooSmall) {
+  const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
+  if (terminal.style.palette != TerminalPalette::kNone) {
+    // What stays is drawn again in direct colours before the palette goes back.
+    if (!alternate && terminal.state.known && !terminal.tooSmall && !terminal.noticeShown) {
+      TerminalStyle direct = terminal.style;
+      direct.palette = TerminalPalette::kNone;
+      direct.colours = terminal.type.colours;
+      TerminalState redrawn = terminal.state;
+      redrawn.known = false;
+      AppendFrame(ScreenOfAdapter(pc::adapter, pc::clock.frame, direct), direct, redrawn, out);
+      out += "\x1b[0m";
+    }
+    out += PaletteReset(terminal.style.palette);
+  }
+  if (alternate) {
+    out += terminal.type.screenLeave;
+  } else if (terminal.tooSmall || terminal.noticeShown) {
     out += "\x1b[H\r\n";
   } else if (terminal.state.known && shown.cursorShown) {
     AppendPosition(out, shown.cursorRow, shown.cursorColumn);
     if (shown.cursorColumn > 0) out += "\r\n";
   } else {
-    AppendPosition(out, pc::kRows - 1, 0);
+    AppendPosition(out, terminal.style.rows - 1, 0);
     out += "\r\n";
   }
   out += "\x1b[?25h";
@@ -204,9 +257,13 @@ void OnCrash(int signal) {
 }
 
 // The bytes that end a synchronized update, reset colours, take the keypad
-// out of application mode and show the cursor on a fresh line.
-void PrepareCrashBytes(const std::string& keypadLocal) {
-  const std::string bytes = "\x1b[?2026l\x1b[0m" + keypadLocal + "\r\n\x1b[?25h";
+// out of application mode, bring the screen from before back (or leave a
+// fresh line below the one shown) and show the cursor.
+void PrepareCrashBytes() {
+  const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
+  const std::string bytes =
+      "\x1b[?2026l\x1b[0m" + std::string(PaletteReset(terminal.style.palette)) +
+      terminal.type.keypadLocal + (alternate ? terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
   terminal.crashLength = std::min(bytes.size(), sizeof terminal.crashBytes);
   std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
 }
@@ -291,6 +348,7 @@ void DeliverKey(const TermKeyKey& key) {
   if (!pcKey) return;
   pc::PressKey(*pcKey);
   terminal.keyArrived = true;
+  terminal.breakPressed = terminal.breakPressed || pcKey->isBreak;
 }
 
 // Hands the keys that have arrived to the PC. A lone Esc is told from the
@@ -318,18 +376,14 @@ void ReadKeys(bool readable) {
 
 /*** pacing ***/
 
-// Takes the keys and signals that arrive while it waits until real time has
-// caught up with machine time; looks for them at least once. A key is taken
-// at once: the PC may then run up to a frame further ahead, and the next
-// frame waits the longer.
-void WaitForRealTime() {
+// Takes the keys and signals that arrive while it sleeps before the next
+// burst; looks for them at least once. A key ends the sleep at once.
+void WaitForNextBurst() {
   for (bool looked = false;; looked = true) {
     HandleSignals();
-    int64_t ahead = AheadUs();
-    bool caughtUp =
-        ahead <= kPaceSlackUs || (terminal.keyArrived && ahead <= kFrameUs + kPaceSlackUs);
-    if (caughtUp && looked) return;
-    int64_t timeoutUs = caughtUp ? 0 : ahead;
+    if (looked && terminal.keyArrived) return;
+    int64_t timeoutUs = SleepBeforeBurstUs(AheadUs());
+    if (timeoutUs == 0 && looked) return;
     if (terminal.escapeDeadlineUs != 0) {
       timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - RealTimeUs(), 0, timeoutUs);
     }
@@ -341,28 +395,65 @@ void WaitForRealTime() {
   }
 }
 
+/*** palette ***/
+
+// Whether the terminal's palette can be set: the Linux console's always
+// can; another's when it answers a query for entry 0 (OSC 4;0;?) before its
+// answer to the device attributes (DA1), which every terminal gives.
+TerminalPalette SettablePalette() {
+  if (terminal.type.linuxConsole) return TerminalPalette::kLinux;
+  WriteAll("\x1b]4;0;?\a\x1b[c");
+  std::string answer;
+  const int64_t deadline = RealTimeUs() + kPaletteAnswerMs * 1000;
+  for (int64_t now; (now = RealTimeUs()) < deadline;) {
+    pollfd in{kInput, POLLIN, 0};
+    if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
+    char buffer[256];
+    const ssize_t got = read(kInput, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<size_t>(got));
+    const size_t attributes = answer.find("\x1b[?");
+    if (attributes != std::string::npos && answer.find('c', attributes) != std::string::npos) {
+      break;
+    }
+  }
+  return answer.find("\x1b]4;0;rgb:") != std::string::npos ? TerminalPalette::kOsc4
+                                                           : TerminalPalette::kNone;
+}
+
 /*** the host ***/
 
 struct TerminalHost final : pc::Host {
+  // The PC runs on until its burst is done; the frame is then shown and the
+  // host sleeps until the next.
   void Frame() override {
     HandleSignals();
+    if (!BurstDone(AheadUs())) return;
     Present();
     terminal.keyArrived = false;
-    WaitForRealTime();
+    WaitForNextBurst();
   }
   // A long load runs without frames: a signal to end still ends the run.
   void Busy() override { HandleSignals(); }
 };
 
-bool TrueColourAnnounced() {
-  const char* announced = std::getenv("COLORTERM");
-  return announced != nullptr &&
-         (std::strcmp(announced, "truecolor") == 0 || std::strcmp(announced, "24bit") == 0);
+// What the program said that the alternate screen took away: its standard
+// output, and the console's "^C" of a Ctrl-Break that ended it. On the
+// normal screen now, where the terminal's modes turn \n into a line end.
+void RepeatWhatWasSaid(bool ended) {
+  const std::string& text = pc::dos.stdoutText;
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+  if (ended && terminal.breakPressed && !terminal.keepScreen &&
+      !terminal.type.screenEnter.empty()) {
+    if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
+    std::fputs("^C\n", stdout);
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace
 
-int RunTerminal(void (*program)(), pc::PowerConfig power) {
+int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   if (isatty(kInput) == 0 || isatty(kOutput) == 0) {
     std::fprintf(stderr,
                  "vyx: the terminal host needs a terminal on standard input and output"
@@ -375,15 +466,24 @@ int RunTerminal(void (*program)(), pc::PowerConfig power) {
     return kNoTerminalStatus;
   }
   std::setlocale(LC_CTYPE, "");
+  CloseLocaleCharset(terminal.charset);
   terminal = Terminal{};
+  terminal.type = type;
+  terminal.keepScreen = keepScreen;
+  terminal.style.colours = type.colours;
+  terminal.style.erase = type.erase;
+  terminal.style.repeat = type.repeat;
+  terminal.style.scroll = type.scroll;
   terminal.style.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  terminal.style.trueColour = TrueColourAnnounced();
+  if (!terminal.style.utf8 && OpenLocaleCharset(terminal.charset, nl_langinfo(CODESET))) {
+    terminal.style.charset = &terminal.charset;
+  }
   if (tcgetattr(kInput, &terminal.original) != 0) {
     std::fprintf(stderr, "vyx: cannot read the terminal's modes: %s\n", std::strerror(errno));
     return kNoTerminalStatus;
   }
   terminal.keys =
-      termkey_new(kInput, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_NOSTART | TERMKEY_FLAG_CONVERTKP |
+      termkey_new(kInput, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_NOSTART |
                               (terminal.style.utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW));
   if (terminal.keys == nullptr) {
     std::fprintf(stderr, "vyx: cannot read keys from this terminal\n");
@@ -392,7 +492,7 @@ int RunTerminal(void (*program)(), pc::PowerConfig power) {
   termkey_set_waittime(terminal.keys, kEscapeWaitMs);
   termkey_set_canonflags(terminal.keys,
                          termkey_get_canonflags(terminal.keys) | TERMKEY_CANON_DELBS);
-  PrepareCrashBytes(type.keypadLocal);
+  PrepareCrashBytes();
   InstallSignals();
   static bool leaveRegistered = false;
   if (!leaveRegistered) leaveRegistered = std::atexit(LeaveTerminal) == 0;
@@ -403,6 +503,11 @@ int RunTerminal(void (*program)(), pc::PowerConfig power) {
   TerminalHost host;
   pc::host = &host;
   EnterTerminal();
+  terminal.style.palette = SettablePalette();
+  if (terminal.style.palette != TerminalPalette::kNone) {
+    terminal.style.colours = TerminalColours::k16;
+    PrepareCrashBytes();
+  }
   StartPacing();
   int status = 0;
   std::optional<int> exitCode;
@@ -418,11 +523,9 @@ int RunTerminal(void (*program)(), pc::PowerConfig power) {
   RemoveSignals();
   termkey_destroy(terminal.keys);
   terminal.keys = nullptr;
+  CloseLocaleCharset(terminal.charset);
   if (failure) std::rethrow_exception(failure);
-  if (!pc::dos.stdoutText.empty()) {
-    std::fwrite(pc::dos.stdoutText.data(), 1, pc::dos.stdoutText.size(), stdout);
-    std::fflush(stdout);
-  }
+  RepeatWhatWasSaid(exitCode.has_value());
   return exitCode ? *exitCode : status;
 }
 

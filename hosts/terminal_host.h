@@ -12,7 +12,9 @@ inline constexpr int kNoTerminalStatus = 2;
 // `program` in this terminal. Returns the exit status: the program's exit
 // code, 128 + the signal number when SIGTERM, SIGHUP or SIGINT ended it, or
 // kNoTerminalStatus (with a message) when standard input and output are not
-// a terminal. The terminal is restored on every way out.
-int RunTerminal(void (*program)(), pc::PowerConfig power);
+// a terminal. The terminal is restored on every way out: the screen from
+// before vyx comes back unless `keepScreen`, which leaves the last screen
+// standing, as on DOS.
+int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen = false);
 
 }  // namespace hosts

@@ -31,6 +31,30 @@ constexpr SymKey kSyms[] = {
     {TERMKEY_SYM_SELECT, pc::kKeyEnd},  // ESC [ 4 ~, their End
     {TERMKEY_SYM_INSERT, pc::kKeyInsert},
     {TERMKEY_SYM_DELETE, pc::kKeyDelete},
+    // The keypad's application codes (ESC O p ... ESC O y, urxvt's keypad
+    // in application mode, NumLock off): its keys' navigation roles, as a
+    // PC keypad has them with NumLock off.
+    {TERMKEY_SYM_KP0, pc::kKeyInsert},
+    {TERMKEY_SYM_KP1, pc::kKeyEnd},
+    {TERMKEY_SYM_KP2, pc::kKeyDown},
+    {TERMKEY_SYM_KP3, pc::kKeyPgDn},
+    {TERMKEY_SYM_KP4, pc::kKeyLeft},
+    {TERMKEY_SYM_KP6, pc::kKeyRight},
+    {TERMKEY_SYM_KP7, pc::kKeyHome},
+    {TERMKEY_SYM_KP8, pc::kKeyUp},
+    {TERMKEY_SYM_KP9, pc::kKeyPgUp},
+    {TERMKEY_SYM_KPPERIOD, pc::kKeyDelete},
+};
+
+// The keypad's other keys keep their characters.
+struct KeypadCharacter {
+  TermKeySym sym;
+  char character;
+};
+
+constexpr KeypadCharacter kKeypadCharacters[] = {
+    {TERMKEY_SYM_KPPLUS, '+'}, {TERMKEY_SYM_KPMINUS, '-'}, {TERMKEY_SYM_KPMULT, '*'},
+    {TERMKEY_SYM_KPDIV, '/'},  {TERMKEY_SYM_KPCOMMA, ','}, {TERMKEY_SYM_KPEQUALS, '='},
 };
 
 constexpr int kModifiers = TERMKEY_KEYMOD_SHIFT | TERMKEY_KEYMOD_ALT | TERMKEY_KEYMOD_CTRL;
@@ -53,6 +77,11 @@ std::optional<PcKey> PcKeyOf(const TermKeyKey& key, bool unicode) {
       if ((modifiers & (TERMKEY_KEYMOD_CTRL | TERMKEY_KEYMOD_ALT)) != 0) return std::nullopt;
       for (const SymKey& named : kSyms) {
         if (named.sym == key.code.sym) return PcKey{false, named.word};
+      }
+      for (const KeypadCharacter& typed : kKeypadCharacters) {
+        if (typed.sym == key.code.sym) {
+          return PcKey{false, pc::CharacterKey(static_cast<uint8_t>(typed.character))};
+        }
       }
       return std::nullopt;
     case TERMKEY_TYPE_FUNCTION:

@@ -21,6 +21,8 @@ constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kClearAll[] = "\x1b[0m\x1b[2J";  // default colours, every cell blank
 
 constexpr char32_t kReplacement = U'\uFFFD';
+constexpr int kMinScrollGain = 2;  // rows a scroll saves drawing, at least
+constexpr int kMinErase = 6;       // blanks at least: erased (ESC [ n X) rather than written
 
 // Characters that do not take exactly one cell in a terminal: combining
 // marks, zero-width and format characters, wide East Asian and emoji
@@ -55,24 +57,48 @@ void AppendNumber(std::string& out, unsigned value) {
 }
 
 void AppendColour(std::string& out, bool foreground, uint32_t colour, const TerminalStyle& style) {
-  out += foreground ? "38;" : "48;";
-  if (style.trueColour) {
-    out += "2;";
-    AppendNumber(out, colour >> 16 & 0xFF);
-    out += ';';
-    AppendNumber(out, colour >> 8 & 0xFF);
-    out += ';';
-    AppendNumber(out, colour & 0xFF);
-  } else {
-    out += "5;";
-    AppendNumber(out, colour);
+  switch (style.colours) {
+    case TerminalColours::kDirect:
+      out += foreground ? "38;2;" : "48;2;";
+      AppendNumber(out, colour >> 16 & 0xFF);
+      out += ';';
+      AppendNumber(out, colour >> 8 & 0xFF);
+      out += ';';
+      AppendNumber(out, colour & 0xFF);
+      break;
+    case TerminalColours::k256:
+      out += foreground ? "38;5;" : "48;5;";
+      AppendNumber(out, colour);
+      break;
+    case TerminalColours::k16:  // 30-37 and 40-47, the bright ones 90-97 and 100-107
+      AppendNumber(out, (foreground ? 30 : 40) + (colour < 8 ? colour : 60 + colour - 8));
+      break;
   }
 }
 
-// One SGR with what changed of the two colours, or nothing.
+// The bytes that show `c`: UTF-8, or the locale's set for a character that
+// CellCharacter let through.
+void AppendCharacter(std::string& out, char32_t c, const TerminalStyle& style) {
+  if (style.utf8) {
+    pc::AppendUtf8(out, c);
+  } else if (c < 0x80 || style.charset == nullptr) {
+    out += static_cast<char>(c);
+  } else {
+    out += EncodeInCharset(*style.charset, c);
+  }
+}
+
+size_t CharacterBytes(char32_t c, const TerminalStyle& style) {
+  if (style.utf8) return pc::Utf8Length(c);
+  if (c < 0x80 || style.charset == nullptr) return 1;
+  return EncodeInCharset(*style.charset, c).size();
+}
+
+// One SGR with what changed of the two colours, or nothing. A blank shows
+// no foreground: it keeps the one in force.
 void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalState& state,
                 std::string& out) {
-  bool fg = !state.colourKnown || cell.fg != state.fg;
+  bool fg = !state.colourKnown || (cell.fg != state.fg && cell.character != U' ');
   bool bg = !state.colourKnown || cell.bg != state.bg;
   if (!fg && !bg) return;
   out += "\x1b[";
@@ -80,7 +106,7 @@ void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalSt
   if (fg && bg) out += ';';
   if (bg) AppendColour(out, false, cell.bg, style);
   out += 'm';
-  state.fg = cell.fg;
+  if (fg) state.fg = cell.fg;
   state.bg = cell.bg;
   state.colourKnown = true;
 }
@@ -88,8 +114,8 @@ void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalSt
 // Brings the terminal's cursor to a cell by the shortest means: nothing, a
 // carriage return, rewriting a few unchanged cells that are already in the
 // current colours, a move forward, or an absolute position.
-void MoveTo(int row, int column, const TerminalScreen& target, TerminalState& state,
-            std::string& out) {
+void MoveTo(int row, int column, const TerminalScreen& target, const TerminalStyle& style,
+            TerminalState& state, std::string& out) {
   if (state.row == row && state.column == column) return;
   if (state.row == row && column == 0) {
     out += '\r';
@@ -101,12 +127,12 @@ void MoveTo(int row, int column, const TerminalScreen& target, TerminalState& st
     bool sameColours = state.colourKnown;
     for (int c = state.column; c < column && sameColours; ++c) {
       const TerminalCell& cell = target.cells[row][c];
-      sameColours = cell.fg == state.fg && cell.bg == state.bg;
-      bytes += pc::Utf8Length(cell.character);
+      sameColours = (cell.fg == state.fg || cell.character == U' ') && cell.bg == state.bg;
+      bytes += CharacterBytes(cell.character, style);
     }
     if (sameColours && bytes <= step.size()) {
       for (int c = state.column; c < column; ++c)
-        pc::AppendUtf8(out, target.cells[row][c].character);
+        AppendCharacter(out, target.cells[row][c].character, style);
     } else {
       out += step;
     }
@@ -124,17 +150,196 @@ void MoveTo(int row, int column, const TerminalScreen& target, TerminalState& st
 }
 
 // The character a cell shows for a glyph depicting `c`: `c` itself when it
-// is printable and one cell wide, else a stand-in.
-char32_t CellCharacter(char32_t c, bool utf8) {
-  if (!utf8) return static_cast<char32_t>(AsciiStandIn(c));
-  return OneCellWide(c) ? c : kReplacement;
+// is printable, one cell wide and in the locale's set, else a stand-in.
+char32_t CellCharacter(char32_t c, const TerminalStyle& style) {
+  if (style.utf8) return OneCellWide(c) ? c : kReplacement;
+  if (c >= 0x80 && style.charset != nullptr && OneCellWide(c) &&
+      !EncodeInCharset(*style.charset, c).empty()) {
+    return c;
+  }
+  return static_cast<char32_t>(AsciiStandIn(c));
+}
+
+// Cells alike from here on in the row, this one among them.
+int SameRun(const TerminalScreen& target, int row, int column) {
+  const TerminalCell& first = target.cells[row][column];
+  int end = column;
+  while (end < pc::kColumns && target.cells[row][end] == first) ++end;
+  return end - column;
+}
+
+// Blanks on one background from here on in the row, this cell among them.
+int BlankRun(const TerminalScreen& target, int row, int column) {
+  const uint32_t bg = target.cells[row][column].bg;
+  int end = column;
+  while (end < pc::kColumns && target.cells[row][end].character == U' ' &&
+         target.cells[row][end].bg == bg) {
+    ++end;
+  }
+  return end - column;
+}
+
+bool SameRow(const TerminalScreen& a, int rowA, const TerminalScreen& b, int rowB) {
+  return std::equal(a.cells[rowA], a.cells[rowA] + pc::kColumns, b.cells[rowB]);
+}
+
+// A band of rows that the terminal can scroll into place: target rows
+// [top, bottom] are the shown rows `shift` further down (shift > 0: the
+// text moves up, as on Down) or up (shift < 0).
+struct Scroll {
+  int shift, top, bottom;
+  int gain;  // rows of the band that would else be drawn
+};
+
+// The scroll that saves the most rows, or one with no gain.
+Scroll BestScroll(const TerminalScreen& target, const TerminalScreen& shown) {
+  Scroll best{0, 0, -1, 0};
+  const int rows = target.rows;
+  for (int shift = -(rows - 1); shift < rows; ++shift) {
+    if (shift == 0) continue;
+    for (int top = 0; top < rows; ++top) {
+      int bottom = top, gain = 0;
+      while (bottom < rows && bottom + shift >= 0 && bottom + shift < rows &&
+             SameRow(target, bottom, shown, bottom + shift)) {
+        gain += SameRow(target, bottom, shown, bottom) ? 0 : 1;
+        ++bottom;
+      }
+      if (gain > best.gain) best = Scroll{shift, top, bottom - 1, gain};
+      top = std::max(top, bottom - 1);
+    }
+  }
+  return best;
+}
+
+// Scrolls the band into place within a scroll region (DECSTBM): line feeds
+// at its bottom move the text up, reverse index at its top moves it down.
+// The rows that come in are blank in colours unknown: they are drawn later.
+void AppendScroll(const Scroll& scroll, TerminalState& state, std::string& out) {
+  const int k = std::abs(scroll.shift);
+  const int first = scroll.shift > 0 ? scroll.top : scroll.top - k;
+  const int last = scroll.shift > 0 ? scroll.bottom + k : scroll.bottom;
+  out += "\x1b[";
+  AppendNumber(out, static_cast<unsigned>(first + 1));
+  out += ';';
+  AppendNumber(out, static_cast<unsigned>(last + 1));
+  out += 'r';
+  out += "\x1b[";
+  AppendNumber(out, static_cast<unsigned>((scroll.shift > 0 ? last : first) + 1));
+  out += 'H';
+  for (int i = 0; i < k; ++i) out += scroll.shift > 0 ? "\n" : "\x1bM";
+  out += "\x1b[r";  // the whole screen again; the cursor goes home
+  state.row = state.column = 0;
+  TerminalScreen& shown = state.screen;
+  const TerminalCell unknown{0, 0xFFFFFFFF, 0xFFFFFFFF};  // matches no cell
+  if (scroll.shift > 0) {
+    for (int row = first; row <= last - k; ++row)
+      std::copy_n(shown.cells[row + k], pc::kColumns, shown.cells[row]);
+    for (int row = last - k + 1; row <= last; ++row)
+      std::fill_n(shown.cells[row], pc::kColumns, unknown);
+  } else {
+    for (int row = last; row >= first + k; --row)
+      std::copy_n(shown.cells[row - k], pc::kColumns, shown.cells[row]);
+    for (int row = first; row < first + k; ++row)
+      std::fill_n(shown.cells[row], pc::kColumns, unknown);
+  }
 }
 
 bool SameCells(const TerminalScreen& a, const TerminalScreen& b) {
-  return std::equal(&a.cells[0][0], &a.cells[0][0] + pc::kRows * pc::kColumns, &b.cells[0][0]);
+  return a.rows == b.rows &&
+         std::equal(&a.cells[0][0], &a.cells[0][0] + a.rows * pc::kColumns, &b.cells[0][0]);
+}
+
+// What text colour c shows as, in the style's terms.
+uint32_t StyleColour(uint32_t rgb, const TerminalStyle& style) {
+  switch (style.colours) {
+    case TerminalColours::kDirect:
+      return rgb;
+    case TerminalColours::k256:
+      return NearestXterm256(rgb);
+    case TerminalColours::k16:
+      return NearestAnsi16(rgb);
+  }
+  return rgb;
+}
+
+int SquaredDistance(uint32_t a, uint32_t b) {
+  int sum = 0;
+  for (int shift : {16, 8, 0}) {
+    int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+    sum += d * d;
+  }
+  return sum;
+}
+
+void AppendHex(std::string& out, uint32_t value, int digits) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[value >> shift & 15];
+}
+
+// The palette entries that differ from what the terminal has.
+void AppendPalette(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
+                   std::string& out) {
+  for (unsigned i = 0; i < 16; ++i) {
+    if (state.paletteKnown && target.palette[i] == state.palette[i]) continue;
+    if (style.palette == TerminalPalette::kLinux) {
+      out += "\x1b]P";
+      AppendHex(out, i, 1);
+      AppendHex(out, target.palette[i], 6);
+    } else {
+      out += "\x1b]4;";
+      AppendNumber(out, i);
+      out += ";#";
+      AppendHex(out, target.palette[i], 6);
+      out += '\a';
+    }
+    state.palette[i] = target.palette[i];
+  }
+  state.paletteKnown = true;
 }
 
 }  // namespace
+
+const char* PaletteReset(TerminalPalette palette) {
+  switch (palette) {
+    case TerminalPalette::kNone:
+      return "";
+    case TerminalPalette::kOsc4:
+      return "\x1b]104\a";
+    case TerminalPalette::kLinux:
+      return "\x1b]R";
+  }
+  return "";
+}
+
+int RowToLeaveOut(const pc::Adapter& adapter) {
+  for (int row = pc::kRows - 1; row >= 0; --row) {
+    const pc::Cell first = adapter.text[row][0];
+    bool alike = true;
+    for (int column = 1; column < pc::kColumns && alike; ++column) {
+      const pc::Cell cell = adapter.text[row][column];
+      alike = cell.character == first.character && cell.attribute == first.attribute;
+    }
+    if (alike) return row;
+  }
+  return -1;
+}
+
+uint8_t NearestAnsi16(uint32_t rgb) {
+  int best = 0, bestDistance = 0;
+  for (int c = 0; c < 16; ++c) {
+    uint8_t dac[3];
+    pc::DefaultDacEntry(pc::kDefaultPalette[c], dac);
+    const uint32_t vga = static_cast<uint32_t>(pc::Widen(dac[0])) << 16 |
+                         static_cast<uint32_t>(pc::Widen(dac[1])) << 8 | pc::Widen(dac[2]);
+    const int distance = SquaredDistance(rgb, vga);
+    if (c == 0 || distance < bestDistance) {
+      best = c;
+      bestDistance = distance;
+    }
+  }
+  // Bit 0 is blue on the VGA and red in ANSI; bit 2 the other way round.
+  return AnsiOfVga(best);
+}
 
 uint8_t NearestXterm256(uint32_t rgb) {
   constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
@@ -160,12 +365,18 @@ uint8_t NearestXterm256(uint32_t rgb) {
 TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
                                const TerminalStyle& style) {
   TerminalScreen screen;
+  const int leftOut = style.rows < pc::kRows ? RowToLeaveOut(adapter) : -1;
+  screen.rows = std::min(style.rows, pc::kRows);
+  screen.fits = style.rows >= pc::kRows || leftOut >= 0;
   uint32_t colours[16];
+  for (int c = 0; c < 16; ++c) colours[c] = StyleColour(adapter.colours[c], style);
+  const bool palette = style.palette != TerminalPalette::kNone;
   for (int c = 0; c < 16; ++c) {
-    colours[c] = style.trueColour ? adapter.colours[c] : NearestXterm256(adapter.colours[c]);
+    screen.palette[AnsiOfVga(c)] = adapter.refreshOn ? adapter.colours[c] : 0;
+    if (palette) colours[c] = AnsiOfVga(c);
   }
-  if (!adapter.refreshOn) {
-    uint32_t black = style.trueColour ? 0 : NearestXterm256(0);
+  if (!adapter.refreshOn || !screen.fits) {
+    const uint32_t black = palette ? AnsiOfVga(0) : StyleColour(0, style);
     std::fill(&screen.cells[0][0], &screen.cells[0][0] + pc::kRows * pc::kColumns,
               TerminalCell{U' ', black, black});
     screen.cursorShown = false;
@@ -173,13 +384,13 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
     return screen;
   }
   char32_t shown[256];
-  for (int code = 0; code < 256; ++code)
-    shown[code] = CellCharacter(adapter.meanings[code], style.utf8);
+  for (int code = 0; code < 256; ++code) shown[code] = CellCharacter(adapter.meanings[code], style);
   const bool blinkEnabled = (adapter.modeControl & pc::kBlinkEnable) != 0;
   const bool blinkOn = pc::AttributeBlinkPhaseOn(frame);
-  for (int row = 0; row < pc::kRows; ++row) {
+  for (int row = 0; row < screen.rows; ++row) {
+    const int from = leftOut >= 0 && row >= leftOut ? row + 1 : row;
     for (int column = 0; column < pc::kColumns; ++column) {
-      const pc::Cell cell = adapter.text[row][column];
+      const pc::Cell cell = adapter.text[from][column];
       const pc::AttributeColourPair pair =
           pc::AttributeColours(cell.attribute, blinkEnabled, blinkOn);
       screen.cells[row][column] =
@@ -187,22 +398,31 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
     }
   }
   screen.cursorShown = pc::CursorShown(adapter);
-  screen.cursorRow = screen.cursorShown ? adapter.cursorRow : 0;
+  int cursorRow = adapter.cursorRow;
+  if (leftOut >= 0 && cursorRow > leftOut) --cursorRow;
+  screen.cursorShown = screen.cursorShown && cursorRow < screen.rows;
+  screen.cursorRow = screen.cursorShown ? cursorRow : 0;
   screen.cursorColumn = screen.cursorShown ? adapter.cursorColumn : 0;
   return screen;
 }
 
 void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
                  std::string& out) {
+  if (!state.known || state.screen.rows != target.rows) state.known = false;
   const bool cellsChange = !state.known || !SameCells(target, state.screen);
   const bool cursorMoves =
       target.cursorShown && (!state.cursorVisible || target.cursorRow != state.screen.cursorRow ||
                              target.cursorColumn != state.screen.cursorColumn ||
                              state.row != target.cursorRow || state.column != target.cursorColumn);
   const bool cursorHides = !target.cursorShown && state.cursorVisible;
-  if (!cellsChange && !cursorMoves && !cursorHides) return;
+  const bool palette = style.palette != TerminalPalette::kNone;
+  const bool paletteChanges =
+      palette &&
+      (!state.paletteKnown || !std::equal(target.palette, target.palette + 16, state.palette));
+  if (!cellsChange && !cursorMoves && !cursorHides && !paletteChanges) return;
 
   out += kSyncBegin;
+  if (paletteChanges) AppendPalette(target, style, state, out);
   if (state.cursorVisible && (cellsChange || cursorHides)) {
     out += kHideCursor;
     state.cursorVisible = false;
@@ -211,14 +431,37 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
     out += kClearAll;
     state.colourKnown = false;
     state.row = state.column = -1;
+  } else if (style.scroll) {
+    // Worth it from two rows on: a region and its moves cost a few dozen bytes.
+    if (const Scroll scroll = BestScroll(target, state.screen); scroll.gain >= kMinScrollGain) {
+      AppendScroll(scroll, state, out);
+    }
   }
-  for (int row = 0; row < pc::kRows; ++row) {
+  for (int row = 0; row < target.rows; ++row) {
     for (int column = 0; column < pc::kColumns; ++column) {
       const TerminalCell& cell = target.cells[row][column];
       if (state.known && cell == state.screen.cells[row][column]) continue;
-      MoveTo(row, column, target, state, out);
+      MoveTo(row, column, target, style, state, out);
       SetColours(cell, style, state, out);
-      pc::AppendUtf8(out, cell.character);
+      if (const int blanks = BlankRun(target, row, column); style.erase && blanks >= kMinErase) {
+        // ECH leaves the cursor where it is: it stands before the run.
+        out += "\x1b[";
+        AppendNumber(out, static_cast<unsigned>(blanks));
+        out += 'X';
+        column += blanks - 1;
+        continue;
+      }
+      AppendCharacter(out, cell.character, style);
+      if (const int more = SameRun(target, row, column) - 1; style.repeat && more > 0) {
+        std::string repeat = "\x1b[";
+        AppendNumber(repeat, static_cast<unsigned>(more));
+        repeat += 'b';
+        if (repeat.size() < static_cast<size_t>(more) * CharacterBytes(cell.character, style)) {
+          out += repeat;  // REP: the character just written, `more` times again
+          column += more;
+          state.column += more;
+        }
+      }
       // After the last column a terminal may hold a pending wrap: the
       // cursor's place is then unknown until the next absolute move.
       if (++state.column >= pc::kColumns) state.row = state.column = -1;
@@ -227,7 +470,7 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
   state.screen = target;
   state.known = true;
   if (target.cursorShown) {
-    MoveTo(target.cursorRow, target.cursorColumn, target, state, out);
+    MoveTo(target.cursorRow, target.cursorColumn, target, style, state, out);
     if (!state.cursorVisible) out += kShowCursor;
     state.cursorVisible = true;
   }

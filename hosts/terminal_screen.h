@@ -11,31 +11,55 @@
 // A frame's bytes move the cursor only to cells that changed, change colour
 // only where a run of cells changes colour, and come wrapped in a
 // synchronized update; no byte of text memory reaches the terminal raw.
+// On a terminal of 24 rows the lowest row whose 80 cells are all alike is
+// left out, and the rows below it (and the cursor) move up by one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "hosts/locale_charset.h"
+#include "hosts/terminal_type.h"
 #include "pc/adapter.h"
 
 namespace hosts {
 
+// How the terminal's 16 indexed colours can be set.
+enum class TerminalPalette {
+  kNone,   // not at all: colours are drawn as they are
+  kOsc4,   // xterm's OSC 4 (the terminal answered OSC 4;n;?)
+  kLinux,  // the Linux console's ESC ] P nrrggbb
+};
+
 struct TerminalStyle {
-  bool trueColour;  // 24-bit colours; else the nearest of xterm's 256
-  bool utf8;        // the locale's characters are UTF-8; else ASCII stand-ins
+  TerminalColours colours;
+  bool utf8;               // the locale's characters are UTF-8
+  LocaleCharset* charset;  // else the locale's set, ASCII stand-ins for what it
+                           // lacks; nullptr: ASCII stand-ins throughout
+  int rows = pc::kRows;    // the terminal's rows: kRows, or one fewer
+  bool erase = false;      // erasing cells (ECH) gives them the current colours (bce)
+  bool repeat = false;     // the terminal repeats the last character (REP)
+  bool scroll = false;     // the terminal scrolls a region of rows (DECSTBM)
+  // Settable: cells are drawn once in the 16 indexed colours (the VGA's
+  // colour c as ANSI colour AnsiOfVga(c)), and every change of the DAC is
+  // shown by setting the changed palette entries only.
+  TerminalPalette palette = TerminalPalette::kNone;
 };
 
 struct TerminalCell {
   char32_t character;  // as it is sent: always one printable cell wide
-  uint32_t fg, bg;     // 0xRRGGBB, or an xterm colour index (16-255)
+  uint32_t fg, bg;     // 0xRRGGBB, an xterm colour index (16-255), or an ANSI one (0-15)
   bool operator==(const TerminalCell&) const = default;
 };
 
 struct TerminalScreen {
   TerminalCell cells[pc::kRows][pc::kColumns];
-  bool cursorShown;  // the PC's cursor stands on one of the cells
-  int cursorRow;     // 0-based
-  int cursorColumn;  // 0-based
+  int rows;              // the rows in use: the terminal's
+  bool fits;             // false: the terminal is a row short and no row may go
+  uint32_t palette[16];  // with a settable palette: 0xRRGGBB of each ANSI colour
+  bool cursorShown;      // the PC's cursor stands on one of the cells
+  int cursorRow;         // 0-based, on the terminal
+  int cursorColumn;      // 0-based
 };
 
 // What the terminal shows, as far as the host knows.
@@ -46,6 +70,8 @@ struct TerminalState {
   bool colourKnown;    // fg and bg hold the terminal's current colours
   uint32_t fg, bg;     // its current colours, as in TerminalCell
   bool cursorVisible;  // the terminal's cursor is shown
+  bool paletteKnown;   // palette holds the terminal's palette entries 0-15
+  uint32_t palette[16];
 };
 
 // The screen as the PC shows it in frame `frame`.
@@ -56,6 +82,23 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
 // `target` (none when nothing differs) and makes `state` the target.
 void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
                  std::string& out);
+
+// The lowest row of the adapter's text whose 80 cells hold the same
+// character in the same attribute, or -1.
+int RowToLeaveOut(const pc::Adapter& adapter);
+
+// The ANSI colour (0-15) of the VGA's 16 default colours nearest to rgb:
+// VGA colour c is ANSI colour c with blue and red swapped.
+uint8_t NearestAnsi16(uint32_t rgb);
+
+// The ANSI colour that stands for VGA colour c: bits 0 (blue) and 2 (red)
+// swapped.
+constexpr uint8_t AnsiOfVga(int c) {
+  return static_cast<uint8_t>((c & 0b1010) | (c & 1) << 2 | (c >> 2 & 1));
+}
+
+// The bytes that give the terminal its own palette back.
+const char* PaletteReset(TerminalPalette palette);
 
 // The xterm colour (16-231 the 6x6x6 cube, 232-255 greys) nearest to rgb.
 uint8_t NearestXterm256(uint32_t rgb);

@@ -461,6 +461,13 @@ bool StartVideo() {
 }  // namespace
 
 bool DesktopReachable() {
+  // Only a desktop session names its display; without one SDL is not even
+  // asked (its probes would print their own complaints into the terminal).
+  const auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+  };
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) return false;
   if (!StartVideo()) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   // Without a desktop, SDL may still find the console's graphics (KMS): a

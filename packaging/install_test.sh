@@ -8,7 +8,9 @@ build=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-prefix=$work/prefix
+# A short prefix: a long one (a deep build folder) cannot fit a man page line.
+prefix=$(mktemp -d /tmp/vyx-prefix.XXXXXX)
+trap 'rm -rf "$prefix"' EXIT
 failures=0
 fail() {
   printf 'FAIL: %s\n' "$1"

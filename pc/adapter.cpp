@@ -13,10 +13,6 @@ Adapter adapter;
 
 namespace {
 
-// Attribute controller defaults of mode 3: colours 0-5 and 7 use DAC entries
-// of the same number, colour 6 entry 20 (brown), colours 8-15 entries 56-63.
-constexpr uint8_t kDefaultPalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
-                                         0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 constexpr uint8_t kModeControlMode3 = kBlinkEnable | kLineGraphicsEnable;
 
 void WritePort3C7(uint8_t value) {

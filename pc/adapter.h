@@ -32,6 +32,11 @@ inline constexpr uint8_t kLineGraphicsEnable = 0x04;  // 9th column copies the 8
 inline constexpr uint8_t kBlinkEnable = 0x08;         // attribute bit 7 blinks, 3-bit background
 inline constexpr uint8_t kCursorDisable = 0x20;       // cursor start bit 5: no cursor
 
+// Attribute controller defaults of mode 3: colours 0-5 and 7 use DAC entries
+// of the same number, colour 6 entry 20 (brown), colours 8-15 entries 56-63.
+inline constexpr uint8_t kDefaultPalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
 struct Cell {
   uint8_t character;
   uint8_t attribute;  // bits 0-3 foreground, 4-6 background, 7 blink

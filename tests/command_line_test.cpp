@@ -134,8 +134,13 @@ TEST(HelpAndVersion, WrittenForAPerson) {
 
 TEST(HelpAndVersion, EveryCommandLineErrorStartsWithTheProgramsName) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"},          {"--window", "--terminal"}, {"--scale", "9", "--window"},
-      {"--dump", "x.json"}, {"a.txt", "b.txt"},         {"--headless", "--clock", "25:00:00"},
+      {"--bogus"},
+      {"--window", "--terminal"},
+      {"--scale", "9", "--window"},
+      {"--dump", "x.json"},
+      {"a.txt", "b.txt"},
+      {"--headless", "--clock", "25:00:00"},
+      {"--headless", "--keep-screen"},
   };
   for (const auto& args : cases) {
     const auto run = RunVyxArgs(MakeTempDir(), args);

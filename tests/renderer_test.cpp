@@ -5,6 +5,7 @@
 #include "pc/renderer.h"
 
 #include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@
 #include "pc/video_bios.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
-#include "support/read_png.h"
+#include "support/png_image.h"
 
 namespace {
 
@@ -367,12 +368,12 @@ TEST(FontSheet, MatchesTheReferenceImage) {
     ASSERT_TRUE(hosts::WritePng(reference, frame.rgb.data(), kFrameWidth, kFrameHeight));
     GTEST_SKIP() << "wrote " << reference;
   }
-  std::vector<uint8_t> expected;
-  int width = 0, height = 0;
-  ASSERT_TRUE(testing_support::ReadPng(reference, expected, width, height))
+  testing_support::RgbImage image;
+  ASSERT_TRUE(testing_support::ReadPng(reference, image))
       << "cannot read " << reference << "; VYX_UPDATE_REFERENCE=1 writes it";
-  ASSERT_EQ(width, kFrameWidth);
-  ASSERT_EQ(height, kFrameHeight);
+  ASSERT_EQ(image.width, kFrameWidth);
+  ASSERT_EQ(image.height, kFrameHeight);
+  const std::vector<uint8_t>& expected = image.rgb;
   if (expected == frame.rgb) return;
   int differing = 0, firstX = -1, firstY = -1;
   for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) {
@@ -424,12 +425,12 @@ TEST(HeadlessPng, StepAndOptionWriteTheFrameOfTheirMoment) {
   const Case cases[] = {{"mid", nlohmann::json::parse(ReadBytes(dir + "/mid.json"))},
                         {"end", run.dump}};
   for (const Case& c : cases) {
-    std::vector<uint8_t> rgb;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPng(dir + "/" + c.name + ".png", rgb, width, height)) << c.name;
-    EXPECT_EQ(width, kFrameWidth);
-    EXPECT_EQ(height, kFrameHeight);
-    EXPECT_TRUE(rgb == FrameOfDump(c.dump).rgb) << c.name << ".png is not the frame of its dump";
+    RgbImage image;
+    ASSERT_TRUE(ReadPng(dir + "/" + c.name + ".png", image)) << c.name;
+    EXPECT_EQ(image.width, kFrameWidth);
+    EXPECT_EQ(image.height, kFrameHeight);
+    EXPECT_TRUE(image.rgb == FrameOfDump(c.dump).rgb)
+        << c.name << ".png is not the frame of its dump";
   }
 }
 

@@ -102,8 +102,8 @@ struct CheckingHost final : pc::Host {
   void Frame() override {
     const ScreenChanges changes = pc::TakeScreenChanges(seen);
     pc::RenderFrame(now.data());
-    const hosts::TerminalScreen cells =
-        hosts::ScreenOfAdapter(pc::adapter, pc::clock.frame, {true, true});
+    const hosts::TerminalScreen cells = hosts::ScreenOfAdapter(
+        pc::adapter, pc::clock.frame, {hosts::TerminalColours::kDirect, true, nullptr});
     if (!changes.Any()) {
       ++unchangedFrames;
       if (now != previous) Fail("the frame changed");

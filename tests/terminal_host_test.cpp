@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "hosts/ascii_stand_in.h"
+#include "hosts/locale_charset.h"
 #include "hosts/terminal_screen.h"
 #include "pc/adapter.h"
+#include "pc/utf8.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/pty_session.h"
@@ -38,15 +40,76 @@ constexpr int kSafetyMs = 30'000;  // only a net for a hung run; a run takes sec
 constexpr int kPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 constexpr int kClockRow = 0, kClockFirst = 70, kClockLast = 77;  // "HH:MM:SS", local time
 
+constexpr int kTextureRow = 23;  // the viewer's all-alike row above the key help
+using hosts::TerminalColours;
+
 struct Style {
   const char* name;
   std::vector<std::string> env;
-  bool trueColour, utf8;
+  TerminalColours colours;
+  bool utf8;
+  bool alternateScreen = true;    // terminfo has one
+  const char* charset = nullptr;  // outside UTF-8: the locale's set when not ASCII
 };
 
-const Style kTrueColour{"TrueColour", {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"}, true, true};
-const Style k256Colours{"Colours256", {"LC_ALL=C.UTF-8"}, false, true};
-const Style kAscii{"Ascii", {"COLORTERM=24bit", "LC_ALL=C"}, true, false};
+const Style kTrueColour{
+    "TrueColour", {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"}, TerminalColours::kDirect, true};
+const Style k256Colours{"Colours256", {"LC_ALL=C.UTF-8"}, TerminalColours::k256, true};
+const Style kAscii{"Ascii", {"COLORTERM=24bit", "LC_ALL=C"}, TerminalColours::kDirect, false};
+// The Linux console: 16 colours whatever COLORTERM says, no alternate screen.
+const Style kLinux{"Linux",
+                   {"TERM=linux", "COLORTERM=truecolor", "LC_ALL=C.UTF-8"},
+                   TerminalColours::k16,
+                   true,
+                   false};
+// A Latin-2 locale, made for the test: its set has every Czech letter.
+const Style kLatin2{"Latin2",    {"LC_ALL=cs_CZ.ISO-8859-2"}, TerminalColours::k256, false, true,
+                    "ISO-8859-2"};
+
+// A folder holding the Latin-2 locale that kLatin2 names, for LOCPATH; ""
+// when localedef cannot make it.
+std::string MakeLatin2Locale() {
+  const std::string dir = MakeTempDir();
+  const std::string command =
+      "localedef -i cs_CZ -f ISO-8859-2 '" + dir + "/cs_CZ.ISO-8859-2' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0 ? dir : "";
+}
+
+// The locale's set of `style`, opened once.
+hosts::LocaleCharset& Charset(const Style& style) {
+  static hosts::LocaleCharset charset;
+  if (charset.converter == nullptr) hosts::OpenLocaleCharset(charset, style.charset);
+  return charset;
+}
+
+// What the terminal takes from vyx, as UTF-8 for libvterm: a byte of the
+// Latin-2 set is the character that encodes to it.
+std::string AsUtf8(const std::string& bytes, const Style& style) {
+  if (style.charset == nullptr) return bytes;
+  static const std::vector<char32_t> table = [&] {
+    std::vector<char32_t> made(256, U'?');
+    for (char32_t u = 0xA0; u < 0x2FF; ++u) {
+      const std::string& encoded = hosts::EncodeInCharset(Charset(style), u);
+      if (encoded.size() == 1) made[static_cast<unsigned char>(encoded[0])] = u;
+    }
+    return made;
+  }();
+  std::string text;
+  for (char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    pc::AppendUtf8(text, c >= 0xA0 ? table[c] : c);
+  }
+  return text;
+}
+
+// The character a cell shows for one that a glyph depicts.
+char32_t Shown(char32_t c, const Style& style) {
+  if (style.utf8) return c;
+  if (style.charset != nullptr && c >= 0xA0 && !hosts::EncodeInCharset(Charset(style), c).empty()) {
+    return c;
+  }
+  return static_cast<char32_t>(hosts::AsciiStandIn(c));
+}
 
 std::string BundledDocument() {
   return ReadBytes(BundledDocumentPath());
@@ -99,26 +162,38 @@ struct Case {
   std::string (*document)();
   const Style* style;
   int endSignal;
+  bool keepScreen = false;                // --keep-screen: the last screen stays
   int startColumns = 80, startRows = 25;  // smaller: the size notice first
+  int rows = pc::kRows;                   // the terminal's rows once it fits
 };
 
 const Case kCases[] = {
     {"Bundled", BundledDocument, &kTrueColour, SIGTERM},
-    {"Bundled", BundledDocument, &k256Colours, SIGHUP},
+    {"Bundled", BundledDocument, &k256Colours, SIGHUP, true},
     {"Bundled", BundledDocument, &kAscii, SIGINT},
-    {"BundledFromSmall", BundledDocument, &kTrueColour, SIGTERM, 60, 20},
-    {"EveryByte", EveryByte, &kTrueColour, SIGTERM},
+    {"BundledFromSmall", BundledDocument, &kTrueColour, SIGTERM, false, 60, 20},
+    {"EveryByte", EveryByte, &kTrueColour, SIGTERM, true},
     {"EveryByte", EveryByte, &kAscii, SIGHUP},
-    {"ControlBytes", ControlBytes, &kTrueColour, SIGINT},
+    {"ControlBytes", ControlBytes, &kTrueColour, SIGINT, true},
     {"ControlBytes", ControlBytes, &k256Colours, SIGTERM},
+    {"Bundled", BundledDocument, &kLinux, SIGTERM},
+    {"Bundled", BundledDocument, &kLatin2, SIGTERM},
+    {"EveryByte", EveryByte, &kLatin2, SIGHUP, true},
+    {"Bundled24Rows", BundledDocument, &k256Colours, SIGTERM, false, 80, 24, 24},
+    {"BundledFromSmall24Rows", BundledDocument, &kTrueColour, SIGHUP, false, 60, 20, 24},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
-  *out << c.name << " in " << c.style->name << ", ended by signal " << c.endSignal;
+  *out << c.name << " in " << c.style->name << ", ended by signal " << c.endSignal
+       << (c.keepScreen ? ", screen kept" : "");
 }
 
+// What the terminal showed before vyx: it is back after the run.
+constexpr char kShellScreen[] = "$ vyx\r\n";
+
 uint32_t Terminal(uint32_t rgb, const Style& style) {
-  return style.trueColour ? rgb : hosts::NearestXterm256(rgb);
+  if (style.colours == TerminalColours::k16) return hosts::NearestAnsi16(rgb);
+  return style.colours == TerminalColours::kDirect ? rgb : hosts::NearestXterm256(rgb);
 }
 
 uint32_t DacColour(const nlohmann::json& dump, int entry) {
@@ -137,31 +212,34 @@ bool ColourMatches(uint32_t shown, int colour, const nlohmann::json& dump, const
   return false;
 }
 
-// Empty when vterm rows [0, rows) show dump rows [offset, offset + rows);
-// else the first cell that differs.
+// Empty when vterm rows [0, rows) show dump rows [offset, offset + rows),
+// dump row `leftOut` left out; else the first cell that differs.
 std::string Mismatch(const Vterm& vterm, const nlohmann::json& dump, const Style& style,
-                     int offset = 0, int rows = pc::kRows, bool withClock = true) {
+                     int offset = 0, int rows = pc::kRows, bool withClock = true,
+                     int leftOut = -1) {
   for (int row = 0; row < rows; ++row) {
-    std::vector<char32_t> text = DecodeUtf8(dump["text"][row + offset].get<std::string>());
+    const int from = row + offset + (leftOut >= 0 && row + offset >= leftOut ? 1 : 0);
+    std::vector<char32_t> text = DecodeUtf8(dump["text"][from].get<std::string>());
     for (int column = 0; column < pc::kColumns; ++column) {
       VtermCell shown = vterm.At(row, column);
-      int attr = dump["attrs"][row + offset][column].get<int>();
-      char32_t want =
-          style.utf8 ? text[column] : static_cast<char32_t>(hosts::AsciiStandIn(text[column]));
-      bool clock =
-          withClock && row + offset == kClockRow && column >= kClockFirst && column <= kClockLast;
+      int attr = dump["attrs"][from][column].get<int>();
+      char32_t want = Shown(text[column], style);
+      bool clock = withClock && from == kClockRow && column >= kClockFirst && column <= kClockLast;
       bool characterOk = clock ? (column == 72 || column == 75
                                       ? shown.character == U':'
                                       : shown.character >= U'0' && shown.character <= U'9')
                                : shown.character == want;
-      if (!characterOk || !ColourMatches(shown.fg, attr & 15, dump, style) ||
-          !ColourMatches(shown.bg, attr >> 4 & 7, dump, style) ||
-          shown.fgIndexed == style.trueColour) {
+      // A blank shows no foreground: any will do.
+      const bool fgOk =
+          want == U' ' || (ColourMatches(shown.fg, attr & 15, dump, style) &&
+                           shown.fgIndexed != (style.colours == TerminalColours::kDirect));
+      if (!characterOk || !fgOk || !ColourMatches(shown.bg, attr >> 4 & 7, dump, style) ||
+          shown.bgIndexed == (style.colours == TerminalColours::kDirect)) {
         char where[160];
         std::snprintf(where, sizeof where,
                       "row %d column %d: shown U+%04X fg %06X bg %06X, dumped U+%04X attr %02X",
-                      row + offset + 1, column + 1, static_cast<unsigned>(shown.character),
-                      shown.fg, shown.bg, static_cast<unsigned>(want), attr);
+                      from + 1, column + 1, static_cast<unsigned>(shown.character), shown.fg,
+                      shown.bg, static_cast<unsigned>(want), attr);
         return where;
       }
     }
@@ -170,14 +248,34 @@ std::string Mismatch(const Vterm& vterm, const nlohmann::json& dump, const Style
 }
 
 // Feeds vyx's output into vterm until `done` holds (or the run ends).
-bool PumpUntil(PtySession& session, Vterm& vterm, const std::function<bool()>& done) {
+bool PumpUntil(PtySession& session, Vterm& vterm, const std::function<bool()>& done,
+               const Style& style = kTrueColour) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
   while (std::chrono::steady_clock::now() < deadline && !session.ended) {
     std::string fresh = ReadPty(session, 100);
-    vterm.Feed(fresh);
+    vterm.Feed(AsUtf8(fresh, style));
     if (!fresh.empty() && done()) return true;
   }
   return done();
+}
+
+// Empty when every SGR in `output` sets only the 16 indexed colours (30-37,
+// 40-47, 90-97, 100-107) or resets; else the first that does more.
+std::string NotSixteenColours(const std::string& output) {
+  for (size_t at = 0; (at = output.find("\x1b[", at)) != std::string::npos; at += 2) {
+    size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'm') continue;
+    std::string sgr = output.substr(at + 2, end - at - 2);
+    for (size_t start = 0; start <= sgr.size();) {
+      size_t semicolon = std::min(sgr.find(';', start), sgr.size());
+      const int n = semicolon == start ? 0 : std::stoi(sgr.substr(start, semicolon - start));
+      const bool ok = n == 0 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47) ||
+                      (n >= 90 && n <= 97) || (n >= 100 && n <= 107);
+      if (!ok) return "ESC[" + sgr + "m";
+      start = semicolon + 1;
+    }
+  }
+  return "";
 }
 
 class TerminalRun : public testing::TestWithParam<Case> {};
@@ -185,6 +283,12 @@ class TerminalRun : public testing::TestWithParam<Case> {};
 TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
   const Case& c = GetParam();
   const Style& style = *c.style;
+  std::vector<std::string> env = style.env;
+  if (style.charset != nullptr) {
+    const std::string locales = MakeLatin2Locale();
+    ASSERT_NE(locales, "") << "localedef cannot make cs_CZ.ISO-8859-2";
+    env.push_back("LOCPATH=" + locales);
+  }
   std::string dir = MakeTempDir();
   WriteBytes(dir + "/vyx!!!.TXT", c.document());
   VyxRun headless = RunVyx(dir, "wait 3000\ndump fade.json\nkey PgDn\nwait 500\ndump pgdn.json\n",
@@ -193,41 +297,63 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
   const nlohmann::json fade = nlohmann::json::parse(ReadBytes(dir + "/fade.json"));
   const nlohmann::json pgdn = nlohmann::json::parse(ReadBytes(dir + "/pgdn.json"));
 
-  PtySession session = StartInPty(dir, {"--terminal"}, style.env, c.startColumns, c.startRows);
+  std::vector<std::string> args = {"--terminal"};
+  if (c.keepScreen) args.push_back("--keep-screen");
+  PtySession session = StartInPty(dir, args, env, c.startColumns, c.startRows);
   Vterm vterm(c.startRows, c.startColumns);
-  if (c.startColumns < pc::kColumns || c.startRows < pc::kRows) {
+  vterm.Feed(kShellScreen);
+  if (c.startColumns < pc::kColumns || c.startRows < c.rows) {
     const std::string notice = "vyx needs a terminal of 80x25; this one is 60x20.";
-    EXPECT_TRUE(PumpUntil(session, vterm, [&] { return vterm.RowText(0).starts_with(notice); }))
+    EXPECT_TRUE(PumpUntil(
+        session, vterm, [&] { return vterm.RowText(0).starts_with(notice); }, style))
         << vterm.RowText(0);
-    ResizePty(session, pc::kColumns, pc::kRows);
-    vterm.Resize(pc::kRows, pc::kColumns);
+    ResizePty(session, pc::kColumns, c.rows);
+    vterm.Resize(c.rows, pc::kColumns);
   }
+  // A terminal of 24 rows leaves out the texture row above the key help.
+  const int leftOut = c.rows < pc::kRows ? kTextureRow : -1;
   std::string why;
-  bool faded =
-      PumpUntil(session, vterm, [&] { return (why = Mismatch(vterm, fade, style)).empty(); });
+  auto shows = [&](const nlohmann::json& dump) {
+    return (why = Mismatch(vterm, dump, style, 0, c.rows, true, leftOut)).empty();
+  };
+  bool faded = PumpUntil(
+      session, vterm, [&] { return shows(fade); }, style);
   EXPECT_TRUE(faded) << "after the fade, " << why;
   if (faded) {
     WritePty(session, "\x1b[6~");
-    EXPECT_TRUE(
-        PumpUntil(session, vterm, [&] { return (why = Mismatch(vterm, pgdn, style)).empty(); }))
+    EXPECT_TRUE(PumpUntil(
+        session, vterm, [&] { return shows(pgdn); }, style))
         << "after PgDn, " << why;
   }
 
   kill(session.pid, c.endSignal);
   std::string before = session.output;
   EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + c.endSignal);
-  vterm.Feed(session.output.substr(before.size()));
+  vterm.Feed(AsUtf8(session.output.substr(before.size()), style));
   // BEL only as the bell of a tone: the program's bell byte in a line sounds one.
   int bells = 0;
-  EXPECT_EQ(StrayBytes(session.output, style.utf8, &bells), "");
+  EXPECT_EQ(StrayBytes(AsUtf8(session.output, style), style.utf8 || style.charset, &bells), "");
+  if (style.colours == TerminalColours::k16) {
+    EXPECT_EQ(NotSixteenColours(session.output), "");
+  }
   EXPECT_EQ(bells, static_cast<int>(pgdn["tones"].size()));
   EXPECT_TRUE(SameModes(PtyModes(session), session.startModes)) << "terminal modes restored";
   EXPECT_TRUE(vterm.cursorVisible);
-  // The screen stays; the prompt's line comes below it, moving it up a row.
-  EXPECT_EQ(vterm.CursorRow(), pc::kRows - 1);
-  EXPECT_EQ(vterm.CursorColumn(), 0);
-  if (faded) {
-    EXPECT_EQ(Mismatch(vterm, pgdn, style, 1, pc::kRows - 1), "");
+  if (c.keepScreen || !style.alternateScreen) {
+    // The screen stays; the prompt's line comes below it, moving it up a row.
+    EXPECT_EQ(vterm.CursorRow(), pc::kRows - 1);
+    EXPECT_EQ(vterm.CursorColumn(), 0);
+    if (faded) {
+      EXPECT_EQ(Mismatch(vterm, pgdn, style, 1, pc::kRows - 1), "");
+    }
+  } else {
+    // The screen from before is back, the cursor where it was.
+    EXPECT_EQ(vterm.RowText(0), "$ vyx" + std::string(pc::kColumns - 5, ' '));
+    for (int row = 1; row < pc::kRows; ++row) {
+      EXPECT_EQ(vterm.RowText(row), std::string(pc::kColumns, ' ')) << "row " << row + 1;
+    }
+    EXPECT_EQ(vterm.CursorRow(), 1);
+    EXPECT_EQ(vterm.CursorColumn(), 0);
   }
   ClosePty(session);
 }
@@ -235,41 +361,50 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
 INSTANTIATE_TEST_SUITE_P(Runs, TerminalRun, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& run) {
                            return std::string(run.param.name) + run.param.style->name +
-                                  std::to_string(run.param.endSignal);
+                                  std::to_string(run.param.endSignal) +
+                                  (run.param.keepScreen ? "Kept" : "");
                          });
 
 // The missing-file screen: the message in the built-in font's characters,
-// the cursor shown behind the prompt, two bells; a key ends it with 13, the
-// prompt's line below the message and the host's line below that.
+// the cursor shown behind the prompt, two bells; a key ends it with 13.
+// With --keep-screen the prompt's line stays, the host's line below it;
+// else the screen from before comes back with the host's line on it.
 TEST(TerminalRun, MissingFileScreenAndItsEnd) {
   std::string dir = MakeTempDir();
   VyxRun headless = RunVyx(dir, "wait 1000\n", {"--limit", "1000"});
   ASSERT_EQ(headless.status, 124) << headless.err;
   const nlohmann::json& dump = headless.dump;
-  PtySession session = StartInPty(dir, {"--terminal"}, kTrueColour.env);
-  Vterm vterm(pc::kRows, pc::kColumns);
-  std::string why;
-  auto ready = [&] {
-    why = Mismatch(vterm, dump, kTrueColour, 0, pc::kRows, false);
-    return why.empty() && vterm.bells == 2;
-  };
-  EXPECT_TRUE(PumpUntil(session, vterm, ready)) << why << ", bells " << vterm.bells;
-  EXPECT_TRUE(vterm.cursorVisible);
-  EXPECT_EQ(vterm.CursorRow(), dump["cursor"]["row"].get<int>() - 1);
-  EXPECT_EQ(vterm.CursorColumn(), dump["cursor"]["col"].get<int>() - 1);
-  WritePty(session, "x");
-  EXPECT_EQ(WaitForExit(session, kSafetyMs), 13);
-  vterm.Feed(session.output);  // again from the start: the same screen, then the end
-  // Below the prompt's line, the host's line on where vyx looked.
-  const int hintRow = dump["cursor"]["row"].get<int>();
-  EXPECT_EQ(Mismatch(vterm, dump, kTrueColour, 0, hintRow, false), "");
-  EXPECT_EQ(vterm.RowText(hintRow).rfind("vyx: no vyx!!!.TXT in ", 0), 0u)
-      << vterm.RowText(hintRow);
-  EXPECT_TRUE(vterm.cursorVisible);
-  EXPECT_GT(vterm.CursorRow(), hintRow);
-  EXPECT_EQ(vterm.CursorColumn(), 0);
-  EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
-  ClosePty(session);
+  for (bool keepScreen : {true, false}) {
+    SCOPED_TRACE(keepScreen ? "--keep-screen" : "the screen from before");
+    std::vector<std::string> args = {"--terminal"};
+    if (keepScreen) args.push_back("--keep-screen");
+    PtySession session = StartInPty(dir, args, kTrueColour.env);
+    Vterm vterm(pc::kRows, pc::kColumns);
+    std::string why;
+    auto ready = [&] {
+      why = Mismatch(vterm, dump, kTrueColour, 0, pc::kRows, false);
+      return why.empty() && vterm.bells == 2;
+    };
+    EXPECT_TRUE(PumpUntil(session, vterm, ready)) << why << ", bells " << vterm.bells;
+    EXPECT_TRUE(vterm.cursorVisible);
+    EXPECT_EQ(vterm.CursorRow(), dump["cursor"]["row"].get<int>() - 1);
+    EXPECT_EQ(vterm.CursorColumn(), dump["cursor"]["col"].get<int>() - 1);
+    WritePty(session, "x");
+    EXPECT_EQ(WaitForExit(session, kSafetyMs), 13);
+    Vterm after(pc::kRows, pc::kColumns);
+    after.Feed(session.output);
+    // Below the prompt's line (or on the screen from before), the host's
+    // line on where vyx looked.
+    const int hintRow = keepScreen ? dump["cursor"]["row"].get<int>() : 0;
+    EXPECT_EQ(Mismatch(after, dump, kTrueColour, 0, hintRow, false), "");
+    EXPECT_EQ(after.RowText(hintRow).rfind("vyx: no vyx!!!.TXT in ", 0), 0u)
+        << after.RowText(hintRow);
+    EXPECT_TRUE(after.cursorVisible);
+    EXPECT_GT(after.CursorRow(), hintRow);
+    EXPECT_EQ(after.CursorColumn(), 0);
+    EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
+    ClosePty(session);
+  }
 }
 
 // A run in the 80x25 pty with the bundled document, past its fade-in; `fade`

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <termkey.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "hosts/ascii_stand_in.h"
+#include "hosts/locale_charset.h"
 #include "hosts/pacing.h"
 #include "hosts/terminal_keys.h"
 #include "pc/adapter.h"
@@ -22,20 +24,66 @@
 
 namespace {
 
+using hosts::TerminalColours;
 using hosts::TerminalStyle;
 using testing_support::Vterm;
+
+uint32_t InStyle(uint32_t rgb, const TerminalStyle& style) {
+  switch (style.colours) {
+    case TerminalColours::kDirect:
+      return rgb;
+    case TerminalColours::k256:
+      return hosts::NearestXterm256(rgb);
+    case TerminalColours::k16:
+      return hosts::NearestAnsi16(rgb);
+  }
+  return rgb;
+}
 
 // The colour a cell shows for text colour `c`, straight from the registers.
 uint32_t RegisterColour(int c, const TerminalStyle& style) {
   const uint8_t* rgb = &pc::adapter.dac[(pc::adapter.palette[c] & pc::adapter.pelMask) * 3];
   uint32_t colour = static_cast<uint32_t>(pc::Widen(rgb[0])) << 16 |
                     static_cast<uint32_t>(pc::Widen(rgb[1])) << 8 | pc::Widen(rgb[2]);
-  return style.trueColour ? colour : hosts::NearestXterm256(colour);
+  return InStyle(colour, style);
+}
+
+// The adapter row that terminal row `row` shows on a terminal of `rows`:
+// one row fewer leaves out the lowest row of 80 alike cells. -1: none may go.
+int AdapterRow(int row, int rows) {
+  if (rows == pc::kRows) return row;
+  for (int out = pc::kRows - 1; out >= 0; --out) {
+    bool alike = true;
+    for (int column = 0; column < pc::kColumns; ++column) {
+      const pc::Cell a = pc::adapter.text[out][column], b = pc::adapter.text[out][0];
+      alike = alike && a.character == b.character && a.attribute == b.attribute;
+    }
+    if (alike) return row < out ? row : row + 1;
+  }
+  return -1;
 }
 
 // Characters no cell can show as they are.
 bool Unshowable(char32_t c) {
   return c == U'\x1b' || c == U'\x9b' || c == U'\u0301' || c == U'中';
+}
+
+// Moves rows [first, last] of text memory by `shift` rows up (down when
+// negative), as a viewer's line moves do, and fills the rows that come in.
+void ShiftRows(int first, int last, int shift) {
+  pc::Cell copy[pc::kRows][pc::kColumns];
+  std::copy(&pc::adapter.text[0][0], &pc::adapter.text[0][0] + pc::kRows * pc::kColumns,
+            &copy[0][0]);
+  for (int row = first; row <= last; ++row) {
+    const int from = row + shift;
+    for (int column = 0; column < pc::kColumns; ++column) {
+      const bool inside = from >= first && from <= last;
+      const pc::Cell cell = inside
+                                ? copy[from][column]
+                                : pc::Cell{static_cast<uint8_t>('a' + (row + column) % 26), 0x1E};
+      pc::WriteCell(row, column, cell.character, cell.attribute);
+    }
+  }
 }
 
 struct Step {
@@ -63,6 +111,14 @@ const Step kSteps[] = {
      },
      pc::kAttributeBlinkFrames + 9, -1},
     {"one cell", [] { pc::WriteCell(12, 40, 'X', 0x1E); }, pc::kAttributeBlinkFrames + 10, 80},
+    {"a row of alike cells above the last",
+     [] {
+       for (int column = 0; column < pc::kColumns; ++column) pc::WriteCell(23, column, 0xB1, 0x19);
+     },
+     pc::kAttributeBlinkFrames + 10, -1},
+    {"rows 3-20 move up one, a new row 21", [] { ShiftRows(3, 21, 1); },
+     pc::kAttributeBlinkFrames + 10, -1},
+    {"rows 5-21 move down three", [] { ShiftRows(2, 21, -3); }, pc::kAttributeBlinkFrames + 10, -1},
     {"nothing", [] {}, pc::kAttributeBlinkFrames + 11, 0},
     {"refresh off", [] { pc::adapter.refreshOn = false; }, 50, -1},
     {"refresh on, cursor on the screen",
@@ -86,12 +142,24 @@ const Step kSteps[] = {
 };
 
 TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
-  const TerminalStyle styles[] = {{true, true}, {false, true}, {true, false}};
+  const TerminalStyle styles[] = {
+      {TerminalColours::kDirect, true, nullptr},
+      {TerminalColours::k256, true, nullptr},
+      {TerminalColours::k16, true, nullptr},
+      {TerminalColours::kDirect, false, nullptr},
+      {TerminalColours::k256, true, nullptr, pc::kRows - 1},
+      {TerminalColours::kDirect, true, nullptr, pc::kRows, true, true},       // erase, repeat
+      {TerminalColours::k256, true, nullptr, pc::kRows, false, false, true},  // scroll
+      {TerminalColours::kDirect, true, nullptr, pc::kRows - 1, true, true, true},
+  };
+  const char* kColourNames[] = {"24-bit", "256 colours", "16 colours"};
   for (const TerminalStyle& style : styles) {
-    SCOPED_TRACE(std::string(style.trueColour ? "24-bit" : "256 colours") +
-                 (style.utf8 ? ", UTF-8" : ", ASCII"));
+    SCOPED_TRACE(std::string(kColourNames[static_cast<int>(style.colours)]) +
+                 (style.utf8 ? ", UTF-8, " : ", ASCII, ") + std::to_string(style.rows) + " rows" +
+                 (style.erase ? ", erasing" : "") + (style.repeat ? ", repeating" : "") +
+                 (style.scroll ? ", scrolling" : ""));
     pc::PowerOn(pc::PowerConfig{});
-    Vterm vterm(pc::kRows, pc::kColumns);
+    Vterm vterm(style.rows, pc::kColumns);
     vterm.Feed("\x1b[?25l");
     hosts::TerminalState state{};
     for (const Step& step : kSteps) {
@@ -106,9 +174,13 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
       EXPECT_EQ(testing_support::StrayBytes(bytes, style.utf8), "");
       vterm.Feed(bytes);
       const bool blinkOff = step.frame / 32 % 2 == 1;  // 32 frames on, 32 off
-      for (int row = 0; row < pc::kRows; ++row) {
+      const bool fits = AdapterRow(0, style.rows) >= 0;
+      EXPECT_EQ(hosts::ScreenOfAdapter(pc::adapter, step.frame, style).fits, fits);
+      if (!fits) continue;  // the host shows its size notice instead
+      for (int row = 0; row < style.rows; ++row) {
+        const int from = AdapterRow(row, style.rows);
         for (int column = 0; column < pc::kColumns; ++column) {
-          pc::Cell cell = pc::adapter.text[row][column];
+          pc::Cell cell = pc::adapter.text[from][column];
           char32_t meaning = pc::adapter.meanings[cell.character];
           char32_t character = !style.utf8           ? hosts::AsciiStandIn(meaning)
                                : Unshowable(meaning) ? U'\uFFFD'
@@ -118,19 +190,26 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
           uint32_t fgColour = RegisterColour(fg, style), bgColour = RegisterColour(bg, style);
           if (!pc::adapter.refreshOn) {
             character = U' ';
-            fgColour = bgColour = style.trueColour ? 0 : 16;
+            fgColour = bgColour = InStyle(0, style);
           }
           testing_support::VtermCell shown = vterm.At(row, column);
           ASSERT_EQ(shown.character, character) << "row " << row << " column " << column;
-          ASSERT_EQ(shown.fg, fgColour) << "row " << row << " column " << column;
+          // A blank shows no foreground: any will do.
+          if (character != U' ') {
+            ASSERT_EQ(shown.fg, fgColour) << "row " << row << " column " << column;
+            ASSERT_EQ(shown.fgIndexed, style.colours != TerminalColours::kDirect);
+          }
           ASSERT_EQ(shown.bg, bgColour) << "row " << row << " column " << column;
-          ASSERT_EQ(shown.fgIndexed, !style.trueColour);
         }
       }
-      const bool cursorShown = pc::adapter.refreshOn && pc::CursorOnScreen();
+      const int cursorRow =
+          pc::adapter.cursorRow -
+          (AdapterRow(pc::adapter.cursorRow - 1, style.rows) == pc::adapter.cursorRow);
+      const bool cursorShown =
+          pc::adapter.refreshOn && pc::CursorOnScreen() && cursorRow < style.rows;
       EXPECT_EQ(vterm.cursorVisible, cursorShown);
       if (cursorShown) {
-        EXPECT_EQ(vterm.CursorRow(), pc::adapter.cursorRow);
+        EXPECT_EQ(vterm.CursorRow(), cursorRow);
         EXPECT_EQ(vterm.CursorColumn(), pc::adapter.cursorColumn);
       }
     }
@@ -138,7 +217,7 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
     state.known = false;
     std::string redraw;
     hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 60, style), style, state, redraw);
-    EXPECT_GT(redraw.size(), static_cast<size_t>(pc::kRows * pc::kColumns));
+    EXPECT_GT(redraw.size(), static_cast<size_t>(style.rows * pc::kColumns));
   }
 }
 
@@ -156,6 +235,13 @@ TEST(TerminalKeys, KeySequencesBecomePcKeys) {
       {"\x1b[H\x1bOH\x1b[1~\x1b[F\x1bOF\x1b[4~",
        {kKeyHome, kKeyHome, kKeyHome, kKeyEnd, kKeyEnd, kKeyEnd}},
       {"\x1b[2~\x1b[3~\r\t\x7f", {kKeyInsert, kKeyDelete, kKeyEnter, kKeyTab, kKeyBackspace}},
+      {"\x1b[7~\x1b[8~", {kKeyHome, kKeyEnd}},  // urxvt's Home and End
+      // The keypad's application codes, NumLock off (urxvt): their navigation roles.
+      {"\x1bOx\x1bOr\x1bOt\x1bOv\x1bOw\x1bOq\x1bOy\x1bOs\x1bOp\x1bOn",
+       {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyHome, kKeyEnd, kKeyPgUp, kKeyPgDn, kKeyInsert,
+        kKeyDelete}},
+      {"\x1bOk\x1bOm\x1bOj\x1bOo\x1bOM\x1bOu",
+       {CharacterKey('+'), CharacterKey('-'), CharacterKey('*'), CharacterKey('/'), kKeyEnter}},
       {"\x1bOP\x1bOS\x1b[15~\x1b[24~",
        {FunctionKey(1), FunctionKey(4), FunctionKey(5), FunctionKey(12)}},
       {"GQq 7~",
@@ -202,6 +288,138 @@ TEST(TerminalFallbacks, AsciiStandInsAndTheNearestOf256Colours) {
       {0xAAAAAA, 248}, {0x808080, 244}, {0x5555FF, 63},  {0xFFFF55, 227},
   };
   for (auto [rgb, index] : nearest) EXPECT_EQ(hosts::NearestXterm256(rgb), index) << rgb;
+}
+
+// The palette entries a frame sets, by index, read from its OSC 4 or ESC ] P.
+std::map<int, uint32_t> PaletteSettings(const std::string& bytes) {
+  std::map<int, uint32_t> set;
+  for (size_t at = 0; (at = bytes.find("\x1b]", at)) != std::string::npos; at += 2) {
+    if (bytes.compare(at + 2, 2, "4;") == 0) {
+      const size_t hash = bytes.find(";#", at + 4);
+      set[std::stoi(bytes.substr(at + 4, hash - at - 4))] =
+          static_cast<uint32_t>(std::stoul(bytes.substr(hash + 2, 6), nullptr, 16));
+    } else if (bytes[at + 2] == 'P') {
+      set[std::stoi(bytes.substr(at + 3, 1), nullptr, 16)] =
+          static_cast<uint32_t>(std::stoul(bytes.substr(at + 4, 6), nullptr, 16));
+    }
+  }
+  return set;
+}
+
+// With a settable palette the cells are drawn once in the 16 indexed
+// colours and a DAC change sets only the entries it changes, in a few bytes.
+TEST(TerminalFrames, ASettablePaletteShowsDacChangesAsPaletteEntries) {
+  for (hosts::TerminalPalette palette :
+       {hosts::TerminalPalette::kOsc4, hosts::TerminalPalette::kLinux}) {
+    SCOPED_TRACE(palette == hosts::TerminalPalette::kOsc4 ? "OSC 4" : "ESC ] P");
+    pc::PowerOn(pc::PowerConfig{});
+    for (int i = 0; i < pc::kRows * pc::kColumns; ++i) {
+      pc::WriteCell(i / pc::kColumns, i % pc::kColumns, 'A', static_cast<uint8_t>(i % 128));
+    }
+    TerminalStyle style{TerminalColours::k16, true, nullptr};
+    style.palette = palette;
+    hosts::TerminalState state{};
+    std::string first;
+    hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 1, style), style, state, first);
+    std::map<int, uint32_t> shown = PaletteSettings(first);
+    ASSERT_EQ(shown.size(), 16u);
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(shown[hosts::AnsiOfVga(c)], pc::adapter.colours[c]) << c;
+    Vterm vterm(pc::kRows, pc::kColumns);
+    vterm.Feed(first);
+    for (int i = 0; i < pc::kRows * pc::kColumns; i += 37) {
+      const testing_support::VtermCell cell = vterm.At(i / pc::kColumns, i % pc::kColumns);
+      EXPECT_TRUE(cell.fgIndexed && cell.bgIndexed);
+      EXPECT_EQ(cell.fg, hosts::AnsiOfVga(i % 16)) << i;
+      EXPECT_EQ(cell.bg, hosts::AnsiOfVga(i % 128 >> 4)) << i;
+    }
+    // One fade step of one DAC entry: that palette entry alone.
+    pc::PortWrite(pc::kPortDacWriteIndex, 1);
+    for (int v : {10, 20, 30}) pc::PortWrite(pc::kPortDacData, static_cast<uint8_t>(v));
+    pc::ResolveColours();
+    std::string step;
+    hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 2, style), style, state, step);
+    EXPECT_LE(step.size(), 300u) << testing::PrintToString(step);
+    shown = PaletteSettings(step);
+    ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(step);
+    EXPECT_EQ(shown.begin()->first, hosts::AnsiOfVga(1));
+    EXPECT_EQ(shown.begin()->second, pc::adapter.colours[1]);
+    EXPECT_EQ(step.find("\x1b[3"), std::string::npos) << "no cell drawn again";
+    EXPECT_STREQ(hosts::PaletteReset(palette),
+                 palette == hosts::TerminalPalette::kOsc4 ? "\x1b]104\a" : "\x1b]R");
+  }
+}
+
+// What gets through decides the colours: the terminal's word for 24-bit,
+// unless GNU screen 4 stands between; 256 where terminfo has them; else 16.
+TEST(TerminalColoursChosen, ByWhatGetsThrough) {
+  struct Case {
+    hosts::ColourFacts facts;
+    TerminalColours colours;
+  };
+  const Case cases[] = {
+      {{256, false, "xterm-256color", "truecolor", false, false}, TerminalColours::kDirect},
+      {{256, false, "xterm-256color", "24bit", false, false}, TerminalColours::kDirect},
+      {{256, false, "xterm-256color", "yes", false, false}, TerminalColours::k256},
+      {{256, false, "xterm-256color", "", false, false}, TerminalColours::k256},
+      {{256, true, "xterm-direct", "", false, false}, TerminalColours::kDirect},  // RGB or Tc
+      {{8, false, "xterm", "", false, false}, TerminalColours::k16},
+      {{8, false, "xterm", "truecolor", false, false}, TerminalColours::kDirect},
+      {{256, false, "screen-256color", "truecolor", false, false}, TerminalColours::k256},
+      {{8, false, "screen", "truecolor", false, false}, TerminalColours::k16},
+      {{256, false, "screen-256color", "truecolor", true, false},
+       TerminalColours::kDirect},  // tmux
+      {{256, false, "tmux-256color", "truecolor", true, false}, TerminalColours::kDirect},
+      {{8, false, "linux", "truecolor", false, false}, TerminalColours::k16},
+      {{-1, false, "vt100", "", false, false}, TerminalColours::k16},
+      // GNU screen, also inside tmux or under a TERM of its user's choice.
+      {{256, false, "screen-256color", "truecolor", true, true}, TerminalColours::k256},
+      {{256, true, "xterm-direct", "truecolor", false, true}, TerminalColours::k256},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::ColoursThatGetThrough(c.facts), c.colours)
+        << c.facts.term << " colors " << c.facts.colors << " COLORTERM=" << c.facts.colorterm
+        << (c.facts.inTmux ? " in tmux" : "") << (c.facts.inScreen ? " in screen" : "");
+  }
+  // With 16 colours the VGA's own are the ANSI ones in their order: blue and red swapped.
+  const int kAnsiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int c = 0; c < 16; ++c) {
+    uint8_t dac[3];
+    pc::DefaultDacEntry(pc::kDefaultPalette[c], dac);
+    const uint32_t rgb = static_cast<uint32_t>(pc::Widen(dac[0])) << 16 |
+                         static_cast<uint32_t>(pc::Widen(dac[1])) << 8 | pc::Widen(dac[2]);
+    EXPECT_EQ(hosts::NearestAnsi16(rgb), kAnsiOfVga[c]) << c;
+  }
+}
+
+// Outside UTF-8 a character goes out in the locale's set when the set has
+// it: Latin-2 has every Czech letter, ASCII none.
+TEST(TerminalCharacters, TheLocalesOwnSet) {
+  hosts::LocaleCharset latin2, ascii;
+  ASSERT_TRUE(hosts::OpenLocaleCharset(latin2, "ISO-8859-2"));
+  ASSERT_TRUE(hosts::OpenLocaleCharset(ascii, "ANSI_X3.4-1968"));
+  const std::pair<char32_t, std::string> inLatin2[] = {
+      {U'Č', "\xC8"}, {U'ř', "\xF8"}, {U'ů', "\xF9"}, {U'ž', "\xBE"}, {U'é', "\xE9"},
+      {U'Ď', "\xCF"}, {U'ť', "\xBB"}, {U'ň', "\xF2"}, {U'─', ""},     {U'€', ""},
+  };
+  for (auto [c, bytes] : inLatin2) {
+    EXPECT_EQ(hosts::EncodeInCharset(latin2, c), bytes) << static_cast<int>(c);
+    EXPECT_EQ(hosts::EncodeInCharset(ascii, c), "") << static_cast<int>(c);
+  }
+  EXPECT_FALSE(hosts::OpenLocaleCharset(ascii, "NO-SUCH-SET"));
+  EXPECT_EQ(hosts::EncodeInCharset(ascii, U'A'), "");  // no converter: nothing
+  // A frame in Latin-2: the letters as the set's bytes, the box pieces as stand-ins.
+  pc::PowerOn(pc::PowerConfig{});
+  pc::adapter.meanings['a'] = U'ř';
+  pc::adapter.meanings['b'] = U'╬';
+  pc::WriteCell(0, 0, 'a', 0x07);
+  pc::WriteCell(0, 1, 'b', 0x07);
+  const TerminalStyle style{TerminalColours::k256, false, &latin2};
+  hosts::TerminalState state{};
+  std::string bytes;
+  hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 1, style), style, state, bytes);
+  EXPECT_NE(bytes.find("\xF8+"), std::string::npos) << testing::PrintToString(bytes);
+  hosts::CloseLocaleCharset(latin2);
+  hosts::CloseLocaleCharset(ascii);
 }
 
 TEST(Pacing, WaitsWhenAheadAndSkipsAheadWhenFarBehind) {

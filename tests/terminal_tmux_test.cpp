@@ -1,5 +1,6 @@
-// `vyx` as a person runs it: in an 80x25 tmux pane, started with no
-// options, on the bundled document. Keys go in through tmux, the pane is
+// `vyx` as a person runs it: in an 80x25 tmux pane (or GNU screen in that
+// pane), started with no options, on the bundled document, COLORTERM=truecolor
+// inherited as from a desktop terminal. Keys go in through tmux, the pane is
 // read back with capture-pane, and after the run the exit status, the
 // terminal's modes (stty -g before and after) and the cursor are checked.
 #include <gtest/gtest.h>
@@ -30,8 +31,16 @@ struct TmuxCase {
   const char* endKey;                                      // or nullptr: end by signal
   int endSignal;
   int status;
-  const char* finalText;  // in the pane after the run, or nullptr: the pane is blank
-  int cursorX, cursorY;   // where the prompt would go
+  const char* finalText;       // in the pane after the run, or nullptr: the pane is blank
+  int cursorX, cursorY;        // where the prompt would go
+  const char* args = "";       // vyx's options
+  bool throughScreen = false;  // GNU screen runs in the pane, vyx in it
+};
+
+// Every navigation key of the main block, with the status row each leads to.
+const std::vector<std::pair<const char*, const char*>> kEveryKey = {
+    {"NPage", "řádky 20-39"}, {"Down", "řádky 21-40"}, {"Up", "řádky 20-39"},
+    {"PPage", "řádky 1-20"},  {"End", "Konec textu"},  {"Home", "řádky 1-20"},
 };
 
 void PrintTo(const TmuxCase& c, std::ostream* out) {
@@ -48,16 +57,13 @@ const TmuxCase kCases[] = {
      nullptr,
      0,
      0},
-    {"SigtermDuringFadeIn",
-     false,
-     {},
-     nullptr,
-     SIGTERM,
-     128 + SIGTERM,
-     "Zobrazeny řádky 1-20",
-     0,
-     24},
-    {"CtrlC", true, {}, "C-c", 0, 255, "^C", 0, 24},
+    {"SigtermDuringFadeIn", false, {}, nullptr, SIGTERM, 128 + SIGTERM, nullptr, 0, 0},
+    // The console's ^C, lost with the alternate screen, is said again below.
+    {"CtrlC", true, {}, "C-c", 0, 255, "^C", 0, 1},
+    {"CtrlCKeepScreen", true, {}, "C-c", 0, 255, "Zobrazeny řádky 1-20", 0, 24, "--keep-screen"},
+    {"EveryKey", true, kEveryKey, "Escape", 0, 255, nullptr, 0, 0},
+    // GNU screen 4 drops 24-bit colour: vyx sends it 16 colours.
+    {"ScreenEveryKey", true, kEveryKey, "Escape", 0, 255, nullptr, 0, 0, "", true},
 };
 
 // A tmux server of the test's own, killed with the test.
@@ -92,8 +98,8 @@ struct Tmux {
   std::string socket;
 };
 
-bool TmuxInstalled() {
-  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+bool Installed(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 bool WaitFor(const std::function<bool()>& done) {
@@ -109,21 +115,31 @@ bool RowHas(const std::vector<std::string>& rows, size_t row, const std::string&
   return row < rows.size() && rows[row].find(text) != std::string::npos;
 }
 
-// The foreground of the status row's text, "R;G;B" as the pane's colours
-// give it, or empty when it is not there.
+// The foreground of the status row's text as the pane's colours give it:
+// "R;G;B" of 24-bit colour, or the SGR number of one of the 16; empty when
+// it is not there.
 std::string StatusColour(const std::vector<std::string>& rows) {
   if (rows.size() <= 22) return "";
   const std::string& row = rows[22];
-  const size_t text = row.find("m Zobrazeny");
-  const size_t sgr = row.rfind("38;2;", text);
-  if (text == std::string::npos || sgr == std::string::npos) return "";
-  const std::string colour = row.substr(sgr + 5, text - sgr - 5);
+  // The SGR just before the text, or before the blank before it (a blank
+  // may keep the colour in force).
+  size_t text = row.find("Zobrazeny");
+  if (text == std::string::npos || text < 2) return "";
+  if (row[text - 1] == ' ') --text;
+  if (row[--text] != 'm') return "";
+  const size_t start = row.rfind('[', text) + 1;
+  const std::string sgr = row.substr(start, text - start);
+  const size_t rgb = sgr.find("38;2;");
+  if (rgb == std::string::npos) return sgr;
+  const std::string colour = sgr.substr(rgb + 5);
   size_t third = colour.find(';', colour.find(';') + 1);
   third = colour.find(';', third + 1);
   return colour.substr(0, third);
 }
 
-constexpr char kStatusColour[] = "85;255;255";  // light cyan, once faded in
+// Light cyan, once faded in: in 24-bit colour, or the 16's bright cyan.
+constexpr char kStatusColour[] = "85;255;255";
+constexpr char kStatusColour16[] = "96";
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -133,22 +149,27 @@ std::string Trimmed(std::string text) {
 class TmuxRun : public testing::TestWithParam<TmuxCase> {};
 
 TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
-  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   const TmuxCase& c = GetParam();
+  for (const char* program : {"tmux", c.throughScreen ? "screen" : "tmux"}) {
+    if (!Installed(program)) GTEST_SKIP() << program << " is not installed";
+  }
   const std::string dir = DirWithBundledDocument();
   WriteBytes(dir + "/pane.sh", "cd " + dir +
                                    "\n"
                                    "export LC_ALL=C.UTF-8 COLORTERM=truecolor\n"
                                    "unset DISPLAY WAYLAND_DISPLAY\n"  // no option: the terminal
                                    "stty -g > before.txt\n"
-                                   "sh -c 'echo $$ > pid.txt; exec \"$0\"' " VYX_BINARY
+                                   "sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' " VYX_BINARY " " +
+                                   c.args +
                                    "\n"
                                    "status=$?\n"
                                    "stty -g > after.txt\n"
                                    "echo $status > status.tmp && mv status.tmp status.txt\n"
                                    "exec sleep 600\n");
   Tmux tmux;
-  tmux.Run("new-session -d -s vyx -x 80 -y 25 'sh " + dir + "/pane.sh'");
+  const std::string pane = (c.throughScreen ? "screen -q sh " : "sh ") + dir + "/pane.sh";
+  tmux.Run("new-session -d -s vyx -x 80 -y 25 '" + pane + "'");
+  const std::string faded = c.throughScreen ? kStatusColour16 : kStatusColour;
 
   // The first page's status row; after the fade in its own colours, else in
   // one of the fade's (neither black nor the colour it ends in).
@@ -156,8 +177,8 @@ TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
     std::vector<std::string> rows = tmux.Pane(true);
     const std::string colour = StatusColour(rows);
     return RowHas(rows, 22, "Zobrazeny řádky 1-20 z ") &&
-           (c.waitForFade ? colour == kStatusColour
-                          : !colour.empty() && colour != kStatusColour && colour != "0;0;0");
+           (c.waitForFade ? colour == faded
+                          : !colour.empty() && colour != faded && colour != "0;0;0");
   };
   ASSERT_TRUE(WaitFor(shown)) << Trimmed(tmux.Run("capture-pane -p -t vyx"));
   for (auto [key, text] : c.steps) {
@@ -170,8 +191,12 @@ TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
     tmux.Run(std::string("send-keys -t vyx ") + c.endKey);
   } else {
     // Held still while the signal arrives, so that it lands inside the fade.
+    // While it is held, the pane still shows a colour of the fade: the
+    // signal is taken at the next frame, before the fade goes on.
     const pid_t pid = std::stoi(ReadBytes(dir + "/pid.txt"));
     kill(pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pane takes the last bytes
+    EXPECT_NE(StatusColour(tmux.Pane(true)), faded) << "the signal lands inside the fade";
     kill(pid, c.endSignal);
     kill(pid, SIGCONT);
   }
@@ -183,16 +208,15 @@ TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
   EXPECT_EQ(Trimmed(tmux.Run("display -p -t vyx "
                              "'#{cursor_flag} #{keypad_flag} #{keypad_cursor_flag} "
                              "#{cursor_x},#{cursor_y}'")),
-            "1 0 0 " + std::to_string(c.cursorX) + "," + std::to_string(c.cursorY))
+            // GNU screen keeps the pane's keypad in application mode itself.
+            (c.throughScreen ? "1 1 1 " : "1 0 0 ") + std::to_string(c.cursorX) + "," +
+                std::to_string(c.cursorY))
       << "cursor shown, keypad modes off, the cursor where the prompt goes";
-  if (!c.waitForFade) {
-    EXPECT_NE(StatusColour(tmux.Pane(true)), kStatusColour) << "the run ended inside the fade";
-  }
-  std::string pane = Trimmed(tmux.Run("capture-pane -p -t vyx"));
+  std::string left = Trimmed(tmux.Run("capture-pane -p -t vyx"));
   if (c.finalText == nullptr) {
-    EXPECT_EQ(pane, "") << "after Esc a cleared screen";
+    EXPECT_EQ(left, "") << "the screen from before: empty";
   } else {
-    EXPECT_NE(pane.find(c.finalText), std::string::npos) << pane;
+    EXPECT_NE(left.find(c.finalText), std::string::npos) << left;
   }
 }
 

@@ -24,8 +24,8 @@
 #include "pc/renderer.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
+#include "support/png_image.h"
 #include "support/pty_session.h"
-#include "support/read_png.h"
 #include "support/x_display.h"
 
 namespace {
@@ -139,7 +139,11 @@ Picture Crop(const Picture& picture, const Area& area) {
 
 Picture ReadFrame(const std::string& path) {
   Picture picture;
-  EXPECT_TRUE(ReadPng(path, picture.rgb, picture.width, picture.height)) << path;
+  RgbImage image;
+  EXPECT_TRUE(ReadPng(path, image)) << path;
+  picture.rgb = std::move(image.rgb);
+  picture.width = image.width;
+  picture.height = image.height;
   return picture;
 }
 

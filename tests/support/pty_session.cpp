@@ -38,7 +38,7 @@ PtySession StartInPty(const std::string& dir, const std::vector<std::string>& ar
     if (login_tty(slave) != 0) _exit(121);
     if (chdir(dir.c_str()) != 0) _exit(120);
     setenv("TERM", "xterm-256color", 1);
-    for (const char* variable : {"COLORTERM", "LANG", "LC_ALL", "LC_CTYPE", "TMUX"}) {
+    for (const char* variable : {"COLORTERM", "LANG", "LC_ALL", "LC_CTYPE", "TMUX", "STY"}) {
       unsetenv(variable);
     }
     for (const std::string& setting : env) {

@@ -1,5 +1,6 @@
 #include "support/stray_bytes.h"
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -36,8 +37,28 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
   while (i < n) {
     unsigned char c = byte(i);
     if (c == 0x1B) {
-      if (i + 1 < n && (byte(i + 1) == '=' || byte(i + 1) == '>')) {
+      if (i + 1 < n && (byte(i + 1) == '=' || byte(i + 1) == '>' || byte(i + 1) == 'M')) {
         i += 2;
+        continue;
+      }
+      if (i + 1 < n && byte(i + 1) == ']') {
+        // The Linux console's palette: ESC ] P and 7 hex digits, ESC ] R.
+        if (i + 2 < n && byte(i + 2) == 'R') {
+          i += 3;
+          continue;
+        }
+        if (i + 2 < n && byte(i + 2) == 'P') {
+          size_t j = i + 3;
+          while (j < n && j < i + 10 && std::isxdigit(byte(j))) ++j;
+          if (j != i + 10) return Stray(output, i, "short palette");
+          i = j;
+          continue;
+        }
+        // An OSC of printable text, ended by BEL.
+        size_t j = i + 2;
+        while (j < n && byte(j) >= 0x20 && byte(j) < 0x7F) ++j;
+        if (j >= n || byte(j) != 0x07) return Stray(output, i, "unfinished OSC");
+        i = j + 1;
         continue;
       }
       if (i + 1 >= n || byte(i + 1) != '[') return Stray(output, i, "escape");
@@ -48,6 +69,8 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
       i = j + 1;
     } else if (c == '\r' && i + 1 < n && byte(i + 1) == '\n') {
       i += 2;
+    } else if (c == '\n') {  // a line feed: the scroll of a region
+      ++i;
     } else if (c == 0x07 && bells != nullptr) {
       ++*bells;
       ++i;

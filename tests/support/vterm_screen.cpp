@@ -40,6 +40,7 @@ Vterm::Vterm(int rows, int columns) {
   vterm_set_utf8(vt, 1);
   screen = vterm_obtain_screen(vt);
   vterm_screen_set_callbacks(screen, &kCallbacks, this);
+  vterm_screen_enable_altscreen(screen, 1);
   vterm_screen_reset(screen, 1);
 }
 
@@ -60,9 +61,7 @@ std::string Vterm::RowText(int row) const {
   vterm_get_size(vt, &rows, &columns);
   std::string text;
   for (int column = 0; column < columns; ++column) {
-    char32_t c = At(row, column).character;
-    if (c == 0) c = U' ';
-    pc::AppendUtf8(text, c);
+    pc::AppendUtf8(text, At(row, column).character);
   }
   return text;
 }
@@ -71,7 +70,7 @@ VtermCell Vterm::At(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
   VtermCell result{};
-  result.character = cell.chars[0];
+  result.character = cell.chars[0] != 0 ? cell.chars[0] : U' ';  // erased: blank
   ReadColour(cell.fg, result.fg, result.fgIndexed);
   ReadColour(cell.bg, result.bg, result.bgIndexed);
   return result;

@@ -11,7 +11,7 @@ struct VTermScreen;
 namespace testing_support {
 
 struct VtermCell {
-  char32_t character;  // 0 for a cell never written
+  char32_t character;  // a blank for a cell never written or erased
   uint32_t fg, bg;     // 0xRRGGBB, or the palette index when `indexed`
   bool fgIndexed, bgIndexed;
 };

@@ -3,11 +3,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace testing_support {
 
@@ -192,6 +197,53 @@ int RunXdotool(const VirtualDisplay& display, const std::vector<std::string>& ar
   int status = WaitForExit(tool, 10'000);
   ClosePty(tool);
   return status;
+}
+
+pid_t StartOnDisplay(const VirtualDisplay& display, const std::vector<std::string>& args) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    setenv("DISPLAY", display.name.c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void EndOnDisplay(pid_t pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+std::string RunOnDisplay(const VirtualDisplay& display, const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(("DISPLAY=" + display.name + " " + command).c_str(), "r")) {
+    char buffer[65536];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+unsigned long WindowOf(VirtualDisplay& display, pid_t pid, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 50) {
+    if (unsigned long window = WindowOfProcess(display, pid); window != 0) return window;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
+}
+
+bool CaptureWindow(VirtualDisplay& display, unsigned long window, RgbImage& image) {
+  return CaptureWindow(display, window, image.rgb, image.width, image.height);
 }
 
 }  // namespace testing_support

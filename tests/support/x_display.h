@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/png_image.h"
 #include "support/pty_session.h"
 
 namespace testing_support {
@@ -42,5 +43,22 @@ void SendDeleteWindow(VirtualDisplay& display, unsigned long window);
 
 // Runs xdotool with `args` on the display; its exit status.
 int RunXdotool(const VirtualDisplay& display, const std::vector<std::string>& args);
+
+// Starts `args` (looked up in PATH) on the display, in a process group of
+// its own, its output thrown away; its process id.
+pid_t StartOnDisplay(const VirtualDisplay& display, const std::vector<std::string>& args);
+
+// Ends what StartOnDisplay started, its process group with it.
+void EndOnDisplay(pid_t pid);
+
+// What a shell command prints, run with DISPLAY set.
+std::string RunOnDisplay(const VirtualDisplay& display, const std::string& command);
+
+// The window that process `pid` maps, waiting for it up to `timeoutMs`; 0
+// when none appears.
+unsigned long WindowOf(VirtualDisplay& display, pid_t pid, int timeoutMs);
+
+// The window's picture as an image.
+bool CaptureWindow(VirtualDisplay& display, unsigned long window, RgbImage& image);
 
 }  // namespace testing_support

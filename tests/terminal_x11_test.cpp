@@ -1,0 +1,240 @@
+// `vyx` in real terminals on a virtual X display: xterm at 80x25 and 80x24,
+// in 256 colours and 24-bit, and urxvt. Each window is captured with xwd and
+// compared cell by cell with the headless PNG of the same state: the
+// colours a cell shows, and whether it shows ink at all. Every navigation
+// key of the main block and of the keypad (NumLock off) is typed with
+// xdotool; after Esc the terminal's modes (stty -g) and its screen from
+// before vyx are back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hosts/png_file.h"
+#include "hosts/terminal_screen.h"
+#include "pc/adapter.h"
+#include "support/fixture_files.h"
+#include "support/headless_run.h"
+#include "support/png_image.h"
+#include "support/x_display.h"
+
+namespace {
+
+using namespace testing_support;
+using hosts::TerminalColours;
+
+constexpr int kSafetyMs = 20'000;                // a net for a hung run only
+constexpr int kCellWidth = 9, kCellHeight = 16;  // of the headless frame
+constexpr int kTextureRow = 23;                  // the viewer's all-alike row, left out at 80x24
+constexpr char kFont[] = "-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1";
+
+struct XCase {
+  const char* name;
+  const char* terminal;  // xterm or urxvt
+  int rows;
+  TerminalColours colours;  // without a settable palette
+  bool palette;             // the terminal answers OSC 4: colours are set exactly
+};
+
+void PrintTo(const XCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const XCase kCases[] = {
+    {"Xterm256Colours", "xterm", 25, TerminalColours::k256, false},
+    {"XtermTrueColour", "xterm", 25, TerminalColours::kDirect, false},
+    {"Xterm256Colours24Rows", "xterm", 24, TerminalColours::k256, false},
+    {"XtermTrueColour24Rows", "xterm", 24, TerminalColours::kDirect, false},
+    {"XtermPalette", "xterm", 25, TerminalColours::k256, true},
+    {"UrxvtPalette", "urxvt", 25, TerminalColours::k256, true},
+};
+
+// The keys typed, each once on the main block and once on the keypad, and
+// the headless key that gives the same state.
+struct TypedKey {
+  const char* mainBlock;
+  const char* keypad;
+  const char* headless;
+};
+constexpr TypedKey kKeys[] = {
+    {"Next", "KP_Next", "PgDn"},   {"Down", "KP_Down", "Down"}, {"Up", "KP_Up", "Up"},
+    {"Prior", "KP_Prior", "PgUp"}, {"End", "KP_End", "End"},    {"Home", "KP_Home", "Home"},
+};
+constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
+constexpr int kStates = 1 + 2 * kKeyCount;  // the start, the main block's keys, the keypad's
+
+// xterm's 256 colours: 16-231 a 6x6x6 cube, 232-255 greys.
+uint32_t Xterm256Rgb(int index) {
+  constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    const auto grey = static_cast<uint32_t>(8 + 10 * (index - 232));
+    return grey << 16 | grey << 8 | grey;
+  }
+  const int cube = index - 16;
+  return static_cast<uint32_t>(kLevels[cube / 36]) << 16 |
+         static_cast<uint32_t>(kLevels[cube / 6 % 6]) << 8 | kLevels[cube % 6];
+}
+
+std::set<uint32_t> CellColours(const RgbImage& image, int x0, int y0, int width, int height) {
+  std::set<uint32_t> colours;
+  for (int y = y0; y < y0 + height; ++y) {
+    for (int x = x0; x < x0 + width; ++x) colours.insert(image.At(x, y));
+  }
+  return colours;
+}
+
+// Empty when every cell of the capture shows the colours of the same cell
+// of the headless frame (as the terminal's colours give them), ink where it
+// has ink; else the first cell that differs. The clock and the blinking
+// colour 5 are left out: they run in real time.
+std::string Mismatch(const RgbImage& shown, const RgbImage& frame, const nlohmann::json& dump,
+                     const XCase& c) {
+  if (shown.width % pc::kColumns != 0 || shown.height % c.rows != 0) {
+    return "a window of " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
+  }
+  const int width = shown.width / pc::kColumns, height = shown.height / c.rows;
+  for (int row = 0; row < c.rows; ++row) {
+    const int from = c.rows < pc::kRows && row >= kTextureRow ? row + 1 : row;
+    for (int column = 0; column < pc::kColumns; ++column) {
+      const int attr = dump["attrs"][from][column].get<int>();
+      const bool clock = from == 0 && column >= 70 && column <= 77;
+      if (clock || (attr & 15) == 5 || (attr >> 4 & 7) == 5 || (attr & 0x80) != 0) continue;
+      std::set<uint32_t> want;
+      for (uint32_t rgb :
+           CellColours(frame, column * kCellWidth, from * kCellHeight, kCellWidth, kCellHeight)) {
+        const bool exact = c.palette || c.colours == TerminalColours::kDirect;
+        want.insert(exact ? rgb : Xterm256Rgb(hosts::NearestXterm256(rgb)));
+      }
+      const std::set<uint32_t> got =
+          CellColours(shown, column * width, row * height, width, height);
+      if (got != want) {
+        char where[160];
+        std::snprintf(where, sizeof where,
+                      "row %d column %d: %zu colours shown (first %06X), %zu wanted (first %06X)",
+                      from + 1, column + 1, got.size(), *got.begin(), want.size(), *want.begin());
+        return where;
+      }
+    }
+  }
+  return "";
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = kSafetyMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class XTerminalRun : public testing::TestWithParam<XCase> {};
+
+TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
+  const XCase& c = GetParam();
+  for (const std::string program : {"Xvfb", "xdotool", "xwd", "xwdtopnm", c.terminal}) {
+    if (!Installed(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  VirtualDisplay display;
+  if (std::string why; !StartVirtualDisplay(display, why)) GTEST_SKIP() << why;
+
+  const std::string dir = DirWithBundledDocument();
+  std::string script = "wait 3000\npng s0.png\ndump s0.json\n";
+  for (int i = 1; i < kStates; ++i) {
+    script += std::string("key ") + kKeys[(i - 1) % kKeyCount].headless + "\nwait 400\npng s" +
+              std::to_string(i) + ".png\ndump s" + std::to_string(i) + ".json\n";
+  }
+  VyxRun headless = RunVyx(dir, script, {"--limit", "9000"});
+  ASSERT_EQ(headless.status, 124) << headless.err;
+  std::vector<RgbImage> frames(kStates);
+  std::vector<nlohmann::json> dumps(kStates);
+  for (int i = 0; i < kStates; ++i) {
+    ASSERT_TRUE(ReadPng(dir + "/s" + std::to_string(i) + ".png", frames[i]));
+    dumps[i] = nlohmann::json::parse(ReadBytes(dir + "/s" + std::to_string(i) + ".json"));
+  }
+
+  WriteBytes(
+      dir + "/run.sh",
+      "cd " + dir + "\nexport LC_ALL=C.UTF-8" +
+          (c.colours == TerminalColours::kDirect ? " COLORTERM=truecolor" : "") +
+          "\nprintf 'before vyx\\n'\n"
+          "while [ ! -e go ]; do sleep 0.05; done\n"
+          "stty -g > before.txt\n" VYX_BINARY
+          " --terminal\necho $? > status.tmp\nstty -g > after.txt\nmv status.tmp status.txt\n"
+          "exec sleep 600\n");
+  const std::string geometry = "80x" + std::to_string(c.rows);
+  std::vector<std::string> args = {c.terminal, "-geometry", geometry, "-fn", kFont,
+                                   "+sb",      "-b",        "0",      "-bw", "0"};
+  if (std::string(c.terminal) == "xterm") {
+    for (const char* more : {"-tn", "xterm-256color", "-xrm", "XTerm*cursorBlink: false"}) {
+      args.push_back(more);
+    }
+    // Without colour operations xterm neither sets nor tells its palette.
+    args.push_back("-xrm");
+    args.push_back(c.palette ? "XTerm*allowColorOps: true" : "XTerm*allowColorOps: false");
+  } else {
+    for (const char* more : {"-tn", "rxvt-unicode-256color", "-bl"}) args.push_back(more);
+  }
+  args.insert(args.end(), {"-e", "sh", dir + "/run.sh"});
+  const pid_t terminal = StartOnDisplay(display, args);
+  const unsigned long window = WindowOf(display, terminal, kSafetyMs);
+  if (window == 0) {
+    EndOnDisplay(terminal);
+    StopVirtualDisplay(display);
+    GTEST_SKIP() << c.terminal << " did not open a window on the virtual display";
+  }
+  RunOnDisplay(display, "xdotool windowfocus --sync " + std::to_string(window));
+  RgbImage before, shown;
+  ASSERT_TRUE(WaitFor([&] {
+    return CaptureWindow(display, window, before) && CellColours(before, 0, 0, 40, 12).size() > 1;
+  })) << "the shell's line before vyx";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(CaptureWindow(display, window, before));
+  WriteBytes(dir + "/go", "");
+
+  std::string why;
+  auto showsState = [&](int i) {
+    return WaitFor([&] {
+      return CaptureWindow(display, window, shown) &&
+             (why = Mismatch(shown, frames[i], dumps[i], c)).empty();
+    });
+  };
+  EXPECT_TRUE(showsState(0)) << "after the fade: " << why;
+  for (int i = 1; i < kStates; ++i) {
+    const TypedKey& typed = kKeys[(i - 1) % kKeyCount];
+    const char* key = i <= kKeyCount ? typed.mainBlock : typed.keypad;
+    RunOnDisplay(display, std::string("xdotool key ") + key);
+    const bool same = showsState(i);
+    // What the window showed, kept beside the test binary for a look.
+    const std::string kept = std::string(VYX_TEST_OUTPUT_DIR) + "/" + c.name + "-" + key + ".png";
+    EXPECT_TRUE(same) << key << ": " << why << " (the window: " << kept << ")";
+    if (!same) hosts::WritePng(kept, shown.rgb.data(), shown.width, shown.height);
+  }
+  RunOnDisplay(display, "xdotool key Escape");
+  EXPECT_TRUE(WaitFor([&] { return !ReadBytes(dir + "/status.txt").empty(); }))
+      << "vyx did not end";
+  EXPECT_EQ(ReadBytes(dir + "/status.txt"), "255\n");
+  EXPECT_EQ(ReadBytes(dir + "/after.txt"), ReadBytes(dir + "/before.txt")) << "stty -g";
+  EXPECT_TRUE(WaitFor(
+      [&] { return CaptureWindow(display, window, shown) && shown.rgb == before.rgb; }, 3000))
+      << "the screen from before vyx is back";
+  EndOnDisplay(terminal);
+  StopVirtualDisplay(display);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, XTerminalRun, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<XCase>& run) {
+                           return std::string(run.param.name);
+                         });
+
+}  // namespace
