@@ -19,6 +19,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
   cat "$work/install.log"
   exit 1
 }
+module=$(find "$prefix" -path '*/vyx/vyx-window.so')
+[ -n "$module" ] || fail "not installed: the window host's vyx-window.so"
 for file in bin/vyx bin/vyx-pack 'share/vyx/vyx!!!.TXT' share/man/man1/vyx.1 \
   share/man/man1/vyx-pack.1 share/applications/vyx.desktop \
   share/icons/hicolor/64x64/apps/vyx.png; do
@@ -61,5 +63,16 @@ status=$?
 grep -qF "the installed document opens with: vyx -C $prefix/share/vyx" "$work/hint" ||
   fail "the missing-document line says: $(cat "$work/hint")"
 "$prefix/bin/vyx-pack" --version | grep -q '^vyx-pack ' || fail "vyx-pack --version"
+
+# Only the window host's module needs SDL2, and the installed vyx finds it:
+# without a display, --window is the window host's one line.
+readelf -d "$prefix/bin/vyx" | grep -q 'libSDL2' && fail "bin/vyx links SDL2"
+[ -n "$module" ] && { readelf -d "$module" | grep -q 'libSDL2' || fail "$module lacks SDL2"; }
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$prefix/bin/vyx" --window \
+  >/dev/null 2>"$work/window.err"
+status=$?
+[ "$status" -eq 2 ] || fail "vyx --window without a display: status $status"
+grep -qx 'vyx: cannot open a window: .*' "$work/window.err" && [ "$(wc -l <"$work/window.err")" -eq 1 ] ||
+  fail "vyx --window without a display says: $(cat "$work/window.err")"
 
 [ "$failures" -eq 0 ] || exit 1
