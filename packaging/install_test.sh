@@ -8,7 +8,11 @@ build=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-prefix=$work/prefix
+# A short prefix without hyphens, whatever the build's path: the man pages
+# name it, and a long one (or a hyphen, where groff may break the line)
+# keeps it from fitting one 80-column line.
+prefix=$(mktemp -d /tmp/vyxprefix.XXXXXX) || exit 1
+trap 'rm -rf "$prefix"' EXIT
 failures=0
 fail() {
   printf 'FAIL: %s\n' "$1"
