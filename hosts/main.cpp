@@ -14,7 +14,7 @@
 #include "hosts/script.h"
 #include "hosts/terminal_host.h"
 #include "hosts/user_document.h"
-#include "hosts/window_host.h"
+#include "hosts/window_module.h"
 #include "pc/dos.h"
 #include "viewer/missing_file_screen.h"
 #include "viewer/program_entry.h"
@@ -212,10 +212,19 @@ int main(int argc, char** argv) {
     }
     return Ended(hosts::RunHeadless(run, viewer::ProgramEntry));
   }
-  // No host option: the window where a desktop is reachable, else the terminal.
-  if (window || (!terminal && hosts::DesktopReachable())) {
-    return Ended(
-        hosts::RunWindow(viewer::ProgramEntry, hosts::WindowOptions{scale, fullscreen}, power));
+  // No host option: the window where a desktop is reachable, else the
+  // terminal, also when the window host is not installed.
+  if (window || (!terminal && hosts::DesktopMayBeReachable())) {
+    std::string error;
+    const hosts::WindowModule* module = hosts::LoadWindowModule(error);
+    if (module == nullptr && window) {
+      std::fprintf(stderr, "vyx: %s\n", error.c_str());
+      return hosts::kNoWindowModuleStatus;
+    }
+    if (module != nullptr && (window || module->desktopReachable())) {
+      return Ended(
+          module->run(viewer::ProgramEntry, hosts::WindowOptions{scale, fullscreen}, power));
+    }
   }
   return Ended(hosts::RunTerminal(viewer::ProgramEntry, power,
                                   keepScreen));  // --terminal, or no desktop

@@ -17,6 +17,7 @@
 #include "hosts/pacing.h"
 #include "hosts/square_wave.h"
 #include "hosts/window_keys.h"
+#include "hosts/window_module.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
 #include "pc/machine_time.h"
@@ -513,3 +514,8 @@ int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig p
 }
 
 }  // namespace hosts
+
+const hosts::WindowModule* vyx_window_module() {
+  static const hosts::WindowModule module{&hosts::DesktopReachable, &hosts::RunWindow};
+  return &module;
+}

@@ -8,8 +8,10 @@ build=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work"
-# A short prefix: a long one (a deep build folder) cannot fit a man page line.
-prefix=$(mktemp -d /tmp/vyx-prefix.XXXXXX)
+# A short prefix without hyphens, whatever the build's path: the man pages
+# name it, and a long one (or a hyphen, where groff may break the line)
+# keeps it from fitting one 80-column line.
+prefix=$(mktemp -d /tmp/vyxprefix.XXXXXX) || exit 1
 trap 'rm -rf "$prefix"' EXIT
 failures=0
 fail() {
@@ -21,6 +23,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
   cat "$work/install.log"
   exit 1
 }
+module=$(find "$prefix" -path '*/vyx/vyx-window.so')
+[ -n "$module" ] || fail "not installed: the window host's vyx-window.so"
 for file in bin/vyx bin/vyx-pack 'share/vyx/vyx!!!.TXT' share/man/man1/vyx.1 \
   share/man/man1/vyx-pack.1 share/applications/vyx.desktop \
   share/icons/hicolor/64x64/apps/vyx.png; do
@@ -63,5 +67,16 @@ status=$?
 grep -qF "the installed document opens with: vyx -C $prefix/share/vyx" "$work/hint" ||
   fail "the missing-document line says: $(cat "$work/hint")"
 "$prefix/bin/vyx-pack" --version | grep -q '^vyx-pack ' || fail "vyx-pack --version"
+
+# Only the window host's module needs SDL2, and the installed vyx finds it:
+# without a display, --window is the window host's one line.
+readelf -d "$prefix/bin/vyx" | grep -q 'libSDL2' && fail "bin/vyx links SDL2"
+[ -n "$module" ] && { readelf -d "$module" | grep -q 'libSDL2' || fail "$module lacks SDL2"; }
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$prefix/bin/vyx" --window \
+  >/dev/null 2>"$work/window.err"
+status=$?
+[ "$status" -eq 2 ] || fail "vyx --window without a display: status $status"
+grep -qx 'vyx: cannot open a window: .*' "$work/window.err" && [ "$(wc -l <"$work/window.err")" -eq 1 ] ||
+  fail "vyx --window without a display says: $(cat "$work/window.err")"
 
 [ "$failures" -eq 0 ] || exit 1

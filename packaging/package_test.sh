@@ -23,16 +23,22 @@ deb=$(ls "$work"/out/vyx_*.deb 2>/dev/null | head -n 1)
   exit 1
 }
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libpng16 libtermkey; do
+for library in libc6 libpng16 libtermkey libsdl2; do
   echo "$depends" | grep -q "$library" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -c "$deb" | grep -q './usr/bin/vyx-pack$' || fail "no /usr/bin/vyx-pack in the package"
 dpkg-deb -c "$deb" | grep -qF './usr/share/vyx/vyx!!!.TXT' || fail "no document in the package"
+dpkg-deb -c "$deb" | grep -q './usr/lib/.*vyx/vyx-window.so$' || fail "no window host in the package"
 
 root=$work/root
 dpkg -x "$deb" "$root"
 "$root/usr/bin/vyx" --version | grep -q '^vyx [0-9]' || fail "vyx --version from the package"
 "$root/usr/bin/vyx-pack" --version | grep -q '^vyx-pack [0-9]' || fail "vyx-pack --version"
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$root/usr/bin/vyx" --window \
+  >/dev/null 2>"$work/window.err"
+status=$?
+[ "$status" -eq 2 ] && grep -qx 'vyx: cannot open a window: .*' "$work/window.err" ||
+  fail "the packaged vyx --window without a display: status $status, $(cat "$work/window.err")"
 grep -qxF 'Path=/usr/share/vyx' "$root/usr/share/applications/vyx.desktop" ||
   fail "the packaged desktop entry's Path is not /usr/share/vyx"
 MANWIDTH=80 man -l "$root/usr/share/man/man1/vyx.1" 2>&1 | grep -q 'vyx -C /usr/share/vyx' ||

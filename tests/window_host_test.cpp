@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,6 +353,33 @@ TEST_F(WindowRun, EndsInTheMiddleOfALoadThatWouldNotEnd) {
 TEST_F(WindowRun, OpensWithoutAHostOption) {
   Start(DirWithBundledDocument(), {});
   ASSERT_NE(WaitForWindow(), 0u) << vyx.output;
+  kill(vyx.pid, SIGTERM);
+  EXPECT_EQ(End(), 143);
+}
+
+// The executable alone, away from vyx-window.so (a copy: /proc/self/exe
+// names a link's target): --window says in one line that the window host
+// is missing, and without a host option vyx runs in the terminal although
+// a display is there.
+TEST_F(WindowRun, TerminalWithoutTheWindowModule) {
+  const std::string alone = MakeTempDir() + "/vyx";
+  std::filesystem::copy_file(VYX_BINARY, alone);
+  const std::vector<std::string> env = {"DISPLAY=" + display.name, "SDL_AUDIODRIVER=dummy"};
+  PtySession window = StartInPty(DirWithBundledDocument(), {"--window"}, env, 80, 25, alone);
+  EXPECT_EQ(WaitForExit(window, kSafetyMs), 2);
+  EXPECT_EQ(window.output.rfind("vyx: the window host is not installed (no vyx-window.so in ", 0),
+            0u)
+      << window.output;
+  EXPECT_EQ(std::count(window.output.begin(), window.output.end(), '\n'), 1) << window.output;
+  ClosePty(window);
+
+  vyx = StartInPty(DirWithBundledDocument(), {}, env, 80, 25, alone);
+  for (int waited = 0; waited < kSafetyMs; waited += 50) {
+    ReadPty(vyx, 50);
+    if (vyx.output.find("\x1b[?2026l") != std::string::npos || vyx.ended) break;
+  }
+  EXPECT_NE(vyx.output.find("\x1b[?2026l"), std::string::npos) << "no terminal frame";
+  EXPECT_EQ(WindowOfProcess(display, vyx.pid), 0u);
   kill(vyx.pid, SIGTERM);
   EXPECT_EQ(End(), 143);
 }
