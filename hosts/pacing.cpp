@@ -39,6 +39,13 @@ int64_t AheadUs(int64_t machineUs, int64_t realUs) {
   return ahead;
 }
 
+void GiveUpLead() {
+  const int64_t ahead = AheadUs();
+  if (ahead <= 0) return;
+  pacing = Pacing{RealTimeUs(), pc::clock.nowUs};
+  pc::AdvanceTimeOfDay(-ahead);
+}
+
 int64_t AheadUs() {
   return AheadUs(pc::clock.nowUs, RealTimeUs());
 }

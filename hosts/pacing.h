@@ -54,6 +54,11 @@ int64_t AheadUs();
 // The same for the given readings of the two clocks.
 int64_t AheadUs(int64_t machineUs, int64_t realUs);
 
+// Machine time now is taken as real time now: a host that must show a key's
+// effect at once gives up the lead of a burst. The PC's time of day moves
+// back by the lead, so its clock stays right.
+void GiveUpLead();
+
 // True when a burst has run far enough ahead: show the frame and sleep.
 constexpr bool BurstDone(int64_t aheadUs) {
   return aheadUs >= kBurstUs;

@@ -229,9 +229,15 @@ bool AnyBlinkingCell() {
 // A change of the adapter's state may leave every pixel as it was (the blink
 // phase with no blinking cell on the screen), and scaling is the costly
 // part: such a frame is not drawn again.
-void Present() {
+// Whether the frame starting now looks different from the one shown (a
+// blink phase with no blinking cell does not); takes the change rule's news.
+bool FrameChanged() {
   const pc::ScreenChanges changes = pc::TakeScreenChanges(window.seen);
-  if (changes.Any() && !(OnlyBlinkPhase(changes) && !AnyBlinkingCell())) {
+  return changes.Any() && !(OnlyBlinkPhase(changes) && !AnyBlinkingCell());
+}
+
+void Present(bool changed) {
+  if (changed) {
     pc::RenderFrame(window.next.data());
     TakeNewRows();
   }
@@ -340,7 +346,10 @@ void HandleEvent(const SDL_Event& event) {
   std::vector<pc::PcKey> keys;
   TakeKeyEvent(event, window.keys, keys);
   for (const pc::PcKey& key : keys) pc::PressKey(key);
-  if (!keys.empty()) window.keyArrived = true;
+  if (!keys.empty()) {
+    window.keyArrived = true;
+    GiveUpLead();  // its effect shows now, not when real time reaches a burst's end
+  }
 }
 
 void HandleEvents() {
@@ -378,12 +387,22 @@ void WaitForRealTime() {
 struct WindowHost final : pc::Host {
   // Events are taken while waiting: a key taken here could not change the
   // frame about to be presented anyway.
+  // While nothing shows and nothing sounds, the PC runs on in a burst up to
+  // kBurstUs ahead of real time, and the host sleeps once a burst; a frame
+  // that shows something new waits for its own time and is presented then,
+  // so fades and blinks keep the VGA's pace and an idle viewer wakes about
+  // 1 / kBurstUs times a second.
   void Frame() override {
     HandleSignals();
-    Present();
+    const bool changed = FrameChanged();
+    const bool quiet = !changed && !window.redraw && !window.keyArrived && !pc::speaker.on;
+    if (quiet && !BurstDone(AheadUs())) return;
+    // The frame after a key shows its effect at once, up to a frame early.
+    const bool keyed = window.keyArrived;
+    window.keyArrived = false;  // from now on: a key that arrives while waiting
+    if (!keyed) WaitForRealTime();
+    Present(changed);
     QueueAudio();
-    window.keyArrived = false;
-    WaitForRealTime();
   }
   // A long load runs without frames: a signal or a closed window still
   // ends it, the window's events looked at every kBusyEventsUs.
@@ -459,32 +478,38 @@ bool StartVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-}  // namespace
-
-bool DesktopReachable() {
-  // Only a desktop session names its display; without one SDL is not even
-  // asked (its probes would print their own complaints into the terminal).
-  const auto named = [](const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-  };
-  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) return false;
+// SDL's video on a desktop's display: x11 or wayland, or the driver that
+// SDL_VIDEODRIVER names. Without a desktop SDL is not even asked (its probes
+// print their own complaints into the terminal), and what it would fall
+// back to (the console's graphics, an offscreen surface) is refused: a
+// session over SSH must not take over the machine's own screen.
+bool StartDesktopVideo() {
+  if (!DesktopMayBeReachable()) {
+    SDL_SetError("no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    return false;
+  }
   if (!StartVideo()) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
-  // Without a desktop, SDL may still find the console's graphics (KMS): a
-  // session over SSH must not take over the machine's own screen.
   if (std::getenv("SDL_VIDEODRIVER") != nullptr ||
       (driver != nullptr &&
        (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0))) {
     return true;
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_SetError("no graphical display (SDL found only its %s video)",
+               driver != nullptr ? driver : "no");
   return false;
+}
+
+}  // namespace
+
+bool DesktopReachable() {
+  return StartDesktopVideo();
 }
 
 int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig power) {
   window = Window{};
-  if (!StartVideo() || !OpenWindow(options)) {
+  if (!StartDesktopVideo() || !OpenWindow(options)) {
     std::fprintf(stderr, "vyx: cannot open a window: %s (in a terminal: --terminal)\n",
                  SDL_GetError());
     CloseWindow();

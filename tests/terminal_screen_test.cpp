@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <termkey.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "pc/adapter.h"
 #include "pc/code_page.h"
 #include "pc/dos.h"
+#include "pc/machine_time.h"
 #include "pc/power.h"
 #include "pc/renderer.h"
 #include "support/stray_bytes.h"
@@ -442,6 +444,21 @@ TEST(Pacing, WaitsWhenAheadAndSkipsAheadWhenFarBehind) {
   }
   // The time skipped moves the PC's time of day on, so its clock stays right.
   EXPECT_EQ(pc::dos.timeOfDayAtPowerOnUs - timeOfDayUs, 199'000 - 28'536);
+}
+
+// A host that gives up a burst's lead (a key's effect shown at once) takes
+// machine time now as real time now, and the PC's clock back by the lead.
+TEST(Pacing, GivingUpTheLeadKeepsTheClockRight) {
+  pc::PowerOn({});
+  pc::clock.nowUs = 500'000;
+  const int64_t timeOfDayUs = pc::dos.timeOfDayAtPowerOnUs;
+  hosts::pacing = hosts::Pacing{hosts::RealTimeUs(), pc::clock.nowUs - 30'000};  // 30 ms ahead
+  hosts::GiveUpLead();
+  EXPECT_LE(std::abs(hosts::AheadUs()), 2'000);
+  EXPECT_NEAR(static_cast<double>(timeOfDayUs - pc::dos.timeOfDayAtPowerOnUs), 30'000, 2'000);
+  const int64_t after = pc::dos.timeOfDayAtPowerOnUs;
+  hosts::GiveUpLead();  // no lead left: nothing moves
+  EXPECT_NEAR(static_cast<double>(pc::dos.timeOfDayAtPowerOnUs), static_cast<double>(after), 2'000);
 }
 
 }  // namespace
