@@ -34,28 +34,29 @@ struct HeadlessHost final : pc::Host {
   }
 
   void RunDueSteps() {
-    while (next < run->steps.size() && pc::clock.nowUs >= dueUs) {
-      const Step& step = run->steps[next++];
+    const Script& script = run->script;
+    while (next < script.steps.size() && pc::clock.nowUs >= dueUs) {
+      const Step& step = script.steps[next++];
       switch (step.kind) {
         case StepKind::kWait:
           dueUs = pc::clock.nowUs + step.waitUs;
           break;
         case StepKind::kKey:
-          for (uint16_t word : step.keys) pc::TypeKey(word);
+          for (uint32_t i = 0; i < step.count; ++i) pc::TypeKey(script.keys[step.first + i]);
           break;
         case StepKind::kBreak:
           pc::PressBreak();
           break;
         case StepKind::kDump:
-          Output(step.file, DumpJson(std::nullopt));
+          Output(script.files[step.first], DumpJson(std::nullopt));
           break;
         case StepKind::kPng:
-          if (!WriteFramePng(step.file)) Failed(step.file);
+          if (!WriteFramePng(script.files[step.first])) Failed(script.files[step.first]);
           break;
       }
     }
     int64_t alarm = run->limitUs;
-    if (next < run->steps.size()) alarm = std::min(alarm, dueUs);
+    if (next < script.steps.size()) alarm = std::min(alarm, dueUs);
     pc::clock.alarmUs = std::max(alarm, pc::clock.nowUs + 1);
   }
 

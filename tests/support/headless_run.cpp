@@ -13,6 +13,11 @@
 namespace testing_support {
 
 VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) {
+  return RunProgramIn(dir, VYX_BINARY, args);
+}
+
+VyxRun RunProgramIn(const std::string& dir, const std::string& program,
+                    const std::vector<std::string>& args) {
   VyxRun run;
   run.dir = dir;
   std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
@@ -24,7 +29,7 @@ VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) 
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = open("/dev/null", O_RDONLY);
     dup2(out, 1), dup2(err, 2), dup2(in, 0);
-    ExecProgram(VYX_BINARY, args);
+    ExecProgram(program, args);
   }
   int status = 0;
   waitpid(child, &status, 0);
