@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "hosts/dump.h"
+#include "hosts/output_file.h"
 #include "hosts/png_file.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -61,7 +62,7 @@ struct HeadlessHost final : pc::Host {
   }
 
   void Output(const std::string& path, const std::string& text) {
-    if (!WriteFile(path, text)) Failed(path);
+    if (!WriteOutputFile(path, text)) Failed(path);
   }
 
   [[noreturn]] void Failed(const std::string& path) {
@@ -90,7 +91,7 @@ int RunHeadless(const HeadlessRun& run, void (*program)()) {
   pc::host = nullptr;
   if (headless.outputFailed) return kOutputFailedStatus;
   if (exitCode) status = *exitCode;
-  if (!run.dumpPath.empty() && !WriteFile(run.dumpPath, DumpJson(exitCode))) {
+  if (!run.dumpPath.empty() && !WriteOutputFile(run.dumpPath, DumpJson(exitCode))) {
     ReportCannotWrite(run.dumpPath);
     return kOutputFailedStatus;
   }
