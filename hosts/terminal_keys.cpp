@@ -1,5 +1,7 @@
 #include "hosts/terminal_keys.h"
 
+#include <cstring>
+
 #include "pc/keys.h"
 
 namespace hosts {
@@ -44,11 +46,21 @@ std::optional<PcKey> ControlKey(long codepoint) {
   return PcKey{false, pc::ControlKey(static_cast<char>(codepoint))};
 }
 
+// libtermkey 0.22 reports some sequences it cannot parse (ESC [ > A) as a
+// key without filling the key in: its type may hold any bits, which are no
+// value of the enumeration. Taken as a plain number, they match no case.
+int TypeOf(const TermKeyKey& key) {
+  int type;
+  static_assert(sizeof type == sizeof key.type);
+  std::memcpy(&type, &key.type, sizeof type);
+  return type;
+}
+
 }  // namespace
 
 std::optional<PcKey> PcKeyOf(const TermKeyKey& key, bool unicode) {
   const int modifiers = key.modifiers & kModifiers;
-  switch (key.type) {
+  switch (TypeOf(key)) {
     case TERMKEY_TYPE_KEYSYM:
       if ((modifiers & (TERMKEY_KEYMOD_CTRL | TERMKEY_KEYMOD_ALT)) != 0) return std::nullopt;
       for (const SymKey& named : kSyms) {
@@ -60,6 +72,7 @@ std::optional<PcKey> PcKeyOf(const TermKeyKey& key, bool unicode) {
       return PcKey{false, pc::FunctionKey(key.code.number)};
     case TERMKEY_TYPE_UNICODE: {
       const long codepoint = key.code.codepoint;
+      if (codepoint < 0 || codepoint > 0x10FFFF) return std::nullopt;  // not filled in
       if ((modifiers & TERMKEY_KEYMOD_ALT) != 0) return std::nullopt;
       if ((modifiers & TERMKEY_KEYMOD_CTRL) != 0) return ControlKey(codepoint);
       // Without Unicode only ASCII is taken: other bytes are the locale's.
