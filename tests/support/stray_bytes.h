@@ -8,8 +8,8 @@ namespace testing_support {
 
 // Empty when every byte is printable text (valid UTF-8 without C1 controls,
 // or ASCII only when !utf8), a CSI sequence, ESC = / ESC > (keypad modes),
-// CR LF, or a BEL counted into `bells`; else a description of the first
-// stray byte and where it is.
+// CR (the host's own move to a line's start), CR LF, or a BEL counted into
+// `bells`; else a description of the first stray byte and where it is.
 std::string StrayBytes(const std::string& output, bool utf8, int* bells = nullptr);
 
 }  // namespace testing_support
