@@ -47,24 +47,26 @@ std::optional<PcKey> ControlKey(long codepoint) {
 }
 
 // libtermkey 0.22 reports some sequences it cannot parse (ESC [ > A) as a
-// key without filling the key in: its type may hold any bits, which are no
-// value of the enumeration. Taken as a plain number, they match no case.
-int TypeOf(const TermKeyKey& key) {
-  int type;
-  static_assert(sizeof type == sizeof key.type);
-  std::memcpy(&type, &key.type, sizeof type);
-  return type;
+// key without filling the key in: its type and symbol may hold any bits,
+// which are no value of their enumerations. Taken as plain numbers, they
+// match nothing.
+template <typename Enum>
+int NumberOf(const Enum& value) {
+  int number;
+  static_assert(sizeof number == sizeof value);
+  std::memcpy(&number, &value, sizeof number);
+  return number;
 }
 
 }  // namespace
 
 std::optional<PcKey> PcKeyOf(const TermKeyKey& key, bool unicode) {
   const int modifiers = key.modifiers & kModifiers;
-  switch (TypeOf(key)) {
+  switch (NumberOf(key.type)) {
     case TERMKEY_TYPE_KEYSYM:
       if ((modifiers & (TERMKEY_KEYMOD_CTRL | TERMKEY_KEYMOD_ALT)) != 0) return std::nullopt;
       for (const SymKey& named : kSyms) {
-        if (named.sym == key.code.sym) return PcKey{false, named.word};
+        if (named.sym == NumberOf(key.code.sym)) return PcKey{false, named.word};
       }
       return std::nullopt;
     case TERMKEY_TYPE_FUNCTION:

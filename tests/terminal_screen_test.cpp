@@ -201,6 +201,7 @@ TEST(TerminalKeys, AKeyLeftUnfilledIsNoKey) {
       {"a type of no value, negative", -76776, 'A'},
       {"a codepoint beyond Unicode", TERMKEY_TYPE_UNICODE, 0x100000041},
       {"a negative codepoint", TERMKEY_TYPE_UNICODE, -6076574521278595007},
+      {"a symbol of no value", TERMKEY_TYPE_KEYSYM, -1094795586},
   };
   for (const Case& c : cases) {
     TermKeyKey key;
