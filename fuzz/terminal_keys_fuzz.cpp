@@ -30,12 +30,14 @@ void Check(const TermKeyKey& key, bool unicode) {
 }
 
 // libtermkey 0.22 crashes (a wild read in termkey_getkey) on a CSI sequence
-// with an intermediate byte before a key's final byte, such as ESC [ ! D
-// (or the 8-bit CSI 9Bh ! D).
-// Such input is left out here so that the target goes on finding other
-// faults; the terminal host, which hands libtermkey the terminal's input as
-// it comes, still meets it (TerminalInput.DISABLED_... in the tests).
-bool HasIntermediateCsi(const uint8_t* data, size_t size) {
+// with an intermediate byte before its final byte (ESC [ ! D, or the 8-bit
+// CSI 9Bh ! D) and on one with a number too long for an int (ESC [ 1111...
+// u, twenty digits). Such input is left out here so that the target goes on
+// finding other faults; the terminal host, which hands libtermkey the
+// terminal's input as it comes, still meets it (TerminalInput.DISABLED_...
+// in the tests).
+bool TroublesLibtermkey(const uint8_t* data, size_t size) {
+  constexpr int kLongestNumber = 9;
   for (size_t i = 0; i < size; ++i) {
     size_t j;
     if (data[i] == 0x9b) {
@@ -47,8 +49,10 @@ bool HasIntermediateCsi(const uint8_t* data, size_t size) {
     }
     // libtermkey takes every byte up to a final byte (40h-7Eh) into the
     // sequence, ESC and controls included.
-    for (; j < size && (data[j] < 0x40 || data[j] > 0x7e); ++j) {
+    for (int digits = 0; j < size && (data[j] < 0x40 || data[j] > 0x7e); ++j) {
       if (data[j] >= 0x20 && data[j] <= 0x2f) return true;
+      digits = data[j] >= '0' && data[j] <= '9' ? digits + 1 : 0;
+      if (digits > kLongestNumber) return true;
     }
   }
   return false;
@@ -57,7 +61,7 @@ bool HasIntermediateCsi(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0 || HasIntermediateCsi(data + 1, size - 1)) return 0;
+  if (size == 0 || TroublesLibtermkey(data + 1, size - 1)) return 0;
   const bool unicode = (data[0] & 1) != 0;
   const char* term = (data[0] & 2) != 0 ? "xterm-256color" : "linux";
   TermKey* keys = termkey_new_abstract(term, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_CONVERTKP |

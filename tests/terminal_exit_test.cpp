@@ -143,14 +143,15 @@ INSTANTIATE_TEST_SUITE_P(Crashes, TerminalCrash, testing::ValuesIn(kCrashes),
                          });
 
 // Bytes the terminal passes on (a paste, a stray reply) that libtermkey
-// 0.22 cannot parse: ESC [ ! D makes it read a handler from beyond its
-// table and vyx dies of SIGSEGV; ESC [ > A comes back as a key it never
-// filled in. vyx goes on, and ends as asked.
+// 0.22 cannot parse: ESC [ ! D, and ESC [ with a number of twenty digits
+// and u, make it read from beyond its tables and vyx dies of SIGSEGV (so
+// does ESC [ > A outside a UTF-8 locale). vyx goes on, and ends as asked.
 // DISABLED_: the terminal host hands libtermkey its input unfiltered; the
-// remedy (leaving out CSI sequences with intermediate bytes before they
-// reach libtermkey) belongs in the host's input path.
+// remedy (leaving out such CSI sequences before they reach libtermkey)
+// belongs in the host's input path.
 TEST(TerminalInput, DISABLED_SequencesLibtermkeyCannotParseEndNothing) {
-  for (const char* bytes : {"\x1b[!D", "\x9b!A", "\x1b[>A\x1b[?A\x1b[=A"}) {
+  for (const char* bytes :
+       {"\x1b[!D", "\x9b!A", "\x1b[>A\x1b[?A\x1b[=A", "\x1b[11111111111111111111u"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
     PtySession session = StartInPty(DirWithBundledDocument(), {"--terminal"}, {"LC_ALL=C"});
     const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
