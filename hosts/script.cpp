@@ -101,6 +101,7 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
     }
     script.steps.push_back(step);
   }
+  script.steps.shrink_to_fit();  // the run keeps the steps: no room for more
   return true;
 }
 
