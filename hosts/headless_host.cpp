@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "hosts/dump.h"
+#include "hosts/excerpt.h"
 #include "hosts/output_file.h"
 #include "hosts/png_file.h"
 #include "pc/host.h"
@@ -20,7 +21,8 @@ namespace {
 constexpr int kOutputFailedStatus = 1;
 
 void ReportCannotWrite(const std::string& path) {
-  std::fprintf(stderr, "vyx: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  const int error = errno;
+  std::fprintf(stderr, "vyx: cannot write %s: %s\n", Excerpt(path).c_str(), std::strerror(error));
 }
 
 struct HeadlessHost final : pc::Host {

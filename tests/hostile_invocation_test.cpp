@@ -129,6 +129,7 @@ TEST(LongTokens, AreQuotedShortInEveryMessage) {
     std::vector<std::string> args;
     std::string script;  // the script's text, when the fault is in it
     std::string token;   // the faulty token
+    int status = 2;      // refused; 1: a file that cannot be written
   };
   const Case cases[] = {
       {"wait", {}, "wait 1\nwait " + scriptDigits + "\n", scriptDigits},
@@ -141,6 +142,9 @@ TEST(LongTokens, AreQuotedShortInEveryMessage) {
       {"unknown option", {"--" + letters}, "", "--" + letters},
       {"extra argument", {"a", letters}, "", letters},
       {"--script", {"--script", "/" + letters}, "", "/" + letters},
+      {"dump", {}, "dump /" + scriptDigits + "\n", "/" + scriptDigits, 1},
+      {"png", {}, "png /" + scriptDigits + "\n", "/" + scriptDigits, 1},
+      {"--dump", {"--dump", "/" + letters, "--limit", "10"}, "", "/" + letters, 1},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--headless"};
@@ -150,7 +154,7 @@ TEST(LongTokens, AreQuotedShortInEveryMessage) {
     }
     args.insert(args.end(), c.args.begin(), c.args.end());
     const VyxRun run = RunVyxArgs(dir, args);
-    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
     EXPECT_LT(run.err.size(), 200u) << c.name << ": " << run.err.substr(0, 200);
     EXPECT_NE(run.err.find(c.token.substr(0, 40) + "..."), std::string::npos)
         << c.name << ": " << run.err.substr(0, 200);
