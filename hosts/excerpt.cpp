@@ -2,12 +2,12 @@
 
 namespace hosts {
 
-std::string Excerpt(std::string_view token) {
-  if (token.size() <= kExcerptBytes) return std::string(token);
-  size_t end = kExcerptBytes;
+std::string Excerpt(std::string_view token, size_t bytes) {
+  if (token.size() <= bytes) return std::string(token);
+  size_t end = bytes;
   // Back to the first byte of a character (continuation bytes are 10xxxxxx),
   // at most three: no character is longer, whatever bytes the token holds.
-  while (end > kExcerptBytes - 3 && (static_cast<unsigned char>(token[end]) & 0xC0) == 0x80) {
+  while (end + 3 > bytes && (static_cast<unsigned char>(token[end]) & 0xC0) == 0x80) {
     --end;
   }
   return std::string(token.substr(0, end)) + "...";

@@ -8,10 +8,13 @@
 
 namespace hosts {
 
-inline constexpr size_t kExcerptBytes = 40;
+inline constexpr size_t kExcerptBytes = 40;  // of a number, a key, an option
+// Of a file's name: PATH_MAX, so that every name that may name a file
+// shows whole.
+inline constexpr size_t kPathExcerptBytes = 4096;
 
-// `token` itself when it is at most kExcerptBytes long, else its first
-// kExcerptBytes (fewer, to end on a whole UTF-8 character) and "...".
-std::string Excerpt(std::string_view token);
+// `token` itself when it is at most `bytes` long, else its first `bytes`
+// (fewer, to end on a whole UTF-8 character) and "...".
+std::string Excerpt(std::string_view token, size_t bytes = kExcerptBytes);
 
 }  // namespace hosts

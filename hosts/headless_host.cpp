@@ -22,7 +22,8 @@ constexpr int kOutputFailedStatus = 1;
 
 void ReportCannotWrite(const std::string& path) {
   const int error = errno;
-  std::fprintf(stderr, "vyx: cannot write %s: %s\n", Excerpt(path).c_str(), std::strerror(error));
+  std::fprintf(stderr, "vyx: cannot write %s: %s\n", Excerpt(path, kPathExcerptBytes).c_str(),
+               std::strerror(error));
 }
 
 struct HeadlessHost final : pc::Host {

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   // relative path on the command line from the last.
   for (const std::string& folder : line.folders) {
     if (chdir(folder.c_str()) != 0) {
-      return Usage("-C " + hosts::Excerpt(folder) + ": " + std::strerror(errno));
+      return Usage("-C " + hosts::Excerpt(folder, hosts::kPathExcerptBytes) + ": " +
+                   std::strerror(errno));
     }
   }
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     run.pngPath = line.pngPath;
     if (!line.scriptPath.empty()) {
       std::string text, error;
-      const std::string name = hosts::Excerpt(line.scriptPath);
+      const std::string name = hosts::Excerpt(line.scriptPath, hosts::kPathExcerptBytes);
       if (!hosts::ReadScriptFile(line.scriptPath, text, error)) {
         return Usage("cannot read script " + name + ": " + error);
       }

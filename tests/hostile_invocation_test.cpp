@@ -113,38 +113,44 @@ TEST(Excerpt, CutsLongTokensOnACharacterBoundary) {
   EXPECT_EQ(hosts::Excerpt(std::string(41, 'x')), std::string(40, 'x') + "...");
   EXPECT_EQ(hosts::Excerpt(std::string(39, 'x') + "čččč"), std::string(39, 'x') + "...");
   EXPECT_EQ(hosts::Excerpt(std::string(38, 'x') + "✓✓"), std::string(38, 'x') + "...");
+  EXPECT_EQ(hosts::Excerpt(std::string(5000, 'x'), 4096), std::string(4096, 'x') + "...");
   // Bytes that are no UTF-8 are cut all the same, never to nothing.
   EXPECT_EQ(hosts::Excerpt(std::string(50, '\x80')), std::string(37, '\x80') + "...");
 }
 
 // A token of 100,000 bytes (as long as one argument may be) anywhere on
 // the command line or 10 MiB on a script line: the message quotes its first
-// 40 characters.
+// 40 characters, or the first 4,096 of a file's name (the longest that may
+// name a file), so that a long but real path still shows whole.
 TEST(LongTokens, AreQuotedShortInEveryMessage) {
   const std::string dir = DirWithBundledDocument();
-  const std::string digits(100'000, '7'), letters(100'000, 'q');
-  const std::string scriptDigits(10 << 20, '9');
+  const std::string digits(100'000, '7'), letters(100'000, 'q'), path = "/" + letters;
+  const std::string scriptDigits(10 << 20, '9'), scriptPath = "/" + scriptDigits;
+  constexpr size_t kWord = 40, kPath = 4096;
   struct Case {
     const char* name;
-    std::vector<std::string> args;
-    std::string script;  // the script's text, when the fault is in it
-    std::string token;   // the faulty token
-    int status = 2;      // refused; 1: a file that cannot be written
+    std::vector<std::string> args;  // after --headless (and the script)
+    std::string script;             // the script's text, when the fault is in it
+    std::string token;              // the faulty token
+    size_t quoted;                  // how much of it the message shows
+    int status = 2;                 // refused; 1: a file that cannot be read or written
   };
   const Case cases[] = {
-      {"wait", {}, "wait 1\nwait " + scriptDigits + "\n", scriptDigits},
-      {"key", {}, "key Up " + scriptDigits + "\n", scriptDigits},
-      {"step", {}, scriptDigits + " 5\n", scriptDigits},
-      {"--clock", {"--clock", digits}, "", digits},
-      {"--memory", {"--memory", digits}, "", digits},
-      {"--limit=", {"--limit=" + letters}, "", letters},
-      {"--scale", {"--scale", digits}, "", digits},
-      {"unknown option", {"--" + letters}, "", "--" + letters},
-      {"extra argument", {"a", letters}, "", letters},
-      {"--script", {"--script", "/" + letters}, "", "/" + letters},
-      {"dump", {}, "dump /" + scriptDigits + "\n", "/" + scriptDigits, 1},
-      {"png", {}, "png /" + scriptDigits + "\n", "/" + scriptDigits, 1},
-      {"--dump", {"--dump", "/" + letters, "--limit", "10"}, "", "/" + letters, 1},
+      {"wait", {}, "wait 1\nwait " + scriptDigits + "\n", scriptDigits, kWord},
+      {"key", {}, "key Up " + scriptDigits + "\n", scriptDigits, kWord},
+      {"step", {}, scriptDigits + " 5\n", scriptDigits, kWord},
+      {"--clock", {"--clock", digits}, "", digits, kWord},
+      {"--memory", {"--memory", digits}, "", digits, kWord},
+      {"--limit=", {"--limit=" + letters}, "", letters, kWord},
+      {"--scale", {"--scale", digits}, "", digits, kWord},
+      {"unknown option", {"--" + letters}, "", "--" + letters, kWord},
+      {"extra argument", {"a", letters}, "", letters, kWord},
+      {"--script", {"--script", path}, "", path, kPath},
+      {"dump", {}, "dump " + scriptPath + "\n", scriptPath, kPath, 1},
+      {"png", {}, "png " + scriptPath + "\n", scriptPath, kPath, 1},
+      {"--dump", {"--dump", path, "--limit", "10"}, "", path, kPath, 1},
+      {"-C", {"-C", path}, "", path, kPath},
+      {"FILE", {path}, "", path, kPath, 1},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--headless"};
@@ -155,23 +161,9 @@ TEST(LongTokens, AreQuotedShortInEveryMessage) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const VyxRun run = RunVyxArgs(dir, args);
     EXPECT_EQ(run.status, c.status) << c.name;
-    EXPECT_LT(run.err.size(), 200u) << c.name << ": " << run.err.substr(0, 200);
-    EXPECT_NE(run.err.find(c.token.substr(0, 40) + "..."), std::string::npos)
+    EXPECT_LT(run.err.size(), c.quoted + 160) << c.name << ": " << run.err.substr(0, 200);
+    EXPECT_NE(run.err.find(c.token.substr(0, c.quoted) + "..."), std::string::npos)
         << c.name << ": " << run.err.substr(0, 200);
-  }
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    int status;
-  } elsewhere[] = {
-      {"-C", {"-C", "/" + letters, "--headless"}, 2},
-      {"FILE", {"--headless", "/" + letters}, 1},
-  };
-  for (const auto& c : elsewhere) {
-    const VyxRun run = RunVyxArgs(dir, c.args);
-    EXPECT_EQ(run.status, c.status) << c.name;
-    EXPECT_LT(run.err.size(), 200u) << c.name << ": " << run.err.substr(0, 200);
-    EXPECT_NE(run.err.find("/" + letters.substr(0, 39) + "..."), std::string::npos) << c.name;
   }
 }
 
