@@ -1,19 +1,44 @@
-// libFuzzer target: any text either parses into steps or is refused with a
-// message that names its line.
+// libFuzzer target: any text either parses into steps whose keys and files
+// are in the script's tables, or is refused with one short message that
+// names its line.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "hosts/script.h"
 
+namespace {
+
+constexpr size_t kLongestMessage = 120;  // "line N: " and a quoted excerpt
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);
-  std::vector<hosts::Step> steps;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  hosts::Script script;
   std::string error;
-  if (!hosts::ParseScript(text, steps, error) && error.rfind("line ", 0) != 0) std::abort();
-  for (const hosts::Step& step : steps) {
-    if (step.line < 1 || step.waitUs < 0) std::abort();
+  if (!hosts::ParseScript(text, script, error)) {
+    if (error.rfind("line ", 0) != 0 || error.size() > kLongestMessage) std::abort();
+    return 0;
   }
+  size_t keys = 0, files = 0;
+  for (const hosts::Step& step : script.steps) {
+    if (step.line < 1 || step.waitUs < 0) std::abort();
+    switch (step.kind) {
+      case hosts::StepKind::kKey:
+        if (step.first != keys || step.count == 0) std::abort();
+        keys += step.count;
+        break;
+      case hosts::StepKind::kDump:
+      case hosts::StepKind::kPng:
+        if (step.first != files || script.files[files].empty()) std::abort();
+        ++files;
+        break;
+      default:
+        break;
+    }
+  }
+  if (keys != script.keys.size() || files != script.files.size()) std::abort();
   return 0;
 }

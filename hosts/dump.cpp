@@ -1,6 +1,5 @@
 #include "hosts/dump.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "pc/adapter.h"
@@ -55,13 +54,6 @@ std::string DumpJson(std::optional<int> exitCode) {
   dump["writes"] = a.writes;
   dump["stdout"] = pc::dos.stdoutText;
   return dump.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-}
-
-bool WriteFile(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return std::fclose(file) == 0 && ok;
 }
 
 }  // namespace hosts

@@ -9,7 +9,4 @@ namespace hosts {
 // The dump of the PC as it is now; `exitCode` is null while the program runs.
 std::string DumpJson(std::optional<int> exitCode);
 
-// Writes `text` to `path`; false (with errno set) when it cannot.
-bool WriteFile(const std::string& path, const std::string& text);
-
 }  // namespace hosts

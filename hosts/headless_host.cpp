@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "hosts/dump.h"
+#include "hosts/excerpt.h"
+#include "hosts/output_file.h"
 #include "hosts/png_file.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -19,7 +21,9 @@ namespace {
 constexpr int kOutputFailedStatus = 1;
 
 void ReportCannotWrite(const std::string& path) {
-  std::fprintf(stderr, "vyx: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  const int error = errno;
+  std::fprintf(stderr, "vyx: cannot write %s: %s\n", Excerpt(path, kPathExcerptBytes).c_str(),
+               std::strerror(error));
 }
 
 struct HeadlessHost final : pc::Host {
@@ -34,33 +38,34 @@ struct HeadlessHost final : pc::Host {
   }
 
   void RunDueSteps() {
-    while (next < run->steps.size() && pc::clock.nowUs >= dueUs) {
-      const Step& step = run->steps[next++];
+    const Script& script = run->script;
+    while (next < script.steps.size() && pc::clock.nowUs >= dueUs) {
+      const Step& step = script.steps[next++];
       switch (step.kind) {
         case StepKind::kWait:
           dueUs = pc::clock.nowUs + step.waitUs;
           break;
         case StepKind::kKey:
-          for (uint16_t word : step.keys) pc::TypeKey(word);
+          for (uint32_t i = 0; i < step.count; ++i) pc::TypeKey(script.keys[step.first + i]);
           break;
         case StepKind::kBreak:
           pc::PressBreak();
           break;
         case StepKind::kDump:
-          Output(step.file, DumpJson(std::nullopt));
+          Output(script.files[step.first], DumpJson(std::nullopt));
           break;
         case StepKind::kPng:
-          if (!WriteFramePng(step.file)) Failed(step.file);
+          if (!WriteFramePng(script.files[step.first])) Failed(script.files[step.first]);
           break;
       }
     }
     int64_t alarm = run->limitUs;
-    if (next < run->steps.size()) alarm = std::min(alarm, dueUs);
+    if (next < script.steps.size()) alarm = std::min(alarm, dueUs);
     pc::clock.alarmUs = std::max(alarm, pc::clock.nowUs + 1);
   }
 
   void Output(const std::string& path, const std::string& text) {
-    if (!WriteFile(path, text)) Failed(path);
+    if (!WriteOutputFile(path, text)) Failed(path);
   }
 
   [[noreturn]] void Failed(const std::string& path) {
@@ -89,7 +94,7 @@ int RunHeadless(const HeadlessRun& run, void (*program)()) {
   pc::host = nullptr;
   if (headless.outputFailed) return kOutputFailedStatus;
   if (exitCode) status = *exitCode;
-  if (!run.dumpPath.empty() && !WriteFile(run.dumpPath, DumpJson(exitCode))) {
+  if (!run.dumpPath.empty() && !WriteOutputFile(run.dumpPath, DumpJson(exitCode))) {
     ReportCannotWrite(run.dumpPath);
     return kOutputFailedStatus;
   }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "hosts/script.h"
 #include "pc/power.h"
@@ -15,7 +14,7 @@ inline constexpr int kTimeLimitStatus = 124;
 inline constexpr int64_t kDefaultLimitMs = 60'000;
 
 struct HeadlessRun {
-  std::vector<Step> steps;
+  Script script;
   int64_t limitUs = kDefaultLimitMs * 1000;
   std::string dumpPath;  // final state, if set
   std::string pngPath;   // final frame, if set

@@ -8,7 +8,8 @@
 namespace hosts {
 
 // Writes `width` x `height` pixels of 3 bytes R, G, B, rows top to bottom.
-// False, with errno telling why, when the file cannot be written.
+// The file is replaced at once (hosts/output_file.h); false, with errno
+// telling why, when it cannot be written.
 bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height);
 
 // Renders the frame the display shows now and writes it to `path`.

@@ -5,26 +5,36 @@
 //   break          Ctrl-Break
 //   dump FILE      write the PC's state now
 //   png FILE       write the frame the display shows now
+//
+// A step is a few bytes whatever it holds (a day of waits is a long
+// script): keys and file names live in tables of the script beside it.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hosts {
 
-enum class StepKind { kWait, kKey, kBreak, kDump, kPng };
+enum class StepKind : uint8_t { kWait, kKey, kBreak, kDump, kPng };
 
 struct Step {
   StepKind kind;
-  int line;                    // 1-based line of the script
-  int64_t waitUs;              // kWait
-  std::vector<uint16_t> keys;  // kKey: BIOS keyboard words
-  std::string file;            // kDump, kPng
+  uint32_t line;   // 1-based line of the script
+  uint32_t first;  // kKey: its first key in Script::keys; kDump, kPng: its file in Script::files
+  uint32_t count;  // kKey: how many keys
+  int64_t waitUs;  // kWait
 };
 
-// Parses a whole script. On a fault returns false with `error` naming the
-// line ("LINE: what is wrong").
-bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error);
+struct Script {
+  std::vector<Step> steps;
+  std::vector<uint16_t> keys;      // BIOS keyboard words of all key steps, in order
+  std::vector<std::string> files;  // the files of dump and png steps
+};
+
+// Parses a whole script into `script` (which starts empty). On a fault
+// returns false with `error` naming the line ("line N: what is wrong").
+bool ParseScript(std::string_view text, Script& script, std::string& error);
 
 }  // namespace hosts

@@ -1,5 +1,7 @@
 #include "hosts/terminal_keys.h"
 
+#include <cstring>
+
 #include "pc/keys.h"
 
 namespace hosts {
@@ -68,15 +70,27 @@ std::optional<PcKey> ControlKey(long codepoint) {
   return PcKey{false, pc::ControlKey(static_cast<char>(codepoint))};
 }
 
+// libtermkey 0.22 reports some sequences it cannot parse (ESC [ > A) as a
+// key without filling the key in: its type and symbol may hold any bits,
+// which are no value of their enumerations. Taken as plain numbers, they
+// match nothing.
+template <typename Enum>
+int NumberOf(const Enum& value) {
+  int number;
+  static_assert(sizeof number == sizeof value);
+  std::memcpy(&number, &value, sizeof number);
+  return number;
+}
+
 }  // namespace
 
 std::optional<PcKey> PcKeyOf(const TermKeyKey& key, bool unicode) {
   const int modifiers = key.modifiers & kModifiers;
-  switch (key.type) {
+  switch (NumberOf(key.type)) {
     case TERMKEY_TYPE_KEYSYM:
       if ((modifiers & (TERMKEY_KEYMOD_CTRL | TERMKEY_KEYMOD_ALT)) != 0) return std::nullopt;
       for (const SymKey& named : kSyms) {
-        if (named.sym == key.code.sym) return PcKey{false, named.word};
+        if (named.sym == NumberOf(key.code.sym)) return PcKey{false, named.word};
       }
       for (const KeypadCharacter& typed : kKeypadCharacters) {
         if (typed.sym == key.code.sym) {
@@ -89,6 +103,7 @@ std::optional<PcKey> PcKeyOf(const TermKeyKey& key, bool unicode) {
       return PcKey{false, pc::FunctionKey(key.code.number)};
     case TERMKEY_TYPE_UNICODE: {
       const long codepoint = key.code.codepoint;
+      if (codepoint < 0 || codepoint > 0x10FFFF) return std::nullopt;  // not filled in
       if ((modifiers & TERMKEY_KEYMOD_ALT) != 0) return std::nullopt;
       if ((modifiers & TERMKEY_KEYMOD_CTRL) != 0) return ControlKey(codepoint);
       // Without Unicode only ASCII is taken: other bytes are the locale's.

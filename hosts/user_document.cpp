@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "hosts/excerpt.h"
 #include "pack/file_for_viewer.h"
 
 namespace hosts {
@@ -63,7 +64,7 @@ bool ServeUserFile(const std::string& path, const char* name, pc::ServedFile& se
                    std::string& error) {
   std::string bytes;
   if (!ReadAll(path, bytes)) {
-    error = path + ": cannot read: " + std::strerror(errno);
+    error = Excerpt(path, kPathExcerptBytes) + ": cannot read: " + std::strerror(errno);
     return false;
   }
   served.name = name;

@@ -37,7 +37,9 @@ for page in vyx vyx-pack; do
   man_page=$prefix/share/man/man1/$page.1
   groff -ww -man -z "$man_page" 2>"$work/groff.err" || fail "groff failed on $page.1"
   [ -s "$work/groff.err" ] && fail "groff warns on $page.1: $(cat "$work/groff.err")"
-  MANWIDTH=80 man -l "$man_page" >"$work/$page.txt" 2>"$work/man.err" || fail "man -l $page.1"
+  # Wide enough for the prefix, which is as long as the build folder's path
+  # (the installed pages name /usr/share/vyx; package_test.sh reads them at 80).
+  MANWIDTH=250 man -l "$man_page" >"$work/$page.txt" 2>"$work/man.err" || fail "man -l $page.1"
   [ -s "$work/man.err" ] && fail "man -l warns on $page.1: $(cat "$work/man.err")"
   grep -q 'EXIT STATUS' "$work/$page.txt" || fail "$page.1 has no EXIT STATUS"
   grep -qF "$prefix/share/vyx" "$work/$page.txt" || fail "$page.1 does not name the prefix"

@@ -63,7 +63,7 @@ struct Outcome {
 Outcome RunOnce() {
   hosts::HeadlessRun run;
   std::string error;
-  EXPECT_TRUE(hosts::ParseScript("wait 2000\nkey x\n", run.steps, error)) << error;
+  EXPECT_TRUE(hosts::ParseScript("wait 2000\nkey x\n", run.script, error)) << error;
   run.power.timeOfDayUs = (23 * 3600 + 59 * 60 + 59) * 1'000'000LL;
   Outcome outcome{hosts::RunHeadless(run, TouchEverything), hosts::DumpJson(std::nullopt),
                   std::vector<uint8_t>(pc::kFrameBytes)};

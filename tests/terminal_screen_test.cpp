@@ -7,6 +7,7 @@
 #include <termkey.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -272,6 +273,32 @@ TEST(TerminalKeys, KeySequencesBecomePcKeys) {
     }
     termkey_destroy(keys);
     EXPECT_EQ(words, c.words);
+  }
+}
+
+// libtermkey reports some sequences it does not understand (ESC [ > A) as
+// keys it never filled in: whatever bits stand in them give no PC key.
+TEST(TerminalKeys, AKeyLeftUnfilledIsNoKey) {
+  struct Case {
+    const char* what;
+    int type;
+    long codepoint;
+  };
+  const Case cases[] = {
+      {"a type of no value", 251915969, 'A'},
+      {"a type of no value, negative", -76776, 'A'},
+      {"a codepoint beyond Unicode", TERMKEY_TYPE_UNICODE, 0x100000041},
+      {"a negative codepoint", TERMKEY_TYPE_UNICODE, -6076574521278595007},
+      {"a symbol of no value", TERMKEY_TYPE_KEYSYM, -1094795586},
+  };
+  for (const Case& c : cases) {
+    TermKeyKey key;
+    std::memset(&key, 0, sizeof key);
+    std::memcpy(&key.type, &c.type, sizeof c.type);
+    key.code.codepoint = c.codepoint;
+    for (bool unicode : {true, false}) {
+      EXPECT_FALSE(hosts::PcKeyOf(key, unicode).has_value()) << c.what;
+    }
   }
 }
 

@@ -14,6 +14,11 @@
 namespace testing_support {
 
 VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) {
+  return RunProgramIn(dir, VYX_BINARY, args);
+}
+
+VyxRun RunProgramIn(const std::string& dir, const std::string& program,
+                    const std::vector<std::string>& args) {
   VyxRun run;
   run.dir = dir;
   std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
@@ -28,7 +33,7 @@ VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) 
     // No desktop: a run without a host option takes the terminal, as in CI.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    ExecProgram(VYX_BINARY, args);
+    ExecProgram(program, args);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -23,6 +23,11 @@ VyxRun RunVyx(const std::string& dir, const std::string& script,
 // display.
 VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args);
 
+// Runs `program` (a shell, to set limits or feed standard input) with `args`
+// in `dir`, as RunVyxArgs runs vyx.
+VyxRun RunProgramIn(const std::string& dir, const std::string& program,
+                    const std::vector<std::string>& args);
+
 // A folder holding a copy of the bundled document.
 std::string DirWithBundledDocument();
 

@@ -67,8 +67,8 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
       while (j < n && byte(j) >= 0x20 && byte(j) <= 0x2F) ++j;  // intermediates
       if (j >= n || byte(j) < 0x40 || byte(j) > 0x7E) return Stray(output, i, "unfinished CSI");
       i = j + 1;
-    } else if (c == '\r' && i + 1 < n && byte(i + 1) == '\n') {
-      i += 2;
+    } else if (c == '\r') {
+      i += i + 1 < n && byte(i + 1) == '\n' ? 2 : 1;  // a move to the line's start
     } else if (c == '\n') {  // a line feed: the scroll of a region
       ++i;
     } else if (c == 0x07 && bells != nullptr) {

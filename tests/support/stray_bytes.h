@@ -9,8 +9,9 @@ namespace testing_support {
 // Empty when every byte is printable text (valid UTF-8 without C1 controls,
 // or ASCII only when !utf8), a CSI sequence, ESC = / ESC > (keypad modes),
 // ESC M (reverse index), an OSC ended by BEL, the Linux console's palette
-// (ESC ] P nrrggbb, ESC ] R), CR LF or LF, or a BEL counted into `bells`; else a
-// description of the first stray byte and where it is.
+// (ESC ] P nrrggbb, ESC ] R), CR (the host's own move to a line's start),
+// CR LF or LF, or a BEL counted into `bells`; else a description of the
+// first stray byte and where it is.
 std::string StrayBytes(const std::string& output, bool utf8, int* bells = nullptr);
 
 }  // namespace testing_support

@@ -1,0 +1,50 @@
+// libFuzzer target: any command line (the input's NUL-separated words) is
+// parsed without an exception escaping, and a refusal is a short message
+// that quotes long arguments only in part.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "hosts/command_line.h"
+#include "hosts/excerpt.h"
+
+namespace {
+
+constexpr size_t kOwnWords = 400;   // the longest message without the arguments
+constexpr size_t kAroundAWord = 8;  // quotes, a blank, "--"
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> words = {"vyx"};
+  std::string word;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      words.push_back(word);
+      word.clear();
+    } else {
+      word += static_cast<char>(data[i]);
+    }
+  }
+  words.push_back(word);
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  const hosts::ParsedCommandLine parsed =
+      hosts::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+  if (!parsed.exitStatus) {
+    if (!parsed.err.empty() || !parsed.out.empty()) std::abort();
+    return 0;
+  }
+  if (*parsed.exitStatus != 0 && *parsed.exitStatus != hosts::kUsageStatus) std::abort();
+  if (*parsed.exitStatus == hosts::kUsageStatus) {
+    // A message of its own, and each argument quoted at most once in part.
+    size_t bound = kOwnWords;
+    for (size_t i = 1; i < words.size(); ++i) {
+      bound += std::min(words[i].size(), hosts::kExcerptBytes + 3) + kAroundAWord;
+    }
+    if (parsed.err.empty() || parsed.err.size() > bound) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,51 @@
+// libFuzzer target: any UTF-8 source (or any bytes) either packs into a data
+// file the viewer reads as the author meant, which unpacks back to the same
+// file, or is refused with faults on lines of the source; leniently it
+// always packs.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "pack/format.h"
+#include "pack/pack_source.h"
+#include "pack/unpack.h"
+
+namespace {
+
+// CR LF after every line, none longer than the viewer keeps, no text end.
+void CheckDataFile(std::string_view bytes, bool lenient) {
+  if (bytes.find(static_cast<char>(pack::kEndOfText)) != std::string_view::npos) std::abort();
+  if (!bytes.empty() && !bytes.ends_with("\r\n")) std::abort();
+  size_t lines = 0;
+  for (size_t start = 0; start < bytes.size(); ++lines) {
+    const size_t end = bytes.find("\r\n", start);
+    if (end == std::string_view::npos) std::abort();
+    if (!lenient && end - start > pack::kMaxLineBytes) std::abort();
+    if (bytes.substr(start, end - start).find('\r') != std::string_view::npos) std::abort();
+    start = end + 2;
+  }
+  if (!lenient && lines > pack::kMaxLines) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const pack::PackOptions options{.padding = (data[0] & 1) != 0, .lenient = (data[0] & 2) != 0};
+  const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
+  const pack::Packed packed = pack::PackSource(source, options);
+  if (!packed.faults.empty()) {
+    if (options.lenient || !packed.bytes.empty()) std::abort();
+    for (const pack::Fault& fault : packed.faults) {
+      if (fault.line < 1 || fault.column < 1 || fault.what.empty()) std::abort();
+    }
+    return 0;
+  }
+  CheckDataFile(packed.bytes, options.lenient);
+  if (!options.lenient) {
+    const pack::Unpacked unpacked = pack::UnpackDataFile(packed.bytes);
+    const pack::PackOptions again{.padding = unpacked.padded};
+    if (pack::PackSource(unpacked.source, again).bytes != packed.bytes) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,167 @@
+// Every way out of the terminal host gives the terminal back as it was
+// (the terminal closed under it: TerminalRun.AHangUpEndsTheRun):
+// its modes (what `stty -g` shows), the cursor shown, colours reset, the
+// keypad and cursor keys out of application mode, the alternate screen left
+// if it was entered. Judged from the terminal's modes and from the last
+// word of each setting in the bytes vyx wrote.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/fixture_files.h"
+#include "support/headless_run.h"
+#include "support/pty_session.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr int kSafetyMs = 20'000;
+constexpr int kSettleMs = 1500;  // past the fade-in: the viewer waits for keys
+
+struct Setting {
+  const char* what;
+  std::vector<std::string> on, off;  // the sequences that set it and reset it
+};
+
+const Setting kSettings[] = {
+    {"cursor shown", {"\x1b[?25l"}, {"\x1b[?25h"}},
+    {"keypad mode off", {"\x1b="}, {"\x1b>"}},
+    {"cursor keys mode off", {"\x1b[?1h"}, {"\x1b[?1l"}},
+    {"alternate screen left",
+     {"\x1b[?1049h", "\x1b[?47h", "\x1b[?1047h"},
+     {"\x1b[?1049l", "\x1b[?47l", "\x1b[?1047l"}},
+    {"synchronized update ended", {"\x1b[?2026h"}, {"\x1b[?2026l"}},
+};
+
+size_t LastOf(const std::string& output, const std::vector<std::string>& sequences) {
+  size_t last = std::string::npos;
+  for (const std::string& s : sequences) {
+    const size_t at = output.rfind(s);
+    if (at != std::string::npos && (last == std::string::npos || at > last)) last = at;
+  }
+  return last;
+}
+
+// The parameters of the last SGR sequence (ESC [ ... m) in `output`;
+// "none" when there is none.
+std::string LastSgr(const std::string& output) {
+  std::string last = "none";
+  for (size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < output.size() && output[end] >= 0x20 && output[end] <= 0x3F) ++end;
+    if (end < output.size() && output[end] == 'm') last = output.substr(at + 2, end - at - 2);
+  }
+  return last;
+}
+
+// Empty when the output leaves every setting reset; else what is left set.
+std::string LeftSet(const std::string& output) {
+  std::string left;
+  for (const Setting& s : kSettings) {
+    const size_t on = LastOf(output, s.on), off = LastOf(output, s.off);
+    if (on != std::string::npos && (off == std::string::npos || off < on)) {
+      left += std::string("not ") + s.what + "; ";
+    }
+  }
+  const std::string sgr = LastSgr(output);
+  if (sgr != "0" && !sgr.empty() && sgr != "none") left += "colours left at ESC[" + sgr + "m";
+  return left;
+}
+
+struct WayOut {
+  const char* name;
+  int signal;         // sent to vyx; 0: bytes written to the terminal
+  const char* bytes;  // typed, when no signal
+  int status;
+  bool hangUp = false;  // the terminal's master side closed
+};
+
+const WayOut kWaysOut[] = {
+    {"Esc", 0, "\x1b", 255},
+    {"CtrlC", 0, "\x03", 255},
+    {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
+    {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
+    {"SIGINT", SIGINT, nullptr, 128 + SIGINT},
+};
+
+// The crash signals end vyx by the signal itself (its core dump and exit
+// status kept), the terminal restored on the way.
+const WayOut kCrashes[] = {
+    {"SIGQUIT", SIGQUIT, nullptr, 128 + SIGQUIT}, {"SIGSEGV", SIGSEGV, nullptr, 128 + SIGSEGV},
+    {"SIGABRT", SIGABRT, nullptr, 128 + SIGABRT}, {"SIGBUS", SIGBUS, nullptr, 128 + SIGBUS},
+    {"SIGFPE", SIGFPE, nullptr, 128 + SIGFPE},
+};
+
+void PrintTo(const WayOut& w, std::ostream* out) {
+  *out << w.name;
+}
+
+void ExpectTerminalRestored(const WayOut& way) {
+  PtySession session = StartInPty(DirWithBundledDocument(), {"--terminal"}, {"LC_ALL=C.UTF-8"});
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
+  while (std::chrono::steady_clock::now() < settled && !session.ended) ReadPty(session, 50);
+  ASSERT_FALSE(session.output.empty()) << "vyx drew nothing";
+  if (way.signal != 0) {
+    kill(session.pid, way.signal);
+  } else {
+    WritePty(session, way.bytes);
+  }
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), way.status);
+  EXPECT_TRUE(SameModes(PtyModes(session), session.startModes)) << "the terminal's modes";
+  EXPECT_EQ(LeftSet(session.output), "");
+  ClosePty(session);
+}
+
+class TerminalExit : public testing::TestWithParam<WayOut> {};
+
+TEST_P(TerminalExit, GivesTheTerminalBack) {
+  ExpectTerminalRestored(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalExit, testing::ValuesIn(kWaysOut),
+                         [](const testing::TestParamInfo<WayOut>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// DISABLED_: the terminal host has no handler for the crash signals yet, so
+// they leave the terminal raw, the cursor hidden and the keypad on; enabled
+// with that handler.
+class TerminalCrash : public testing::TestWithParam<WayOut> {};
+
+TEST_P(TerminalCrash, DISABLED_GivesTheTerminalBack) {
+  ExpectTerminalRestored(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, TerminalCrash, testing::ValuesIn(kCrashes),
+                         [](const testing::TestParamInfo<WayOut>& param) {
+                           return std::string(param.param.name);
+                         });
+
+// Bytes the terminal passes on (a paste, a stray reply) that libtermkey
+// 0.22 cannot parse: ESC [ ! D, and ESC [ with a number of twenty digits
+// and u, make it read from beyond its tables and vyx dies of SIGSEGV (so
+// does ESC [ > A outside a UTF-8 locale). vyx goes on, and ends as asked.
+// DISABLED_: the terminal host hands libtermkey its input unfiltered; the
+// remedy (leaving out such CSI sequences before they reach libtermkey)
+// belongs in the host's input path.
+TEST(TerminalInput, DISABLED_SequencesLibtermkeyCannotParseEndNothing) {
+  for (const char* bytes :
+       {"\x1b[!D", "\x9b!A", "\x1b[>A\x1b[?A\x1b[=A", "\x1b[11111111111111111111u"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+    PtySession session = StartInPty(DirWithBundledDocument(), {"--terminal"}, {"LC_ALL=C"});
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
+    while (std::chrono::steady_clock::now() < settled && !session.ended) ReadPty(session, 50);
+    WritePty(session, bytes);
+    ReadPty(session, 500);
+    kill(session.pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + SIGTERM);
+    ClosePty(session);
+  }
+}
+
+}  // namespace
