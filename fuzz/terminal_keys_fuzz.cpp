@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <string>
 
+#include "hosts/terminal_input_filter.h"
 #include "hosts/terminal_keys.h"
 #include "pc/keys.h"
 
@@ -29,40 +31,18 @@ void Check(const TermKeyKey& key, bool unicode) {
   if (pcKey && !pcKey->isBreak && known.count(pcKey->word) == 0) std::abort();
 }
 
-// libtermkey 0.22 crashes (a wild read in termkey_getkey) on a CSI sequence
-// with an intermediate byte before its final byte (ESC [ ! D, or the 8-bit
-// CSI 9Bh ! D) and on one with a number too long for an int (ESC [ 1111...
-// u, twenty digits). Such input is left out here so that the target goes on
-// finding other faults; the terminal host, which hands libtermkey the
-// terminal's input as it comes, still meets it (TerminalInput.DISABLED_...
-// in the tests).
-bool TroublesLibtermkey(const uint8_t* data, size_t size) {
-  constexpr int kLongestNumber = 9;
-  for (size_t i = 0; i < size; ++i) {
-    size_t j;
-    if (data[i] == 0x9b) {
-      j = i + 1;
-    } else if (data[i] == 0x1b && i + 1 < size && data[i + 1] == '[') {
-      j = i + 2;
-    } else {
-      continue;
-    }
-    // libtermkey takes every byte up to a final byte (40h-7Eh) into the
-    // sequence, ESC and controls included.
-    for (int digits = 0; j < size && (data[j] < 0x40 || data[j] > 0x7e); ++j) {
-      if (data[j] >= 0x20 && data[j] <= 0x2f) return true;
-      digits = data[j] >= '0' && data[j] <= '9' ? digits + 1 : 0;
-      if (digits > kLongestNumber) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0 || TroublesLibtermkey(data + 1, size - 1)) return 0;
+  if (size == 0) return 0;
   const bool unicode = (data[0] & 1) != 0;
+  // As the terminal host does: what libtermkey cannot parse is left out.
+  hosts::TerminalInputFilter filter{unicode, 0, {}, false};
+  std::string input(1, static_cast<char>(data[0]));  // the first byte says how to feed it
+  hosts::FilterTerminalInput(filter, {reinterpret_cast<const char*>(data + 1), size - 1}, input);
+  hosts::FlushTerminalInput(filter, input);
+  data = reinterpret_cast<const uint8_t*>(input.data());
+  size = input.size();
   const char* term = (data[0] & 2) != 0 ? "xterm-256color" : "linux";
   TermKey* keys = termkey_new_abstract(term, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_CONVERTKP |
                                                  (unicode ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW));

@@ -21,6 +21,7 @@
 
 #include "hosts/locale_charset.h"
 #include "hosts/pacing.h"
+#include "hosts/terminal_input_filter.h"
 #include "hosts/terminal_keys.h"
 #include "hosts/terminal_screen.h"
 #include "hosts/terminal_type.h"
@@ -64,23 +65,24 @@ struct Terminal {
   struct sigaction previousCrash[kCrashes];
   char crashBytes[128];  // what gives the terminal back, made in advance
   size_t crashLength;
-  TerminalType type;          // what the terminal takes
-  TerminalStyle style;        // colours and characters the terminal takes
-  LocaleCharset charset;      // the locale's set, outside UTF-8
-  bool keepScreen;            // the last screen stays: no alternate screen
-  bool breakPressed;          // a Ctrl-Break reached the PC
-  TerminalState state;        // what the terminal shows
-  pc::ScreenSeen seen;        // the adapter state it was made from
-  std::string frameBytes;     // one frame's output, sent in one write
-  int columns, rows;          // the terminal's size
-  bool tooSmall;              // the size notice stands in for the screen
-  bool noticeShown;           // the size notice is what the terminal shows
-  size_t tonesRung;           // speaker log entries already rung
-  bool coloursPending;        // colours changed since they were last shown
-  int64_t coloursShownFrame;  // the frame they were last shown in
-  int64_t escapeDeadlineUs;   // when a partial key sequence is forced; 0 none
-  bool keyArrived;            // a key reached the PC since the last burst was shown
-  bool hungUp;                // the terminal has gone
+  TerminalType type;                // what the terminal takes
+  TerminalStyle style;              // colours and characters the terminal takes
+  LocaleCharset charset;            // the locale's set, outside UTF-8
+  bool keepScreen;                  // the last screen stays: no alternate screen
+  bool breakPressed;                // a Ctrl-Break reached the PC
+  TerminalState state;              // what the terminal shows
+  pc::ScreenSeen seen;              // the adapter state it was made from
+  std::string frameBytes;           // one frame's output, sent in one write
+  int columns, rows;                // the terminal's size
+  bool tooSmall;                    // the size notice stands in for the screen
+  bool noticeShown;                 // the size notice is what the terminal shows
+  size_t tonesRung;                 // speaker log entries already rung
+  bool coloursPending;              // colours changed since they were last shown
+  int64_t coloursShownFrame;        // the frame they were last shown in
+  int64_t escapeDeadlineUs;         // when a partial key sequence is forced; 0 none
+  TerminalInputFilter inputFilter;  // what libtermkey must not see
+  bool keyArrived;                  // a key reached the PC since the last burst was shown
+  bool hungUp;                      // the terminal has gone
 };
 
 Terminal terminal;
@@ -353,15 +355,44 @@ void DeliverKey(const TermKeyKey& key) {
 
 // Hands the keys that have arrived to the PC. A lone Esc is told from the
 // start of a key sequence by the bytes that follow it within kEscapeWaitMs.
-void ReadKeys(bool readable) {
-  if (readable && termkey_advisereadable(terminal.keys) == TERMKEY_RES_ERROR) {
-    terminal.hungUp = true;
+// Hands libtermkey `bytes`, taking the keys it decodes as its buffer fills.
+void PushInput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t taken = termkey_push_bytes(terminal.keys, bytes.data(), bytes.size());
+    bytes.remove_prefix(taken);
+    TermKeyKey key{};
+    while (termkey_getkey(terminal.keys, &key) == TERMKEY_RES_KEY) {
+      DeliverKey(key);
+      key = TermKeyKey{};
+    }
+    if (taken == 0 && termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) DeliverKey(key);
   }
-  TermKeyKey key;
+}
+
+// Reads what the terminal sent; the end of input (EOF, EIO) is a hang-up.
+void ReadInput() {
+  char buffer[4096];
+  const ssize_t got = read(kInput, buffer, sizeof buffer);
+  if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+    terminal.hungUp = true;
+    return;
+  }
+  if (got < 0) return;
+  std::string bytes;
+  FilterTerminalInput(terminal.inputFilter, std::string_view(buffer, static_cast<size_t>(got)),
+                      bytes);
+  PushInput(bytes);
+}
+
+void ReadKeys(bool readable) {
+  if (readable) ReadInput();
+  TermKeyKey key{};
   TermKeyResult result;
-  while ((result = termkey_getkey(terminal.keys, &key)) == TERMKEY_RES_KEY) DeliverKey(key);
-  if (result == TERMKEY_RES_EOF) terminal.hungUp = true;
-  if (result != TERMKEY_RES_AGAIN) {
+  while ((result = termkey_getkey(terminal.keys, &key)) == TERMKEY_RES_KEY) {
+    DeliverKey(key);
+    key = TermKeyKey{};
+  }
+  if (result != TERMKEY_RES_AGAIN && terminal.inputFilter.pending.empty()) {
     terminal.escapeDeadlineUs = 0;
     return;
   }
@@ -369,7 +400,13 @@ void ReadKeys(bool readable) {
   if (terminal.escapeDeadlineUs == 0) {
     terminal.escapeDeadlineUs = now + kEscapeWaitMs * 1000;
   } else if (now >= terminal.escapeDeadlineUs) {
-    while (termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) DeliverKey(key);
+    std::string held;
+    FlushTerminalInput(terminal.inputFilter, held);
+    PushInput(held);
+    while (termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) {
+      DeliverKey(key);
+      key = TermKeyKey{};
+    }
     terminal.escapeDeadlineUs = 0;
   }
 }
@@ -475,6 +512,7 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   terminal.style.repeat = type.repeat;
   terminal.style.scroll = type.scroll;
   terminal.style.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  terminal.inputFilter.utf8 = terminal.style.utf8;
   if (!terminal.style.utf8 && OpenLocaleCharset(terminal.charset, nl_langinfo(CODESET))) {
     terminal.style.charset = &terminal.charset;
   }

@@ -259,9 +259,7 @@ TEST(HostileDocumentDuringTheRun, RemovedTruncatedOrGrownTheViewerGoesOn) {
 
 // 2 GiB without a line end on the terminal: SIGTERM a second into the load
 // ends vyx with 128 + 15 at once, the terminal restored.
-// DISABLED_: the load does not yet look at signals (SIGTERM takes effect
-// only when the load ends, 2-3 s later); enabled with that change.
-TEST(HostileDocumentSignal, DISABLED_SigtermEndsALongLoadAtOnce) {
+TEST(HostileDocumentSignal, SigtermEndsALongLoadAtOnce) {
   const std::string dir = MakeTempDir();
   Sparse(dir + "/" + kName, kTwoGiB);
   PtySession session = StartInPty(dir, {"--terminal"}, {"LC_ALL=C.UTF-8"});

@@ -128,12 +128,9 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalExit, testing::ValuesIn(kWaysOut),
                            return std::string(param.param.name);
                          });
 
-// DISABLED_: the terminal host has no handler for the crash signals yet, so
-// they leave the terminal raw, the cursor hidden and the keypad on; enabled
-// with that handler.
 class TerminalCrash : public testing::TestWithParam<WayOut> {};
 
-TEST_P(TerminalCrash, DISABLED_GivesTheTerminalBack) {
+TEST_P(TerminalCrash, GivesTheTerminalBack) {
   ExpectTerminalRestored(GetParam());
 }
 
@@ -146,10 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Crashes, TerminalCrash, testing::ValuesIn(kCrashes),
 // 0.22 cannot parse: ESC [ ! D, and ESC [ with a number of twenty digits
 // and u, make it read from beyond its tables and vyx dies of SIGSEGV (so
 // does ESC [ > A outside a UTF-8 locale). vyx goes on, and ends as asked.
-// DISABLED_: the terminal host hands libtermkey its input unfiltered; the
-// remedy (leaving out such CSI sequences before they reach libtermkey)
-// belongs in the host's input path.
-TEST(TerminalInput, DISABLED_SequencesLibtermkeyCannotParseEndNothing) {
+TEST(TerminalInput, SequencesLibtermkeyCannotParseEndNothing) {
   for (const char* bytes :
        {"\x1b[!D", "\x9b!A", "\x1b[>A\x1b[?A\x1b[=A", "\x1b[11111111111111111111u"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(bytes)));

@@ -1,0 +1,106 @@
+#include "hosts/terminal_input_filter.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr unsigned char kEscape = 0x1B, kCsi = 0x9B;
+constexpr int kLongestNumber = 9;  // digits that fit libtermkey's int
+
+bool FinalByte(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// Whether libtermkey can take the sequence: no private marker (< = > ?,
+// which only a terminal's replies carry), no intermediate byte, no number
+// longer than kLongestNumber digits.
+bool Parsable(std::string_view sequence) {
+  int digits = 0;
+  const size_t first = sequence[0] == static_cast<char>(kCsi) ? 1 : 2;
+  if (first < sequence.size() && sequence[first] >= 0x3C && sequence[first] <= 0x3F) return false;
+  for (size_t i = first; i < sequence.size(); ++i) {
+    const auto c = static_cast<unsigned char>(sequence[i]);
+    if (c >= 0x20 && c <= 0x2F) return false;
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+    if (digits > kLongestNumber) return false;
+  }
+  return true;
+}
+
+// A sequence that ends here goes on, or is left out; when its ESC has gone
+// on already, a harmless ending (a CSI sequence that names no key) is sent
+// in its place, so that libtermkey does not take the ESC for the Esc key.
+void EndSequence(TerminalInputFilter& filter, std::string& out) {
+  if (Parsable(filter.pending)) {
+    out.append(filter.pending, filter.escapeSent ? 1 : 0);
+  } else if (filter.escapeSent) {
+    out += "[0~";
+  }
+  filter.pending.clear();
+  filter.escapeSent = false;
+}
+
+}  // namespace
+
+void FilterTerminalInput(TerminalInputFilter& filter, std::string_view in, std::string& out) {
+  for (size_t i = 0; i < in.size(); ++i) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    std::string& pending = filter.pending;
+    if (filter.escapeSent && pending.empty()) {
+      if (c == '[') {
+        pending.push_back(static_cast<char>(kEscape));  // its ESC went on in the read before
+      } else {
+        filter.escapeSent = false;
+      }
+    }
+    if (!pending.empty()) {
+      // ESC [ begins a sequence; ESC and anything else is not one of these.
+      if (pending.size() == 1 && pending[0] == static_cast<char>(kEscape) && c != '[') {
+        out += pending;
+        pending.clear();
+        filter.escapeSent = false;
+      } else {
+        pending += static_cast<char>(c);
+        // libtermkey takes every byte up to a final byte into the sequence.
+        if (pending.size() > 2 || pending[0] == static_cast<char>(kCsi)) {
+          if (FinalByte(c)) EndSequence(filter, out);
+        }
+        continue;
+      }
+    }
+    const bool insideCharacter = filter.utf8 && filter.continuation > 0;
+    // Characters as libtermkey reads them: a lead byte and the
+    // continuation bytes that follow it; any other byte starts anew.
+    if (filter.utf8) {
+      if (c >= 0x80 && c <= 0xBF && filter.continuation > 0) {
+        --filter.continuation;
+      } else {
+        filter.continuation = c < 0xC0 || c >= 0xFE ? 0
+                              : c < 0xE0            ? 1
+                              : c < 0xF0            ? 2
+                              : c < 0xF8            ? 3
+                              : c < 0xFC            ? 4
+                                                    : 5;
+      }
+    }
+    if (c == kEscape || (c == kCsi && !insideCharacter)) {
+      pending += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  // A lone ESC goes on at once: libtermkey tells the Esc key from a
+  // sequence's start by time.
+  if (filter.pending.size() == 1 && filter.pending[0] == static_cast<char>(kEscape)) {
+    out += filter.pending;
+    filter.pending.clear();
+    filter.escapeSent = true;
+  }
+}
+
+void FlushTerminalInput(TerminalInputFilter& filter, std::string& out) {
+  if (!filter.pending.empty()) EndSequence(filter, out);
+  filter.escapeSent = false;
+}
+
+}  // namespace hosts
