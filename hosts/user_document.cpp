@@ -17,8 +17,11 @@ namespace hosts {
 namespace {
 
 // Reads all of a file (a pipe too, as `vyx <(command)` gives one).
+// At most kLargestUserFile bytes of `path`: a regular file, a pipe or a
+// device alike. The open does not wait for a FIFO's writer: one without a
+// writer reads as empty.
 bool ReadAll(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -26,6 +29,7 @@ bool ReadAll(const std::string& path, std::string& bytes) {
     errno = EISDIR;
     return false;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   char buffer[64 * 1024];
   ssize_t got;
   while ((got = read(fd, buffer, sizeof buffer)) != 0) {
@@ -37,6 +41,11 @@ bool ReadAll(const std::string& path, std::string& bytes) {
       return false;
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > kLargestUserFile) {
+      close(fd);
+      errno = EFBIG;
+      return false;
+    }
   }
   close(fd);
   return true;
@@ -64,7 +73,8 @@ bool ServeUserFile(const std::string& path, const char* name, pc::ServedFile& se
                    std::string& error) {
   std::string bytes;
   if (!ReadAll(path, bytes)) {
-    error = Excerpt(path, kPathExcerptBytes) + ": cannot read: " + std::strerror(errno);
+    error = Excerpt(path, kPathExcerptBytes) +
+            ": cannot read: " + (errno == EFBIG ? "larger than 64 MiB" : std::strerror(errno));
     return false;
   }
   served.name = name;

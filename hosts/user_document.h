@@ -2,11 +2,15 @@
 // served to the PC's DOS, or, when none was found, where to look instead.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "pc/dos.h"
 
 namespace hosts {
+
+// The most of a FILE named on the command line that is read (64 MiB).
+inline constexpr std::size_t kLargestUserFile = 64u << 20;
 
 // Reads `path` and serves it under `name` (the name the program opens): a
 // data file as it is, a UTF-8 text converted as vyx-pack would, leniently.

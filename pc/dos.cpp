@@ -38,6 +38,7 @@ struct OpenFile {
 };
 
 OpenFile files[kMaxFiles];
+std::vector<uint8_t*> heldBlocks;  // the program's memory blocks
 
 constexpr DosReadWindow kNoWindow{-1, nullptr, nullptr};
 
@@ -112,6 +113,9 @@ int FreeSlot() {
 
 void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs) {
   CloseAllFiles();
+  // What a program that ended still held goes back, as DOS takes it back.
+  for (uint8_t* block : heldBlocks) std::free(block);
+  heldBlocks.clear();
   dos = Dos{};
   dos.memoryLimit = memoryLimit;
   dos.timeOfDayAtPowerOnUs = timeOfDayAtPowerOnUs;
@@ -204,12 +208,16 @@ bool DosClose(int handle) {
 uint8_t* DosAllocate(int64_t bytes) {
   if (bytes <= 0 || dos.memoryUsed + bytes > dos.memoryLimit) return nullptr;
   auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
-  if (block != nullptr) dos.memoryUsed += bytes;
+  if (block == nullptr) return nullptr;
+  dos.memoryUsed += bytes;
+  heldBlocks.push_back(block);
   return block;
 }
 
 void DosFree(uint8_t* block, int64_t bytes) {
-  if (block == nullptr) return;
+  auto held = std::find(heldBlocks.begin(), heldBlocks.end(), block);
+  if (block == nullptr || held == heldBlocks.end()) return;
+  heldBlocks.erase(held);
   std::free(block);
   dos.memoryUsed -= bytes;
 }

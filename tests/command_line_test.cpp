@@ -1,6 +1,7 @@
 // vyx's command line around the hosts: -C, a FILE to show, the line after
 // the missing-file screen, the help text and the usage errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -95,6 +96,19 @@ TEST(FileArgument, AnUnreadableFileEndsBeforeThePcStarts) {
     EXPECT_EQ(run.err.rfind("vyx: " + name + ": cannot read: ", 0), 0u) << run.err;
     EXPECT_TRUE(run.dump.is_null()) << name;
   }
+}
+
+// A FILE without end is read no further than 64 MiB; a FIFO without a
+// writer is an empty document, not a wait without end.
+TEST(FileArgument, IsReadWithinABound) {
+  const std::string dir = MakeTempDir();
+  const auto endless = RunFor(dir, {"/dev/zero"});
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_NE(endless.err.find("/dev/zero: cannot read: larger than 64 MiB"), std::string::npos)
+      << endless.err;
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  const auto fifo = RunFor(dir, {"fifo"});
+  EXPECT_EQ(fifo.status, 124) << fifo.err;
 }
 
 TEST(MissingDocument, TheHostSaysWhichFolderWasSearched) {
