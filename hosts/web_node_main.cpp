@@ -32,7 +32,7 @@ constexpr int kUsageStatus = 2;
 constexpr int kTimeLimitStatus = 124;
 
 struct NodeHost final : pc::Host {
-  std::vector<hosts::Step> steps;
+  hosts::Script script;
   size_t next = 0;    // next step to run
   int64_t dueUs = 0;  // when it is due
   int64_t limitUs = 0;
@@ -41,14 +41,16 @@ struct NodeHost final : pc::Host {
 
   void Alarm() override {
     if (pc::clock.nowUs >= limitUs) throw pc::MachineStop{kTimeLimitStatus};
-    for (; next < steps.size() && pc::clock.nowUs >= dueUs; ++next) {
-      const hosts::Step& step = steps[next];
+    for (; next < script.steps.size() && pc::clock.nowUs >= dueUs; ++next) {
+      const hosts::Step& step = script.steps[next];
       if (step.kind == hosts::StepKind::kWait) dueUs = pc::clock.nowUs + step.waitUs;
       if (step.kind == hosts::StepKind::kBreak) pc::PressBreak();
-      for (uint16_t word : step.keys) pc::TypeKey(word);
+      if (step.kind == hosts::StepKind::kKey) {
+        for (uint32_t i = 0; i < step.count; ++i) pc::TypeKey(script.keys[step.first + i]);
+      }
     }
-    pc::clock.alarmUs =
-        std::max(next < steps.size() ? std::min(dueUs, limitUs) : limitUs, pc::clock.nowUs + 1);
+    pc::clock.alarmUs = std::max(next < script.steps.size() ? std::min(dueUs, limitUs) : limitUs,
+                                 pc::clock.nowUs + 1);
   }
 };
 
@@ -79,13 +81,13 @@ int main(int argc, char** argv) {
   }
   NodeHost host;
   host.limitUs = std::atoll(argv[1]) * 1000;
-  std::string script, error;
-  for (int i = 2; i < argc; ++i) script += std::string(argv[i]) + "\n";
-  if (!hosts::ParseScript(script, host.steps, error)) {
+  std::string text, error;
+  for (int i = 2; i < argc; ++i) text += std::string(argv[i]) + "\n";
+  if (!hosts::ParseScript(text, host.script, error)) {
     std::fprintf(stderr, "vyx_node: %s\n", error.c_str());
     return kUsageStatus;
   }
-  for (const hosts::Step& step : host.steps) {
+  for (const hosts::Step& step : host.script.steps) {
     if (step.kind == hosts::StepKind::kDump || step.kind == hosts::StepKind::kPng) {
       std::fprintf(stderr, "vyx_node: line %d: no files here; the screen is printed\n", step.line);
       return kUsageStatus;
