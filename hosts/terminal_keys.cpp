@@ -93,7 +93,7 @@ std::optional<PcKey> PcKeyOf(const TermKeyKey& key, bool unicode) {
         if (named.sym == NumberOf(key.code.sym)) return PcKey{false, named.word};
       }
       for (const KeypadCharacter& typed : kKeypadCharacters) {
-        if (typed.sym == key.code.sym) {
+        if (NumberOf(typed.sym) == NumberOf(key.code.sym)) {
           return PcKey{false, pc::CharacterKey(static_cast<uint8_t>(typed.character))};
         }
       }

@@ -111,11 +111,15 @@ int FreeSlot() {
 
 }  // namespace
 
-void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs) {
-  CloseAllFiles();
-  // What a program that ended still held goes back, as DOS takes it back.
+void ReleaseProgramMemory() {
   for (uint8_t* block : heldBlocks) std::free(block);
   heldBlocks.clear();
+  dos.memoryUsed = 0;
+}
+
+void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs) {
+  CloseAllFiles();
+  ReleaseProgramMemory();
   dos = Dos{};
   dos.memoryLimit = memoryLimit;
   dos.timeOfDayAtPowerOnUs = timeOfDayAtPowerOnUs;
@@ -246,6 +250,7 @@ void AdvanceTimeOfDay(int64_t us) {
 
 void DosTerminate(int exitCode) {
   CloseAllFiles();
+  ReleaseProgramMemory();  // DOS takes back what the program held
   dos.ended = true;
   dos.exitCode = exitCode & 0xFF;
   throw ProgramEnd{dos.exitCode};

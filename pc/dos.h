@@ -60,6 +60,8 @@ struct ProgramEnd {
 
 void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs);
 void CloseAllFiles();
+// Gives back every block the program holds (its end, or the PC switched off).
+void ReleaseProgramMemory();
 
 // 3Dh with access code 0: a handle of 5 or above, or -1 when the file cannot
 // be opened for reading.

@@ -28,6 +28,8 @@ std::optional<int> RunProgram(void (*entry)(), int& stopStatus) {
     return end.exitCode;
   } catch (const MachineStop& stop) {
     SpeakerOff();
+    ReleaseProgramMemory();  // switched off: the memory is gone with the power
+    CloseAllFiles();
     stopStatus = stop.status;
     return std::nullopt;
   }

@@ -414,7 +414,7 @@ struct Heard {
 std::vector<Heard> TonesIn(const std::string& path) {
   const std::string bytes = ReadBytes(path);
   std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   std::vector<Heard> tones;
   for (size_t at = 0; at < samples.size();) {
     if (samples[at] == 0) {
