@@ -54,9 +54,13 @@ void CheckShown(const testing_support::Vterm& vterm, const hosts::TerminalScreen
       if (shown.character != want.character) {
         Fail("character", row, column, want.character, shown.character);
       }
-      if (shown.fg != want.fg) Fail("foreground", row, column, want.fg, shown.fg);
+      // A blank shows no foreground: the host leaves the one in force.
+      if (want.character != U' ' && shown.fg != want.fg) {
+        Fail("foreground", row, column, want.fg, shown.fg);
+      }
       if (shown.bg != want.bg) Fail("background", row, column, want.bg, shown.bg);
-      if (shown.fgIndexed == style.trueColour) Fail("colour kind", row, column);
+      const bool direct = style.colours == hosts::TerminalColours::kDirect;
+      if (want.character != U' ' && shown.fgIndexed == direct) Fail("colour kind", row, column);
     }
   }
   if (vterm.cursorVisible != screen.cursorShown) Fail("cursor visibility");
@@ -70,7 +74,10 @@ void CheckShown(const testing_support::Vterm& vterm, const hosts::TerminalScreen
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  const hosts::TerminalStyle style{in.ConsumeBool(), in.ConsumeBool()};
+  constexpr hosts::TerminalColours kColours[] = {
+      hosts::TerminalColours::kDirect, hosts::TerminalColours::k256, hosts::TerminalColours::k16};
+  const hosts::TerminalColours colours = kColours[in.ConsumeIntegralInRange(0, 2)];
+  const hosts::TerminalStyle style{colours, in.ConsumeBool(), nullptr};
   pc::PowerOn({});
   testing_support::Vterm vterm(pc::kRows, pc::kColumns);
   vterm.Feed("\x1b[?25l");  // as the host starts: the cursor hidden
