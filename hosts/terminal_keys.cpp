@@ -61,15 +61,6 @@ constexpr KeypadCharacter kKeypadCharacters[] = {
 
 constexpr int kModifiers = TERMKEY_KEYMOD_SHIFT | TERMKEY_KEYMOD_ALT | TERMKEY_KEYMOD_CTRL;
 
-// Ctrl with a letter gives the letter's control code and scan code, as a PC
-// keyboard does; Ctrl-C is the break key.
-std::optional<PcKey> ControlKey(long codepoint) {
-  if (codepoint >= 'A' && codepoint <= 'Z') codepoint += 'a' - 'A';
-  if (codepoint == 'c') return PcKey{true, 0};
-  if (codepoint < 'a' || codepoint > 'z') return std::nullopt;
-  return PcKey{false, pc::ControlKey(static_cast<char>(codepoint))};
-}
-
 // libtermkey 0.22 reports some sequences it cannot parse (ESC [ > A) as a
 // key without filling the key in: its type and symbol may hold any bits,
 // which are no value of their enumerations. Taken as plain numbers, they
@@ -105,7 +96,9 @@ std::optional<PcKey> PcKeyOf(const TermKeyKey& key, bool unicode) {
       const long codepoint = key.code.codepoint;
       if (codepoint < 0 || codepoint > 0x10FFFF) return std::nullopt;  // not filled in
       if ((modifiers & TERMKEY_KEYMOD_ALT) != 0) return std::nullopt;
-      if ((modifiers & TERMKEY_KEYMOD_CTRL) != 0) return ControlKey(codepoint);
+      if ((modifiers & TERMKEY_KEYMOD_CTRL) != 0) {
+        return pc::ControlLetterPress(static_cast<char32_t>(codepoint));
+      }
       // Without Unicode only ASCII is taken: other bytes are the locale's.
       if (!unicode && codepoint >= 0x80) return std::nullopt;
       std::optional<uint16_t> word = pc::TypedCharacterKey(static_cast<char32_t>(codepoint));

@@ -50,10 +50,9 @@ std::optional<WebKey> ControlOf(const WebKeyEvent& event) {
   } else if (event.key.size() == 1) {
     letter = event.key[0];  // no physical key given: the layout's letter
   }
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-  if (letter == 'c') return WebKey{{true, 0}, true};
-  if (letter < 'a' || letter > 'z') return std::nullopt;
-  return WebKey{{false, pc::ControlKey(letter)}, false};
+  const std::optional<pc::PcKey> key = pc::ControlLetterPress(static_cast<unsigned char>(letter));
+  if (!key) return std::nullopt;
+  return WebKey{*key, key->isBreak};  // the page keeps Ctrl-C from the browser
 }
 
 }  // namespace

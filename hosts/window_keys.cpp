@@ -65,8 +65,8 @@ std::optional<PcKey> PcKeyOfKeyDown(SDL_Keycode key, Uint16 modifiers) {
   if (ctrl && (key == SDLK_c || key == SDLK_PAUSE)) return PcKey{true, 0};
   if (Held(modifiers, KMOD_LALT)) return std::nullopt;
   if (ctrl) {
-    if (key >= SDLK_a && key <= SDLK_z) return PcKey{false, pc::ControlKey(static_cast<char>(key))};
-    return std::nullopt;
+    if (key < SDLK_a || key > SDLK_z) return std::nullopt;
+    return pc::ControlLetterPress(static_cast<char32_t>(key));
   }
   if (key >= SDLK_F1 && key <= SDLK_F12) {
     return PcKey{false, pc::FunctionKey(static_cast<int>(key - SDLK_F1) + 1)};

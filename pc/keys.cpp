@@ -52,6 +52,13 @@ std::optional<uint16_t> TypedCharacterKey(char32_t c) {
   return CharacterKey(*code);
 }
 
+std::optional<PcKey> ControlLetterPress(char32_t letter) {
+  if (letter >= U'A' && letter <= U'Z') letter += U'a' - U'A';
+  if (letter < U'a' || letter > U'z') return std::nullopt;
+  if (letter == U'c') return PcKey{true, 0};
+  return PcKey{false, ControlKey(static_cast<char>(letter))};
+}
+
 void PressKey(PcKey key) {
   if (key.isBreak) {
     PressBreak();

@@ -75,6 +75,11 @@ struct PcKey {
   uint16_t word;  // otherwise the key's word
 };
 
+// Ctrl with a letter (either case) as every host hands it over: Ctrl-C is
+// taken as Ctrl-Break (the hosts' break key), the others as ControlKey
+// gives them; nothing for a character that is no letter.
+std::optional<PcKey> ControlLetterPress(char32_t letter);
+
 // Puts the key into the keyboard: TypeKey, or PressBreak.
 void PressKey(PcKey key);
 

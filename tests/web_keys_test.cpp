@@ -76,7 +76,9 @@ TEST(WebKeys, KeyboardEventsAsPcKeys) {
     }
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->key.isBreak, c.word == kBreak);
-    if (c.word != kBreak) EXPECT_EQ(got->key.word, c.word);
+    if (c.word != kBreak) {
+      EXPECT_EQ(got->key.word, c.word);
+    }
     EXPECT_EQ(got->keep, c.keep);
   }
 }
