@@ -82,11 +82,27 @@ extern DosReadWindow dosReadWindow;
 // it deaf to being told to stop).
 int DosReadThroughCache(int handle, uint8_t* buffer, int count);
 
+// Copies in pieces of 32 bytes, the rest byte-wise: a reader that then looks
+// at its buffer in pieces of the same width gets each one straight from the
+// store that wrote it (a wider or offset load would wait for the stores).
+using CopyPiece = uint8_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void CopyInPieces(uint8_t* to, const uint8_t* from, int count) {
+  int at = 0;
+#pragma GCC unroll 4
+  for (; at + static_cast<int>(sizeof(CopyPiece)) <= count; at += sizeof(CopyPiece)) {
+    CopyPiece piece;
+    std::memcpy(&piece, from + at, sizeof piece);
+    std::memcpy(to + at, &piece, sizeof piece);
+  }
+  std::memcpy(to + at, from + at, static_cast<size_t>(count - at));
+}
+
 // 3Fh: bytes read (0 at the end of the file), or -1 on a fault.
 inline int DosRead(int handle, uint8_t* buffer, int count) {
   DosReadWindow& window = dosReadWindow;
   if (handle == window.handle && count >= 0 && window.end - window.next >= count) {
-    std::memcpy(buffer, window.next, static_cast<size_t>(count));
+    CopyInPieces(buffer, window.next, count);
     window.next += count;
     return count;
   }

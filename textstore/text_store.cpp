@@ -43,22 +43,23 @@ uint8_t lineBuffer[1 + kLineLength];
   return got > 0;
 }
 
-// Whether a whole read of 128 bytes holds no byte 13 or 26, compared 16
+// Whether a whole read of 128 bytes holds no byte 13 or 26, compared 32
 // bytes at a time, so that the rest of a long line is skipped at memory
-// speed. (The pieces are as wide as the copy that filled the buffer wrote
-// them: wider loads would wait for the stores to drain.)
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
+// speed. (The pieces are as wide as the ones DOS copies into the buffer:
+// each load then takes its bytes straight from one store.)
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline bool ClearOfStops(const uint8_t* start) {
-  Bytes16 hits{};
-  for (int at = 0; at < kReadSize; at += 16) {
-    Bytes16 block;
+  Bytes32 hits{};
+#pragma GCC unroll 4
+  for (int at = 0; at < kReadSize; at += 32) {
+    Bytes32 block;
     std::memcpy(&block, start + at, sizeof block);
     hits |= (block == kLineEnd) | (block == kTextEnd);
   }
-  uint64_t halves[2];
-  std::memcpy(halves, &hits, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
+  uint64_t quarters[4];
+  std::memcpy(quarters, &hits, sizeof quarters);
+  return (quarters[0] | quarters[1] | quarters[2] | quarters[3]) == 0;
 }
 
 // The first byte 13 or 26 in [from, from + count), or count.
@@ -98,7 +99,15 @@ VYX_VECTOR_CLONES void ReadLine() {
     readPos += stop;
     stopped = stop < count;
   }
-  while (!stopped && FillBuffer()) {
+  // The rest of a long line: a fresh read with no stop in it is passed over
+  // whole, testing the bytes as they were just copied.
+  while (!stopped) {
+    if (readPos == readLength) {
+      while (FillBuffer() && readLength == kReadSize && ClearOfStops(readBuffer)) {
+        readPos = kReadSize;
+      }
+      if (readPos == readLength) break;  // the end of the text
+    }
     int count = readLength - readPos;
     int stop = FindStop(readPos, count);
     readPos += stop;
