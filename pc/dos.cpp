@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,28 @@ constexpr size_t kCacheBytes = 128 * 1024;
 constexpr int kNoFile = -1;
 constexpr int kServedFile = -2;  // the host's file: all of it is in the cache
 
+// The cache starts on a page, as cat's buffer does: the kernel's copy into a
+// buffer that starts 8 or 16 bytes past a 64-byte line runs several times
+// slower on some processors, and the heap gives no such promise.
+constexpr std::align_val_t kCacheAlignment{4096};
+
+template <typename T>
+struct PageAligned {
+  using value_type = T;
+  PageAligned() = default;
+  template <typename U>
+  PageAligned(const PageAligned<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kCacheAlignment)); }
+  void deallocate(T* p, size_t n) { ::operator delete(p, n * sizeof(T), kCacheAlignment); }
+  bool operator==(const PageAligned&) const = default;
+};
+
 struct OpenFile {
-  int fd = kNoFile;            // the host's descriptor, kNoFile or kServedFile
-  std::vector<uint8_t> cache;  // bytes read from the host; those from cachePos not yet handed out
-  size_t cachePos = 0;         // while the read window is this file's, the window holds it
-  int64_t cacheOffset = 0;     // the file offset of the cache's first byte
+  int fd = kNoFile;  // the host's descriptor, kNoFile or kServedFile
+  std::vector<uint8_t, PageAligned<uint8_t>> cache;  // bytes read from the host; those from
+                                                     // cachePos not yet handed out
+  size_t cachePos = 0;      // while the read window is this file's, the window holds it
+  int64_t cacheOffset = 0;  // the file offset of the cache's first byte
 };
 
 OpenFile files[kMaxFiles];
