@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,5 +91,27 @@ void BM_ReadLikeCat(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kHugeBytes));
 }
 BENCHMARK(BM_ReadLikeCat)->Unit(benchmark::kMillisecond);
+
+// The least any program can do that reads the file 128 bytes per DOS read:
+// the same reads, and each 128 bytes copied on into a buffer of its own,
+// nothing looked at. The load's figure lies between this and its own.
+void BM_ReadAndCopyEvery128Bytes(benchmark::State& state) {
+  std::string path = Prepare("huge", true) + "/vyx!!!.TXT";
+  std::vector<uint8_t> buffer(128 * 1024);
+  uint8_t piece[128];
+  for (auto _ : state) {
+    int fd = open(path.c_str(), O_RDONLY);
+    for (ssize_t got; (got = read(fd, buffer.data(), buffer.size())) > 0;) {
+      for (ssize_t at = 0; at + 128 <= got; at += 128) {
+        std::memcpy(piece, buffer.data() + at, sizeof piece);
+        benchmark::ClobberMemory();
+      }
+    }
+    close(fd);
+    benchmark::DoNotOptimize(piece);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kHugeBytes));
+}
+BENCHMARK(BM_ReadAndCopyEvery128Bytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
