@@ -34,7 +34,7 @@ constexpr int kServedFile = -2;  // the host's file: all of it is in the cache
 // The cache starts on a page, as cat's buffer does: the kernel's copy into a
 // buffer that starts 8 or 16 bytes past a 64-byte line runs several times
 // slower on some processors, and the heap gives no such promise.
-constexpr std::align_val_t kCacheAlignment{4096};
+constexpr size_t kCachePage = 4096;
 
 template <typename T>
 struct PageAligned {
@@ -42,20 +42,34 @@ struct PageAligned {
   PageAligned() = default;
   template <typename U>
   PageAligned(const PageAligned<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kCacheAlignment)); }
-  void deallocate(T* p, size_t n) { ::operator delete(p, n * sizeof(T), kCacheAlignment); }
+  T* allocate(size_t n) {
+    const size_t bytes = (n * sizeof(T) + kCachePage - 1) / kCachePage * kCachePage;
+    void* block = std::aligned_alloc(kCachePage, bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
   bool operator==(const PageAligned&) const = default;
 };
 
 struct OpenFile {
   int fd = kNoFile;  // the host's descriptor, kNoFile or kServedFile
-  std::vector<uint8_t, PageAligned<uint8_t>> cache;  // bytes read from the host; those from
-                                                     // cachePos not yet handed out
+  std::vector<uint8_t, PageAligned<uint8_t>> cache;  // room for what is read from the host
+  size_t cacheLength = 0;   // bytes in the cache; those from cachePos not yet handed out
   size_t cachePos = 0;      // while the read window is this file's, the window holds it
   int64_t cacheOffset = 0;  // the file offset of the cache's first byte
 };
 
 OpenFile files[kMaxFiles];
+
+// Makes a slot free. Its cache's room stays for the slot's next file, made
+// once, unless a served file made it larger.
+void EmptySlot(OpenFile& file) {
+  file.fd = kNoFile;
+  file.cacheLength = file.cachePos = 0;
+  file.cacheOffset = 0;
+  if (file.cache.size() > kCacheBytes) file.cache = {};
+}
 std::vector<uint8_t*> heldBlocks;  // the program's memory blocks
 
 constexpr DosReadWindow kNoWindow{-1, nullptr, nullptr};
@@ -120,7 +134,7 @@ OpenFile* FileOf(int handle) {
 int FreeSlot() {
   for (int slot = 0; slot < kMaxFiles; ++slot) {
     if (files[slot].fd == kNoFile) {
-      files[slot] = OpenFile{};
+      EmptySlot(files[slot]);
       return slot;
     }
   }
@@ -149,7 +163,7 @@ void CloseAllFiles() {
   dosReadWindow = kNoWindow;
   for (OpenFile& file : files) {
     if (file.fd >= 0) close(file.fd);
-    file = OpenFile{};
+    EmptySlot(file);
   }
 }
 
@@ -164,6 +178,7 @@ int DosOpenForReading(std::string_view name) {
     if (slot < 0) return -1;
     files[slot].fd = kServedFile;
     files[slot].cache.assign(dos.served.bytes.begin(), dos.served.bytes.end());
+    files[slot].cacheLength = files[slot].cache.size();
     return kFirstHandle + slot;
   }
   // The first candidate that is a usable regular file is the file.
@@ -187,20 +202,20 @@ int DosReadThroughCache(int handle, uint8_t* buffer, int count) {
   TakeBackWindow();
   int done = 0;
   while (done < count) {
-    if (file->cachePos == file->cache.size()) {
+    if (file->cachePos == file->cacheLength) {
       if (host != nullptr) host->Busy();
-      file->cacheOffset += static_cast<int64_t>(file->cache.size());
-      file->cache.resize(kCacheBytes);
+      file->cacheOffset += static_cast<int64_t>(file->cacheLength);
+      if (file->cache.size() < kCacheBytes) file->cache.resize(kCacheBytes);
       ssize_t got;
       do {
         got = file->fd == kServedFile ? 0 : read(file->fd, file->cache.data(), kCacheBytes);
       } while (got < 0 && errno == EINTR);
-      file->cache.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      file->cacheLength = got > 0 ? static_cast<size_t>(got) : 0;
       file->cachePos = 0;
       if (got < 0) return -1;
       if (got == 0) break;
     }
-    size_t take = std::min(static_cast<size_t>(count - done), file->cache.size() - file->cachePos);
+    size_t take = std::min(static_cast<size_t>(count - done), file->cacheLength - file->cachePos);
     if (dos.readFaultAfter >= 0 &&
         file->cacheOffset + static_cast<int64_t>(file->cachePos + take) > dos.readFaultAfter) {
       return -1;
@@ -213,7 +228,7 @@ int DosReadThroughCache(int handle, uint8_t* buffer, int count) {
   // test wants every read to count.
   if (dos.readFaultAfter < 0) {
     dosReadWindow = DosReadWindow{handle, file->cache.data() + file->cachePos,
-                                  file->cache.data() + file->cache.size()};
+                                  file->cache.data() + file->cacheLength};
   }
   return done;
 }
@@ -223,7 +238,7 @@ bool DosClose(int handle) {
   if (file == nullptr) return false;
   if (dosReadWindow.handle == handle) dosReadWindow = kNoWindow;
   if (file->fd >= 0) close(file->fd);
-  *file = OpenFile{};
+  EmptySlot(*file);
   return true;
 }
 
