@@ -124,7 +124,7 @@ void ShowSizeNotice() {
   WriteAll(std::string("\x1b[?2026h\x1b[?25l") + kWholeScreenRegion + "\x1b[0m\x1b[2J\x1b[H" +
            notice + "\x1b[?2026l");
   terminal.state.cursorVisible = false;
-  terminal.state.regionTop = terminal.state.regionBottom = 0;
+  terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
 }
 
 void ReadSize() {
@@ -203,7 +203,7 @@ void EnterTerminal() {
 void LeaveTerminal() {
   if (!terminal.active) return;
   std::string out = std::string("\x1b[?2026l") + kWholeScreenRegion + "\x1b[0m";
-  terminal.state.regionTop = terminal.state.regionBottom = 0;
+  terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
   const TerminalScreen& shown = terminal.state.screen;
   const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
   if (terminal.style.palette != TerminalPalette::kNone) {

@@ -121,39 +121,54 @@ bool InPenColours(const TerminalCell& cell, const TerminalPen& pen) {
   return pen.colourKnown && (cell.fg == pen.fg || cell.character == U' ') && cell.bg == pen.bg;
 }
 
-// Brings the terminal's cursor to a cell by the shortest means: nothing, a
-// carriage return, rewriting a few unchanged cells that are already in the
-// current colours, a move forward, or an absolute position.
+// Appends what takes the cursor forward along `row` from column `from` to
+// `column`: nothing, rewriting the cells between when they are few and in
+// the pen's colours, or a move forward (CUF).
+void AppendForward(int row, int from, int column, const TerminalScreen& target,
+                   const TerminalStyle& style, const TerminalPen& pen, std::string& out) {
+  if (column == from) return;
+  std::string step = "\x1b[";
+  if (column - from > 1) AppendNumber(step, column - from);
+  step += 'C';
+  size_t bytes = 0;
+  bool sameColours = true;
+  for (int c = from; c < column && sameColours; ++c) {
+    sameColours = InPenColours(target.cells[row][c], pen);
+    bytes += CharacterBytes(target.cells[row][c].character, style);
+  }
+  if (sameColours && bytes <= step.size()) {
+    for (int c = from; c < column; ++c) AppendCharacter(out, target.cells[row][c].character, style);
+  } else {
+    out += step;
+  }
+}
+
+// Brings the terminal's cursor to a cell by the shortest means: an
+// absolute position, or from where it stands a line feed to the next row
+// (where that scrolls nothing), then a carriage return or a way forward.
 void MoveTo(int row, int column, const TerminalScreen& target, const TerminalStyle& style,
             TerminalPen& pen, std::string& out) {
   if (pen.row == row && pen.column == column) return;
-  if (pen.row == row && column == 0) {
-    out += '\r';
-  } else if (pen.row == row && pen.column >= 0 && column > pen.column) {
-    std::string step = "\x1b[";
-    if (column - pen.column > 1) AppendNumber(step, column - pen.column);
-    step += 'C';
-    size_t bytes = 0;
-    bool sameColours = true;
-    for (int c = pen.column; c < column && sameColours; ++c) {
-      sameColours = InPenColours(target.cells[row][c], pen);
-      bytes += CharacterBytes(target.cells[row][c].character, style);
-    }
-    if (sameColours && bytes <= step.size()) {
-      for (int c = pen.column; c < column; ++c)
-        AppendCharacter(out, target.cells[row][c].character, style);
-    } else {
-      out += step;
-    }
-  } else {
-    out += "\x1b[";
-    if (row > 0 || column > 0) AppendNumber(out, row + 1);
-    if (column > 0) {
-      out += ';';
-      AppendNumber(out, column + 1);
-    }
-    out += 'H';
+  std::string best = "\x1b[";
+  if (row > 0 || column > 0) AppendNumber(best, row + 1);
+  if (column > 0) {
+    best += ';';
+    AppendNumber(best, column + 1);
   }
+  best += 'H';
+  const bool regionBottom = pen.regionBottom > pen.regionTop && pen.row == pen.regionBottom;
+  if (pen.row >= 0 && pen.column >= 0 &&
+      (pen.row == row || (pen.row + 1 == row && !regionBottom))) {
+    std::string step = pen.row == row ? "" : "\n";  // a line feed keeps the column
+    int from = pen.column;
+    if (column < from) {
+      step += '\r';
+      from = 0;
+    }
+    AppendForward(row, from, column, target, style, pen, step);
+    if (step.size() < best.size()) best = step;
+  }
+  out += best;
   pen.row = row;
   pen.column = column;
 }
@@ -235,14 +250,14 @@ void AppendScroll(const Scroll& scroll, TerminalState& state, std::string& out) 
   const int k = std::abs(scroll.shift);
   const int first = scroll.shift > 0 ? scroll.top : scroll.top - k;
   const int last = scroll.shift > 0 ? scroll.bottom + k : scroll.bottom;
-  if (state.regionTop != first || state.regionBottom != last) {
+  if (state.pen.regionTop != first || state.pen.regionBottom != last) {
     out += "\x1b[";
     AppendNumber(out, static_cast<unsigned>(first + 1));
     out += ';';
     AppendNumber(out, static_cast<unsigned>(last + 1));
     out += 'r';  // the cursor goes home
-    state.regionTop = first;
-    state.regionBottom = last;
+    state.pen.regionTop = first;
+    state.pen.regionBottom = last;
     state.pen.row = state.pen.column = 0;
   }
   // Line feed and reverse index keep the column: the cursor ends in column 0.
@@ -585,10 +600,9 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
     state.cursorVisible = false;
   }
   if (!state.known) {
-    if (state.regionBottom > state.regionTop) out += kWholeScreenRegion;
+    if (state.pen.regionBottom > state.pen.regionTop) out += kWholeScreenRegion;
     out += kClearAll;
-    state.regionTop = state.regionBottom = 0;
-    state.pen = TerminalPen{-1, -1, false, 0, 0};
+    state.pen = TerminalPen{-1, -1, false, 0, 0, 0, 0};
     std::fill_n(&state.screen.cells[0][0], pc::kRows * pc::kColumns, kUnknownCell);
     state.screen.rows = target.rows;
   } else if (scroll.gain > 0) {

@@ -64,11 +64,14 @@ struct TerminalScreen {
   int cursorColumn;      // 0-based
 };
 
-// The terminal's cursor and the colours it writes in.
+// The terminal's cursor, the colours it writes in and the rows its line
+// feeds scroll.
 struct TerminalPen {
   int row, column;   // 0-based; -1 when unknown
   bool colourKnown;  // fg and bg hold the terminal's current colours
   uint32_t fg, bg;   // its current colours, as in TerminalCell
+  int regionTop;     // the scroll region's rows, 0-based, when one is set
+  int regionBottom;  // (regionBottom > regionTop); else both 0: the whole screen
 };
 
 // What the terminal shows, as far as the host knows.
@@ -76,8 +79,6 @@ struct TerminalState {
   TerminalScreen screen;
   bool known;  // false: something else is shown; redraw everything
   TerminalPen pen;
-  int regionTop;       // the scroll region's rows, 0-based, when one is set
-  int regionBottom;    // (regionBottom > regionTop); else both 0
   bool cursorVisible;  // the terminal's cursor is shown
   bool paletteKnown;   // palette holds the terminal's palette entries 0-15
   uint32_t palette[16];
