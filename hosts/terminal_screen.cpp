@@ -446,11 +446,14 @@ void DrawCells(const TerminalScreen& target, const TerminalStyle& style, bool ch
 }
 
 // Whether a frame must be held until it is whole (a synchronized update):
-// when it clears, scrolls, sets palette entries or redraws more than one
-// row, a terminal that shows a frame in parts would show a blank screen or
-// row, the moved text without its new line, or pages mixed. A change within
-// one row needs no wrapper: however it is cut, each cell shows the old or
-// the new, as in any terminal program's update of a line.
+// when it clears, scrolls or redraws more than one row, a terminal that
+// shows a frame in parts would show a blank screen or row, the moved text
+// without its new line, or pages mixed. Palette entries are held too, and
+// the update's end after them is what makes xterm repaint the cells drawn
+// in the colours they set: it does so only once a sequence follows an OSC
+// 4 in what it reads. A change within one row needs no wrapper: however it
+// is cut, each cell shows the old or the new, as in any terminal program's
+// update of a line.
 bool HeldUntilWhole(const TerminalScreen& target, const TerminalState& before, bool scrolls,
                     bool paletteChanges) {
   if (!before.known || scrolls || paletteChanges) return true;
