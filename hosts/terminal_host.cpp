@@ -264,15 +264,18 @@ void OnCrash(int signal) {
 }
 
 // The bytes that end a synchronized update, make the whole screen the
-// scroll region (the cursor saved and restored around it, as that homes
-// it), reset colours, take the keypad out of application mode, bring the
-// screen from before back (or leave a fresh line below the one shown) and
-// show the cursor.
+// scroll region, reset colours, take the keypad out of application mode,
+// bring the screen from before back (or leave a fresh line below the one
+// shown) and show the cursor. Setting the region homes the cursor: on the
+// screen that stays, the cursor is saved and restored around it (leaving
+// the alternate screen restores the cursor of its own).
 void PrepareCrashBytes() {
   const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
-  const std::string bytes = std::string("\x1b[?2026l") + kSaveCursor + kWholeScreenRegion +
-                            kRestoreCursor + "\x1b[0m" + PaletteReset(terminal.style.palette) +
-                            terminal.type.keypadLocal +
+  const std::string region = alternate
+                                 ? std::string(kWholeScreenRegion)
+                                 : kSaveCursor + std::string(kWholeScreenRegion) + kRestoreCursor;
+  const std::string bytes = "\x1b[?2026l" + region + "\x1b[0m" +
+                            PaletteReset(terminal.style.palette) + terminal.type.keypadLocal +
                             (alternate ? terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
   terminal.crashLength = std::min(bytes.size(), sizeof terminal.crashBytes);
   std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
