@@ -394,6 +394,20 @@ bool NextRun(const TerminalScreen& target, const TerminalStyle& style, const Ter
   return count > 0;
 }
 
+// Whether `blanks` blanks from (row, column) on are erased (ECH) rather
+// than written: from kMinErase on, unless changed cells follow right after
+// them, when the move past them must be paid as well.
+bool Erases(const TerminalScreen& target, const TerminalStyle& style, const TerminalState& state,
+            int row, int column, int blanks) {
+  if (!style.erase || blanks < kMinErase) return false;
+  const int end = column + blanks;
+  if (end >= pc::kColumns || !Pending(target, state, row, end)) return true;
+  std::string eraseAndMove = "\x1b[X\x1b[C";
+  AppendNumber(eraseAndMove, static_cast<unsigned>(blanks));
+  AppendNumber(eraseAndMove, static_cast<unsigned>(blanks));
+  return eraseAndMove.size() < static_cast<size_t>(blanks);
+}
+
 // Draws the run from (row, column) on: its cells while they are changed and
 // in the colours in force, erasing a long blank run (ECH) and repeating a
 // long run of one character (REP) where the terminal can.
@@ -407,7 +421,8 @@ void DrawRun(const TerminalScreen& target, const TerminalStyle& style, TerminalS
     const TerminalCell& cell = target.cells[row][column];
     MoveTo(row, column, target, style, pen, out);
     int drawn = 1;
-    if (const int blanks = BlankRun(target, row, column); style.erase && blanks >= kMinErase) {
+    if (const int blanks = BlankRun(target, row, column);
+        Erases(target, style, state, row, column, blanks)) {
       // ECH leaves the cursor where it is: it stands before the run.
       out += "\x1b[";
       AppendNumber(out, static_cast<unsigned>(blanks));
