@@ -9,10 +9,11 @@
 // terminal's own, shown at the PC's cursor while that stands on the screen
 // (the terminal blinks it). While refresh is off every cell is black.
 // A frame's bytes move the cursor only to cells that changed and draw the
-// changed runs in the order that costs the fewest moves and colour changes;
-// a scroll region set for a line move stays set for the next one. Frames
-// that scroll or redraw much come wrapped in a synchronized update; no byte
-// of text memory reaches the terminal raw.
+// changed runs in reading order or cheapest first, whichever is shorter; a
+// scroll region set for a line move stays set for the next one. A frame
+// that clears, scrolls, sets palette entries or changes more than one row
+// comes wrapped in a synchronized update; no byte of text memory reaches
+// the terminal raw.
 // On a terminal of 24 rows the lowest row whose 80 cells are all alike is
 // left out, and the rows below it (and the cursor) move up by one.
 #pragma once
