@@ -4,7 +4,9 @@
 // end, the start and the quit; for vyx also one fade step; and, idle, the
 // wakeups a second (voluntary context switches) and the CPU share. The key
 // latency of PgDn is timed as before: from the key written to the last byte
-// of its redraw.
+// of its redraw. End's figure takes in one blink step of the last page's
+// message (about 100 bytes in 24-bit colour) when one falls within the
+// quiet spell that ends the count.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <unistd.h>
