@@ -4,7 +4,9 @@
 // end, the start and the quit; for vyx also one fade step; and, idle, the
 // wakeups a second (voluntary context switches) and the CPU share. The key
 // latency of PgDn is timed as before: from the key written to the last byte
-// of its redraw.
+// of its redraw. End's figure takes in one blink step of the last page's
+// message (about 100 bytes in 24-bit colour) when one falls within the
+// quiet spell that ends the count.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <unistd.h>
@@ -30,6 +32,8 @@ constexpr char kPgDn[] = "\x1b[6~";
 constexpr char kPgUp[] = "\x1b[5~";
 constexpr size_t kRedrawBytes = 400;  // a page's redraw is larger than a clock tick
 constexpr int kQuietMs = 150;         // no byte for this long: the redraw is done
+constexpr int kTickWaitMs = 1100;     // the clock ticks once a second
+constexpr int kTickMs = 20;           // a tick's bytes have all come by then
 constexpr int kIdleMs = 10'000;
 
 const std::vector<std::string> kTrueColour = {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"};
@@ -90,9 +94,13 @@ double VoluntarySwitches(pid_t pid) {
   return 0;
 }
 
-// The bytes a key brings, until the program has been quiet a while.
+// The bytes a key brings, until the program has been quiet a while. The
+// key is typed just after the clock's tick (the first output after a quiet
+// spell), so that the next tick falls outside and the bytes are the key's.
 double BytesOfKey(PtySession& session, const std::string& key) {
-  ReadPty(session, 0);
+  ReadUntilQuiet(session, kQuietMs);
+  ReadPty(session, kTickWaitMs);
+  ReadUntilQuiet(session, kTickMs);
   const size_t before = session.output.size();
   WritePty(session, key);
   ReadUntilQuiet(session, kQuietMs);

@@ -40,7 +40,9 @@ namespace {
 
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
-constexpr int kEscapeWaitMs = 25;  // a lone Esc: no more bytes follow within this
+constexpr char kSaveCursor[] = "\0337";     // DECSC: ESC 7
+constexpr char kRestoreCursor[] = "\0338";  // DECRC: ESC 8
+constexpr int kEscapeWaitMs = 25;           // a lone Esc: no more bytes follow within this
 // A change of colours alone (a fade, the blink of a DAC entry) is shown at
 // most every fourth frame: a fade then shows every fourth of its levels,
 // which at a terminal's pace looks as smooth, for a quarter of the bytes.
@@ -119,8 +121,10 @@ void ShowSizeNotice() {
   std::string notice = "vyx needs a terminal of 80x25; this one is " +
                        std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) + ".";
   notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(terminal.columns)));
-  WriteAll("\x1b[?2026h\x1b[?25l\x1b[0m\x1b[2J\x1b[H" + notice + "\x1b[?2026l");
+  WriteAll(std::string("\x1b[?2026h\x1b[?25l") + kWholeScreenRegion + "\x1b[0m\x1b[2J\x1b[H" +
+           notice + "\x1b[?2026l");
   terminal.state.cursorVisible = false;
+  terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
 }
 
 void ReadSize() {
@@ -198,7 +202,8 @@ void EnterTerminal() {
 // screen when the cursor is parked.
 void LeaveTerminal() {
   if (!terminal.active) return;
-  std::string out = "\x1b[?2026l\x1b[0m";
+  std::string out = std::string("\x1b[?2026l") + kWholeScreenRegion + "\x1b[0m";
+  terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
   const TerminalScreen& shown = terminal.state.screen;
   const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
   if (terminal.style.palette != TerminalPalette::kNone) {
@@ -258,14 +263,20 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
-// The bytes that end a synchronized update, reset colours, take the keypad
-// out of application mode, bring the screen from before back (or leave a
-// fresh line below the one shown) and show the cursor.
+// The bytes that end a synchronized update, make the whole screen the
+// scroll region, reset colours, take the keypad out of application mode,
+// bring the screen from before back (or leave a fresh line below the one
+// shown) and show the cursor. Setting the region homes the cursor: on the
+// screen that stays, the cursor is saved and restored around it (leaving
+// the alternate screen restores the cursor of its own).
 void PrepareCrashBytes() {
   const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
-  const std::string bytes =
-      "\x1b[?2026l\x1b[0m" + std::string(PaletteReset(terminal.style.palette)) +
-      terminal.type.keypadLocal + (alternate ? terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
+  const std::string region = alternate
+                                 ? std::string(kWholeScreenRegion)
+                                 : kSaveCursor + std::string(kWholeScreenRegion) + kRestoreCursor;
+  const std::string bytes = "\x1b[?2026l" + region + "\x1b[0m" +
+                            PaletteReset(terminal.style.palette) + terminal.type.keypadLocal +
+                            (alternate ? terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
   terminal.crashLength = std::min(bytes.size(), sizeof terminal.crashBytes);
   std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
 }

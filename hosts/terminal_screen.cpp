@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 
@@ -23,6 +24,10 @@ constexpr char kClearAll[] = "\x1b[0m\x1b[2J";  // default colours, every cell b
 constexpr char32_t kReplacement = U'\uFFFD';
 constexpr int kMinScrollGain = 2;  // rows a scroll saves drawing, at least
 constexpr int kMinErase = 6;       // blanks at least: erased (ESC [ n X) rather than written
+// Changed runs at most that are drawn in the cheapest order; beyond them
+// (a screen of many colours) in reading order, as choosing would cost more.
+constexpr int kMaxOrderedRuns = 256;
+constexpr TerminalCell kUnknownCell{0, 0xFFFFFFFF, 0xFFFFFFFF};  // matches no cell
 
 // Characters that do not take exactly one cell in a terminal: combining
 // marks, zero-width and format characters, wide East Asian and emoji
@@ -96,57 +101,76 @@ size_t CharacterBytes(char32_t c, const TerminalStyle& style) {
 
 // One SGR with what changed of the two colours, or nothing. A blank shows
 // no foreground: it keeps the one in force.
-void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalState& state,
+void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalPen& pen,
                 std::string& out) {
-  bool fg = !state.colourKnown || (cell.fg != state.fg && cell.character != U' ');
-  bool bg = !state.colourKnown || cell.bg != state.bg;
+  bool fg = !pen.colourKnown || (cell.fg != pen.fg && cell.character != U' ');
+  bool bg = !pen.colourKnown || cell.bg != pen.bg;
   if (!fg && !bg) return;
   out += "\x1b[";
   if (fg) AppendColour(out, true, cell.fg, style);
   if (fg && bg) out += ';';
   if (bg) AppendColour(out, false, cell.bg, style);
   out += 'm';
-  if (fg) state.fg = cell.fg;
-  state.bg = cell.bg;
-  state.colourKnown = true;
+  if (fg) pen.fg = cell.fg;
+  pen.bg = cell.bg;
+  pen.colourKnown = true;
 }
 
-// Brings the terminal's cursor to a cell by the shortest means: nothing, a
-// carriage return, rewriting a few unchanged cells that are already in the
-// current colours, a move forward, or an absolute position.
-void MoveTo(int row, int column, const TerminalScreen& target, const TerminalStyle& style,
-            TerminalState& state, std::string& out) {
-  if (state.row == row && state.column == column) return;
-  if (state.row == row && column == 0) {
-    out += '\r';
-  } else if (state.row == row && state.column >= 0 && column > state.column) {
-    std::string step = "\x1b[";
-    if (column - state.column > 1) AppendNumber(step, column - state.column);
-    step += 'C';
-    size_t bytes = 0;
-    bool sameColours = state.colourKnown;
-    for (int c = state.column; c < column && sameColours; ++c) {
-      const TerminalCell& cell = target.cells[row][c];
-      sameColours = (cell.fg == state.fg || cell.character == U' ') && cell.bg == state.bg;
-      bytes += CharacterBytes(cell.character, style);
-    }
-    if (sameColours && bytes <= step.size()) {
-      for (int c = state.column; c < column; ++c)
-        AppendCharacter(out, target.cells[row][c].character, style);
-    } else {
-      out += step;
-    }
-  } else {
-    out += "\x1b[";
-    if (row > 0 || column > 0) AppendNumber(out, row + 1);
-    if (column > 0) {
-      out += ';';
-      AppendNumber(out, column + 1);
-    }
-    out += 'H';
+// The pen writes the cell as it is without a colour change.
+bool InPenColours(const TerminalCell& cell, const TerminalPen& pen) {
+  return pen.colourKnown && (cell.fg == pen.fg || cell.character == U' ') && cell.bg == pen.bg;
+}
+
+// Appends what takes the cursor forward along `row` from column `from` to
+// `column`: nothing, rewriting the cells between when they are few and in
+// the pen's colours, or a move forward (CUF).
+void AppendForward(int row, int from, int column, const TerminalScreen& target,
+                   const TerminalStyle& style, const TerminalPen& pen, std::string& out) {
+  if (column == from) return;
+  std::string step = "\x1b[";
+  if (column - from > 1) AppendNumber(step, column - from);
+  step += 'C';
+  size_t bytes = 0;
+  bool sameColours = true;
+  for (int c = from; c < column && sameColours; ++c) {
+    sameColours = InPenColours(target.cells[row][c], pen);
+    bytes += CharacterBytes(target.cells[row][c].character, style);
   }
-  state.row = row;
-  state.column = column;
+  if (sameColours && bytes <= step.size()) {
+    for (int c = from; c < column; ++c) AppendCharacter(out, target.cells[row][c].character, style);
+  } else {
+    out += step;
+  }
+}
+
+// Brings the terminal's cursor to a cell by the shortest means: an
+// absolute position, or from where it stands a line feed to the next row
+// (where that scrolls nothing), then a carriage return or a way forward.
+void MoveTo(int row, int column, const TerminalScreen& target, const TerminalStyle& style,
+            TerminalPen& pen, std::string& out) {
+  if (pen.row == row && pen.column == column) return;
+  std::string best = "\x1b[";
+  if (row > 0 || column > 0) AppendNumber(best, row + 1);
+  if (column > 0) {
+    best += ';';
+    AppendNumber(best, column + 1);
+  }
+  best += 'H';
+  const bool regionBottom = pen.regionBottom > pen.regionTop && pen.row == pen.regionBottom;
+  if (pen.row >= 0 && pen.column >= 0 &&
+      (pen.row == row || (pen.row + 1 == row && !regionBottom))) {
+    std::string step = pen.row == row ? "" : "\n";  // a line feed keeps the column
+    int from = pen.column;
+    if (column < from) {
+      step += '\r';
+      from = 0;
+    }
+    AppendForward(row, from, column, target, style, pen, step);
+    if (step.size() < best.size()) best = step;
+  }
+  out += best;
+  pen.row = row;
+  pen.column = column;
 }
 
 // The character a cell shows for a glyph depicting `c`: `c` itself when it
@@ -179,8 +203,14 @@ int BlankRun(const TerminalScreen& target, int row, int column) {
   return end - column;
 }
 
+// A cell shown as `shown` looks as `wanted` does: a blank shows no foreground.
+bool LooksAlike(const TerminalCell& shown, const TerminalCell& wanted) {
+  return shown.character == wanted.character && shown.bg == wanted.bg &&
+         (shown.fg == wanted.fg || wanted.character == U' ');
+}
+
 bool SameRow(const TerminalScreen& a, int rowA, const TerminalScreen& b, int rowB) {
-  return std::equal(a.cells[rowA], a.cells[rowA] + pc::kColumns, b.cells[rowB]);
+  return std::equal(a.cells[rowA], a.cells[rowA] + pc::kColumns, b.cells[rowB], LooksAlike);
 }
 
 // A band of rows that the terminal can scroll into place: target rows
@@ -213,40 +243,50 @@ Scroll BestScroll(const TerminalScreen& target, const TerminalScreen& shown) {
 
 // Scrolls the band into place within a scroll region (DECSTBM): line feeds
 // at its bottom move the text up, reverse index at its top moves it down.
-// The rows that come in are blank in colours unknown: they are drawn later.
+// The region stays set: the next line move in the same band needs only the
+// move and the line feed. The rows that come in are blank in colours
+// unknown: they are drawn later.
 void AppendScroll(const Scroll& scroll, TerminalState& state, std::string& out) {
   const int k = std::abs(scroll.shift);
   const int first = scroll.shift > 0 ? scroll.top : scroll.top - k;
   const int last = scroll.shift > 0 ? scroll.bottom + k : scroll.bottom;
-  out += "\x1b[";
-  AppendNumber(out, static_cast<unsigned>(first + 1));
-  out += ';';
-  AppendNumber(out, static_cast<unsigned>(last + 1));
-  out += 'r';
-  out += "\x1b[";
-  AppendNumber(out, static_cast<unsigned>((scroll.shift > 0 ? last : first) + 1));
-  out += 'H';
+  if (state.pen.regionTop != first || state.pen.regionBottom != last) {
+    out += "\x1b[";
+    AppendNumber(out, static_cast<unsigned>(first + 1));
+    out += ';';
+    AppendNumber(out, static_cast<unsigned>(last + 1));
+    out += 'r';  // the cursor goes home
+    state.pen.regionTop = first;
+    state.pen.regionBottom = last;
+    state.pen.row = state.pen.column = 0;
+  }
+  // Line feed and reverse index keep the column: the cursor ends in column 0.
+  const int from = scroll.shift > 0 ? last : first;
+  if (state.pen.row != from || state.pen.column != 0) {
+    out += "\x1b[";
+    AppendNumber(out, static_cast<unsigned>(from + 1));
+    out += 'H';
+  }
   for (int i = 0; i < k; ++i) out += scroll.shift > 0 ? "\n" : "\x1bM";
-  out += "\x1b[r";  // the whole screen again; the cursor goes home
-  state.row = state.column = 0;
+  state.pen.row = from;
+  state.pen.column = 0;
   TerminalScreen& shown = state.screen;
-  const TerminalCell unknown{0, 0xFFFFFFFF, 0xFFFFFFFF};  // matches no cell
   if (scroll.shift > 0) {
     for (int row = first; row <= last - k; ++row)
       std::copy_n(shown.cells[row + k], pc::kColumns, shown.cells[row]);
     for (int row = last - k + 1; row <= last; ++row)
-      std::fill_n(shown.cells[row], pc::kColumns, unknown);
+      std::fill_n(shown.cells[row], pc::kColumns, kUnknownCell);
   } else {
     for (int row = last; row >= first + k; --row)
       std::copy_n(shown.cells[row - k], pc::kColumns, shown.cells[row]);
     for (int row = first; row < first + k; ++row)
-      std::fill_n(shown.cells[row], pc::kColumns, unknown);
+      std::fill_n(shown.cells[row], pc::kColumns, kUnknownCell);
   }
 }
 
 bool SameCells(const TerminalScreen& a, const TerminalScreen& b) {
-  return a.rows == b.rows &&
-         std::equal(&a.cells[0][0], &a.cells[0][0] + a.rows * pc::kColumns, &b.cells[0][0]);
+  return a.rows == b.rows && std::equal(&a.cells[0][0], &a.cells[0][0] + a.rows * pc::kColumns,
+                                        &b.cells[0][0], LooksAlike);
 }
 
 // What text colour c shows as, in the style's terms.
@@ -295,6 +335,148 @@ void AppendPalette(const TerminalScreen& target, const TerminalStyle& style, Ter
     state.palette[i] = target.palette[i];
   }
   state.paletteKnown = true;
+}
+
+// A changed cell that the terminal does not yet show.
+bool Pending(const TerminalScreen& target, const TerminalState& state, int row, int column) {
+  return !LooksAlike(target.cells[row][column], state.screen.cells[row][column]);
+}
+
+// Where a run of changed cells starts that one colour setting draws: a
+// changed cell whose left neighbour is unchanged or drawn in other colours.
+bool RunStarts(const TerminalScreen& target, const TerminalState& state, int row, int column) {
+  if (!Pending(target, state, row, column)) return false;
+  if (column == 0 || !Pending(target, state, row, column - 1)) return true;
+  const TerminalCell &left = target.cells[row][column - 1], &cell = target.cells[row][column];
+  return left.bg != cell.bg ||
+         (left.fg != cell.fg && left.character != U' ' && cell.character != U' ');
+}
+
+// The bytes that bring the pen to a cell in its colours.
+size_t CostToStart(const TerminalScreen& target, const TerminalStyle& style, TerminalPen pen,
+                   int row, int column, std::string& scratch) {
+  scratch.clear();
+  MoveTo(row, column, target, style, pen, scratch);
+  SetColours(target.cells[row][column], style, pen, scratch);
+  return scratch.size();
+}
+
+// The run to draw next: the first in reading order, or (cheapest) the one
+// the pen reaches for the fewest bytes, the first among equals; with very
+// many runs the first. false when every cell is drawn.
+bool NextRun(const TerminalScreen& target, const TerminalStyle& style, const TerminalState& state,
+             bool cheapest, int& row, int& column) {
+  int starts[kMaxOrderedRuns][2];
+  int count = 0;
+  for (int r = 0; r < target.rows; ++r) {
+    for (int c = 0; c < pc::kColumns; ++c) {
+      if (!RunStarts(target, state, r, c)) continue;
+      if (!cheapest || count == kMaxOrderedRuns) {
+        row = count == 0 ? r : starts[0][0];
+        column = count == 0 ? c : starts[0][1];
+        return true;
+      }
+      starts[count][0] = r;
+      starts[count][1] = c;
+      ++count;
+    }
+  }
+  size_t best = SIZE_MAX;
+  std::string scratch;
+  for (int i = 0; i < count; ++i) {
+    const size_t cost = CostToStart(target, style, state.pen, starts[i][0], starts[i][1], scratch);
+    if (cost < best) {
+      best = cost;
+      row = starts[i][0];
+      column = starts[i][1];
+    }
+  }
+  return count > 0;
+}
+
+// Whether `blanks` blanks from (row, column) on are erased (ECH) rather
+// than written: from kMinErase on, unless changed cells follow right after
+// them, when the move past them must be paid as well.
+bool Erases(const TerminalScreen& target, const TerminalStyle& style, const TerminalState& state,
+            int row, int column, int blanks) {
+  if (!style.erase || blanks < kMinErase) return false;
+  const int end = column + blanks;
+  if (end >= pc::kColumns || !Pending(target, state, row, end)) return true;
+  std::string eraseAndMove = "\x1b[X\x1b[C";
+  AppendNumber(eraseAndMove, static_cast<unsigned>(blanks));
+  AppendNumber(eraseAndMove, static_cast<unsigned>(blanks));
+  return eraseAndMove.size() < static_cast<size_t>(blanks);
+}
+
+// Draws the run from (row, column) on: its cells while they are changed and
+// in the colours in force, erasing a long blank run (ECH) and repeating a
+// long run of one character (REP) where the terminal can.
+void DrawRun(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
+             int row, int column, std::string& out) {
+  TerminalPen& pen = state.pen;
+  MoveTo(row, column, target, style, pen, out);
+  SetColours(target.cells[row][column], style, pen, out);
+  while (column < pc::kColumns && Pending(target, state, row, column) &&
+         InPenColours(target.cells[row][column], pen)) {
+    const TerminalCell& cell = target.cells[row][column];
+    MoveTo(row, column, target, style, pen, out);
+    int drawn = 1;
+    if (const int blanks = BlankRun(target, row, column);
+        Erases(target, style, state, row, column, blanks)) {
+      // ECH leaves the cursor where it is: it stands before the run.
+      out += "\x1b[";
+      AppendNumber(out, static_cast<unsigned>(blanks));
+      out += 'X';
+      drawn = blanks;
+    } else {
+      AppendCharacter(out, cell.character, style);
+      if (const int more = SameRun(target, row, column) - 1; style.repeat && more > 0) {
+        std::string repeat = "\x1b[";
+        AppendNumber(repeat, static_cast<unsigned>(more));
+        repeat += 'b';
+        if (repeat.size() < static_cast<size_t>(more) * CharacterBytes(cell.character, style)) {
+          out += repeat;  // REP: the character just written, `more` times again
+          drawn += more;
+        }
+      }
+      // After the last column a terminal may hold a pending wrap: the
+      // cursor's place is then unknown until the next absolute move.
+      pen.column += drawn;
+      if (pen.column >= pc::kColumns) pen.row = pen.column = -1;
+    }
+    std::copy_n(&target.cells[row][column], drawn, &state.screen.cells[row][column]);
+    column += drawn;
+  }
+}
+
+// Draws every cell the terminal does not yet show, run by run, and brings
+// the cursor to the PC's.
+void DrawCells(const TerminalScreen& target, const TerminalStyle& style, bool cheapest,
+               TerminalState& state, std::string& out) {
+  for (int row, column; NextRun(target, style, state, cheapest, row, column);) {
+    DrawRun(target, style, state, row, column, out);
+  }
+  if (target.cursorShown)
+    MoveTo(target.cursorRow, target.cursorColumn, target, style, state.pen, out);
+}
+
+// Whether a frame must be held until it is whole (a synchronized update):
+// when it clears, scrolls or redraws more than one row, a terminal that
+// shows a frame in parts would show a blank screen or row, the moved text
+// without its new line, or pages mixed. Palette entries are held too, and
+// the update's end after them is what makes xterm repaint the cells drawn
+// in the colours they set: it does so only once a sequence follows an OSC
+// 4 in what it reads. A change within one row needs no wrapper: however it
+// is cut, each cell shows the old or the new, as in any terminal program's
+// update of a line.
+bool HeldUntilWhole(const TerminalScreen& target, const TerminalState& before, bool scrolls,
+                    bool paletteChanges) {
+  if (!before.known || scrolls || paletteChanges) return true;
+  int rows = 0;
+  for (int row = 0; row < target.rows; ++row) {
+    if (!SameRow(before.screen, row, target, row)) ++rows;
+  }
+  return rows > 1;
 }
 
 }  // namespace
@@ -411,9 +593,10 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
   if (!state.known || state.screen.rows != target.rows) state.known = false;
   const bool cellsChange = !state.known || !SameCells(target, state.screen);
   const bool cursorMoves =
-      target.cursorShown && (!state.cursorVisible || target.cursorRow != state.screen.cursorRow ||
-                             target.cursorColumn != state.screen.cursorColumn ||
-                             state.row != target.cursorRow || state.column != target.cursorColumn);
+      target.cursorShown &&
+      (!state.cursorVisible || target.cursorRow != state.screen.cursorRow ||
+       target.cursorColumn != state.screen.cursorColumn || state.pen.row != target.cursorRow ||
+       state.pen.column != target.cursorColumn);
   const bool cursorHides = !target.cursorShown && state.cursorVisible;
   const bool palette = style.palette != TerminalPalette::kNone;
   const bool paletteChanges =
@@ -421,60 +604,49 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
       (!state.paletteKnown || !std::equal(target.palette, target.palette + 16, state.palette));
   if (!cellsChange && !cursorMoves && !cursorHides && !paletteChanges) return;
 
-  out += kSyncBegin;
+  Scroll scroll{0, 0, -1, 0};
+  if (state.known && style.scroll) {
+    // Worth it from two rows on: a region and its moves cost a few dozen bytes.
+    scroll = BestScroll(target, state.screen);
+    if (scroll.gain < kMinScrollGain) scroll.gain = 0;
+  }
+  const bool held = HeldUntilWhole(target, state, scroll.gain > 0, paletteChanges);
+  if (held) out += kSyncBegin;
   if (paletteChanges) AppendPalette(target, style, state, out);
   if (state.cursorVisible && (cellsChange || cursorHides)) {
     out += kHideCursor;
     state.cursorVisible = false;
   }
   if (!state.known) {
+    if (state.pen.regionBottom > state.pen.regionTop) out += kWholeScreenRegion;
     out += kClearAll;
-    state.colourKnown = false;
-    state.row = state.column = -1;
-  } else if (style.scroll) {
-    // Worth it from two rows on: a region and its moves cost a few dozen bytes.
-    if (const Scroll scroll = BestScroll(target, state.screen); scroll.gain >= kMinScrollGain) {
-      AppendScroll(scroll, state, out);
-    }
+    state.pen = TerminalPen{-1, -1, false, 0, 0, 0, 0};
+    std::fill_n(&state.screen.cells[0][0], pc::kRows * pc::kColumns, kUnknownCell);
+    state.screen.rows = target.rows;
+  } else if (scroll.gain > 0) {
+    AppendScroll(scroll, state, out);
   }
-  for (int row = 0; row < target.rows; ++row) {
-    for (int column = 0; column < pc::kColumns; ++column) {
-      const TerminalCell& cell = target.cells[row][column];
-      if (state.known && cell == state.screen.cells[row][column]) continue;
-      MoveTo(row, column, target, style, state, out);
-      SetColours(cell, style, state, out);
-      if (const int blanks = BlankRun(target, row, column); style.erase && blanks >= kMinErase) {
-        // ECH leaves the cursor where it is: it stands before the run.
-        out += "\x1b[";
-        AppendNumber(out, static_cast<unsigned>(blanks));
-        out += 'X';
-        column += blanks - 1;
-        continue;
-      }
-      AppendCharacter(out, cell.character, style);
-      if (const int more = SameRun(target, row, column) - 1; style.repeat && more > 0) {
-        std::string repeat = "\x1b[";
-        AppendNumber(repeat, static_cast<unsigned>(more));
-        repeat += 'b';
-        if (repeat.size() < static_cast<size_t>(more) * CharacterBytes(cell.character, style)) {
-          out += repeat;  // REP: the character just written, `more` times again
-          column += more;
-          state.column += more;
-        }
-      }
-      // After the last column a terminal may hold a pending wrap: the
-      // cursor's place is then unknown until the next absolute move.
-      if (++state.column >= pc::kColumns) state.row = state.column = -1;
-    }
+  // Runs in reading order keep the moves short on a page of text; runs
+  // taken cheapest first save colour changes where a few are scattered
+  // (the edges of a line scrolled in). The shorter of the two is sent.
+  TerminalState cheapest = state;
+  std::string cheapestBytes;
+  DrawCells(target, style, true, cheapest, cheapestBytes);
+  std::string inOrder;
+  DrawCells(target, style, false, state, inOrder);
+  if (cheapestBytes.size() < inOrder.size()) {
+    state.pen = cheapest.pen;
+    out += cheapestBytes;
+  } else {
+    out += inOrder;
   }
   state.screen = target;
   state.known = true;
   if (target.cursorShown) {
-    MoveTo(target.cursorRow, target.cursorColumn, target, style, state, out);
     if (!state.cursorVisible) out += kShowCursor;
     state.cursorVisible = true;
   }
-  out += kSyncEnd;
+  if (held) out += kSyncEnd;
 }
 
 }  // namespace hosts

@@ -8,9 +8,12 @@
 // foreground turns to the background colour and back. The cursor is the
 // terminal's own, shown at the PC's cursor while that stands on the screen
 // (the terminal blinks it). While refresh is off every cell is black.
-// A frame's bytes move the cursor only to cells that changed, change colour
-// only where a run of cells changes colour, and come wrapped in a
-// synchronized update; no byte of text memory reaches the terminal raw.
+// A frame's bytes move the cursor only to cells that changed and draw the
+// changed runs in reading order or cheapest first, whichever is shorter; a
+// scroll region set for a line move stays set for the next one. A frame
+// that clears, scrolls, sets palette entries or changes more than one row
+// comes wrapped in a synchronized update; no byte of text memory reaches
+// the terminal raw.
 // On a terminal of 24 rows the lowest row whose 80 cells are all alike is
 // left out, and the rows below it (and the cursor) move up by one.
 #pragma once
@@ -62,13 +65,21 @@ struct TerminalScreen {
   int cursorColumn;      // 0-based
 };
 
+// The terminal's cursor, the colours it writes in and the rows its line
+// feeds scroll.
+struct TerminalPen {
+  int row, column;   // 0-based; -1 when unknown
+  bool colourKnown;  // fg and bg hold the terminal's current colours
+  uint32_t fg, bg;   // its current colours, as in TerminalCell
+  int regionTop;     // the scroll region's rows, 0-based, when one is set
+  int regionBottom;  // (regionBottom > regionTop); else both 0: the whole screen
+};
+
 // What the terminal shows, as far as the host knows.
 struct TerminalState {
   TerminalScreen screen;
-  bool known;          // false: something else is shown; redraw everything
-  int row, column;     // the terminal's cursor, 0-based; -1 when unknown
-  bool colourKnown;    // fg and bg hold the terminal's current colours
-  uint32_t fg, bg;     // its current colours, as in TerminalCell
+  bool known;  // false: something else is shown; redraw everything
+  TerminalPen pen;
   bool cursorVisible;  // the terminal's cursor is shown
   bool paletteKnown;   // palette holds the terminal's palette entries 0-15
   uint32_t palette[16];
@@ -96,6 +107,10 @@ uint8_t NearestAnsi16(uint32_t rgb);
 constexpr uint8_t AnsiOfVga(int c) {
   return static_cast<uint8_t>((c & 0b1010) | (c & 1) << 2 | (c >> 2 & 1));
 }
+
+// Makes the whole screen the scroll region again (and homes the cursor):
+// sent on every way out, since a region set by a frame stays set.
+inline constexpr char kWholeScreenRegion[] = "\x1b[r";
 
 // The bytes that give the terminal its own palette back.
 const char* PaletteReset(TerminalPalette palette);

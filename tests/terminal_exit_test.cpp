@@ -2,7 +2,8 @@
 // (the terminal closed under it: TerminalRun.AHangUpEndsTheRun):
 // its modes (what `stty -g` shows), the cursor shown, colours reset, the
 // keypad and cursor keys out of application mode, the alternate screen left
-// if it was entered. Judged from the terminal's modes and from the last
+// if it was entered, the whole screen the scroll region again after a line
+// move left one set. Judged from the terminal's modes and from the last
 // word of each setting in the bytes vyx wrote.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +22,7 @@ using namespace testing_support;
 
 constexpr int kSafetyMs = 20'000;
 constexpr int kSettleMs = 1500;  // past the fade-in: the viewer waits for keys
+constexpr int kMoveMs = 300;     // a key's redraw is done by then
 
 struct Setting {
   const char* what;
@@ -59,6 +61,18 @@ std::string LastSgr(const std::string& output) {
   return last;
 }
 
+// The parameters of the last scroll region set (ESC [ top ; bottom r) in
+// `output`, "" for the whole screen; "none" when there is none.
+std::string LastRegion(const std::string& output) {
+  std::string last = "none";
+  for (size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 1)) {
+    const size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && output[end] == 'r') last = output.substr(at + 2, end - at - 2);
+  }
+  return last;
+}
+
 // Empty when the output leaves every setting reset; else what is left set.
 std::string LeftSet(const std::string& output) {
   std::string left;
@@ -70,6 +84,9 @@ std::string LeftSet(const std::string& output) {
   }
   const std::string sgr = LastSgr(output);
   if (sgr != "0" && !sgr.empty() && sgr != "none") left += "colours left at ESC[" + sgr + "m";
+  if (const std::string region = LastRegion(output); !region.empty()) {
+    left += "scroll region left at ESC[" + region + "r";
+  }
   return left;
 }
 
@@ -106,6 +123,9 @@ void ExpectTerminalRestored(const WayOut& way) {
   const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
   while (std::chrono::steady_clock::now() < settled && !session.ended) ReadPty(session, 50);
   ASSERT_FALSE(session.output.empty()) << "vyx drew nothing";
+  WritePty(session, "\x1b[B");  // a line down: a scroll region that stays set
+  const auto moved = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMoveMs);
+  while (std::chrono::steady_clock::now() < moved && !session.ended) ReadPty(session, 50);
   if (way.signal != 0) {
     kill(session.pid, way.signal);
   } else {

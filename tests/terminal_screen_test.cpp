@@ -224,6 +224,56 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
   }
 }
 
+// The scroll regions a frame sets (ESC [ top ; bottom r), in order.
+std::vector<std::string> RegionsSet(const std::string& bytes) {
+  std::vector<std::string> regions;
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    const size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && bytes[end] == 'r')
+      regions.push_back(bytes.substr(at, end - at + 1));
+  }
+  return regions;
+}
+
+// A line move sets its scroll region once: the next move in the same band
+// is the line feed alone, and both are held until whole; a change within
+// one row is sent as it is. What the terminal shows is the adapter's.
+TEST(TerminalFrames, ALineMoveLeavesItsRegionForTheNext) {
+  pc::PowerOn(pc::PowerConfig{});
+  for (int row = 0; row < pc::kRows; ++row) ShiftRows(row, row, pc::kRows);  // a letter pattern
+  const TerminalStyle style{TerminalColours::kDirect, true, nullptr, pc::kRows, true, true, true};
+  hosts::TerminalState state{};
+  Vterm vterm(pc::kRows, pc::kColumns);
+  struct Move {
+    void (*change)();
+    std::vector<std::string> regions;
+    bool held;
+  };
+  const Move moves[] = {
+      {[] {}, {}, true},
+      {[] { ShiftRows(3, 21, 1); }, {"\x1b[4;22r"}, true},
+      {[] { ShiftRows(3, 21, 1); }, {}, true},
+      {[] { ShiftRows(3, 21, -1); }, {}, true},
+      {[] { pc::WriteCell(22, 30, 'Z', 0x3F); }, {}, false},
+      {[] { ShiftRows(0, 21, 1); }, {"\x1b[1;22r"}, true},
+  };
+  for (const Move& move : moves) {
+    move.change();
+    std::string bytes;
+    hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 1, style), style, state, bytes);
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    EXPECT_EQ(RegionsSet(bytes), move.regions);
+    EXPECT_EQ(bytes.starts_with("\x1b[?2026h") && bytes.ends_with("\x1b[?2026l"), move.held);
+    vterm.Feed(bytes);
+    for (int row = 0; row < pc::kRows; ++row) {
+      for (int column = 0; column < pc::kColumns; ++column) {
+        ASSERT_EQ(vterm.At(row, column).character, pc::adapter.text[row][column].character)
+            << "row " << row << " column " << column;
+      }
+    }
+  }
+}
+
 TEST(TerminalKeys, KeySequencesBecomePcKeys) {
   struct Case {
     const char* bytes;
