@@ -394,6 +394,10 @@ struct WindowHost final : pc::Host {
   // 1 / kBurstUs times a second.
   void Frame() override {
     HandleSignals();
+    if (InDarkStart()) {  // nothing to show or sound yet: no wait, no silence queued
+      window.nextSample = SampleAt(pc::clock.nowUs, window.sampleRate);
+      return HandleEvents();
+    }
     const bool changed = FrameChanged();
     const bool quiet = !changed && !window.redraw && !window.keyArrived && !pc::speaker.on;
     if (quiet && !BurstDone(AheadUs())) return;
@@ -521,7 +525,7 @@ int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig p
   CatchEndSignals();
   WindowHost host;
   pc::host = &host;
-  StartPacing();
+  StartDarkPacing();
   int status = 0;
   std::optional<int> exitCode;
   try {
