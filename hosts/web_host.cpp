@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kStoppedStatus = -1;  // never reported: the page asked for the stop
 constexpr int kRowBytes = pc::kFrameWidth * 4;
-constexpr size_t kQueuedKeys = 64;  // keys between two frames; more are dropped
 
 // clang-format off
 EM_JS(void, JsPresent, (const uint8_t* rgba, int length, int firstRow, int rows), {
@@ -52,13 +51,11 @@ struct Web {
   uint8_t rgb[pc::kFrameBytes];                // the renderer's frame
   uint8_t next[pc::kFrameHeight][kRowBytes];   // the same as RGBA
   uint8_t shown[pc::kFrameHeight][kRowBytes];  // the picture on the canvas
-  pc::PcKey keys[kQueuedKeys];                 // keys that arrived since the last frame
-  size_t keyCount;
-  size_t tonesPlayed;   // speaker log entries handed to the page
-  bool sounding;        // the last one sounds until the speaker goes off
-  bool stopWanted;      // StopWebRun was called
-  int64_t stillFrames;  // frames in a row that changed nothing, took no key, sounded nothing
-  int64_t lastYieldUs;  // when the browser last had its turn
+  bool keyArrived;                             // a key reached the PC since this frame started
+  size_t tonesPlayed;                          // speaker log entries handed to the page
+  bool sounding;                               // the last one sounds until the speaker goes off
+  bool stopWanted;                             // StopWebRun was called
+  int64_t lastYieldUs;                         // when the browser last had its turn
 };
 
 Web web;
@@ -100,34 +97,39 @@ void PlayTones() {
   }
 }
 
-// Called by the browser between frames, while the PC sleeps in Frame.
+// Called by the browser between frames, while the PC sleeps in Frame: the
+// key goes to the PC at once, and its effect shows in the next frame.
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   std::optional<WebKey> key = WebKeyOf(
       {event->key, event->code, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0});
   if (!key) return EM_FALSE;
-  if (web.keyCount < kQueuedKeys) web.keys[web.keyCount++] = key->key;
+  pc::PressKey(key->key);
+  web.keyArrived = true;
+  GiveUpLead();
   JsWake();
   return key->keep ? EM_TRUE : EM_FALSE;
 }
 
-void WaitForRealTime() {
-  const int64_t sleepUs = WebSleepUs(AheadUs(), web.stillFrames, RealTimeUs() - web.lastYieldUs);
+void SleepFor(int64_t sleepUs) {
   if (sleepUs != kRunOn) WebSleep(static_cast<int>(sleepUs / 1000));
 }
 
 struct WebHost final : pc::Host {
+  // A frame that shows or sounds something new waits for its own time and
+  // is drawn then; still frames run on in a burst (hosts/pacing.h).
   void Frame() override {
     if (web.stopWanted) throw pc::MachineStop{kStoppedStatus};
+    const int64_t sinceYieldUs = RealTimeUs() - web.lastYieldUs;
+    if (InDarkStart()) return SleepFor(BrowserTurnUs(sinceYieldUs));
     // A change that leaves the picture as it was (the first frame of a fade
     // from black) still tells of more to come: the PC stays paced.
     const bool changed = pc::TakeScreenChanges(web.seen).Any();
+    const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
+    const bool keyed = web.keyArrived;
+    web.keyArrived = false;  // from now on: a key that arrives while sleeping
+    SleepFor(WebSleepUs(AheadUs(), !changed && !sounds, keyed, sinceYieldUs));
     if (changed) Present();
-    const bool busy = changed || web.keyCount > 0;
-    for (size_t i = 0; i < web.keyCount; ++i) pc::PressKey(web.keys[i]);
-    web.keyCount = 0;
     PlayTones();
-    web.stillFrames = busy || web.sounding ? 0 : web.stillFrames + 1;
-    WaitForRealTime();
   }
 };
 
@@ -136,15 +138,14 @@ struct WebHost final : pc::Host {
 std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
   web.seen = {};
   std::memset(web.shown, 0, sizeof web.shown);  // transparent: the first picture is drawn whole
-  web.keyCount = web.tonesPlayed = 0;
-  web.stillFrames = 0;
-  web.sounding = web.stopWanted = false;
+  web.tonesPlayed = 0;
+  web.keyArrived = web.sounding = web.stopWanted = false;
   power.timeOfDayUs = LocalTimeOfDayUs();
   pc::PowerOn(power);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKeyDown);
   WebHost host;
   pc::host = &host;
-  StartPacing();
+  StartDarkPacing();
   web.lastYieldUs = RealTimeUs();
   int status = 0;
   std::optional<int> exitCode = pc::RunProgram(program, status);
