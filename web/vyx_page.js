@@ -15,12 +15,12 @@ var Module = (function () {
   const again = document.getElementById('again');
   const file = document.getElementById('file');
 
-  // What a test or a measurement reads: when the page loaded and when the
-  // run's first picture that is not all black was drawn (performance.now()),
-  // the runs started, the tones asked for and those that sounded, and the
-  // run's exit status.
-  const page = window.vyxPage =
-      {load: null, firstLight: null, runs: 0, tones: [], sounded: 0, exitStatus: null};
+  // What a test or a measurement reads: when the page loaded, when the
+  // first run started and when the run's first picture that is not all
+  // black was drawn (performance.now()), the runs started, the tones asked
+  // for and those that sounded, and the run's exit status.
+  const page = window.vyxPage = {load: null, started: null, firstLight: null, runs: 0, tones: [],
+                                 sounded: 0, exitStatus: null};
   window.addEventListener('load', () => { page.load = performance.now(); });
 
   // The largest 4:3 picture that fits the window, in whole device pixels;
@@ -119,6 +119,7 @@ var Module = (function () {
     vyxToneOff: toneOff,
     vyxStarted() {
       end.hidden = true;
+      if (page.started === null) page.started = performance.now();
       page.runs += 1;
       page.firstLight = page.exitStatus = null;
     },
