@@ -51,6 +51,7 @@ struct Web {
   uint8_t rgb[pc::kFrameBytes];                // the renderer's frame
   uint8_t next[pc::kFrameHeight][kRowBytes];   // the same as RGBA
   uint8_t shown[pc::kFrameHeight][kRowBytes];  // the picture on the canvas
+  int firstRow, lastRow;                       // the rows of `next` that differ from it
   bool keyArrived;                             // a key reached the PC since this frame started
   size_t tonesPlayed;                          // speaker log entries handed to the page
   bool sounding;                               // the last one sounds until the speaker goes off
@@ -60,9 +61,10 @@ struct Web {
 
 Web web;
 
-// Draws the frame on the canvas, the rows that changed only; nothing when the
-// picture is the one shown (a blinking colour that no cell uses).
-void Present() {
+// Renders the frame the display shows now; true when its picture differs
+// from the one on the canvas (a blinking colour that no cell uses, a blink
+// phase with no blinking cell: it does not).
+bool NewPicture() {
   pc::RenderFrame(web.rgb);
   const uint8_t* from = web.rgb;
   for (auto& row : web.next) {
@@ -73,13 +75,21 @@ void Present() {
       row[x + 3] = 0xFF;
     }
   }
-  int first = 0, last = pc::kFrameHeight - 1;
-  while (first <= last && std::memcmp(web.next[first], web.shown[first], kRowBytes) == 0) ++first;
-  if (first > last) return;
-  while (std::memcmp(web.next[last], web.shown[last], kRowBytes) == 0) --last;
-  const size_t bytes = static_cast<size_t>(last - first + 1) * kRowBytes;
-  std::memcpy(web.shown[first], web.next[first], bytes);
-  JsPresent(&web.shown[0][0], static_cast<int>(sizeof web.shown), first, last - first + 1);
+  web.firstRow = 0;
+  web.lastRow = pc::kFrameHeight - 1;
+  auto same = [](int row) { return std::memcmp(web.next[row], web.shown[row], kRowBytes) == 0; };
+  while (web.firstRow <= web.lastRow && same(web.firstRow)) ++web.firstRow;
+  if (web.firstRow > web.lastRow) return false;
+  while (same(web.lastRow)) --web.lastRow;
+  return true;
+}
+
+// Draws the new picture on the canvas, the rows that changed only.
+void ShowPicture() {
+  const int rows = web.lastRow - web.firstRow + 1;
+  std::memcpy(web.shown[web.firstRow], web.next[web.firstRow],
+              static_cast<size_t>(rows) * kRowBytes);
+  JsPresent(&web.shown[0][0], static_cast<int>(sizeof web.shown), web.firstRow, rows);
 }
 
 // Tones are handed to the page as they start; one that started and ended
@@ -121,14 +131,13 @@ struct WebHost final : pc::Host {
     if (web.stopWanted) throw pc::MachineStop{kStoppedStatus};
     const int64_t sinceYieldUs = RealTimeUs() - web.lastYieldUs;
     if (InDarkStart()) return SleepFor(BrowserTurnUs(sinceYieldUs));
-    // A change that leaves the picture as it was (the first frame of a fade
-    // from black) still tells of more to come: the PC stays paced.
-    const bool changed = pc::TakeScreenChanges(web.seen).Any();
+    // A change that leaves the picture as it was is still: the burst runs on.
+    const bool changed = pc::TakeScreenChanges(web.seen).Any() && NewPicture();
     const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
     const bool keyed = web.keyArrived;
     web.keyArrived = false;  // from now on: a key that arrives while sleeping
     SleepFor(WebSleepUs(AheadUs(), !changed && !sounds, keyed, sinceYieldUs));
-    if (changed) Present();
+    if (changed) ShowPicture();
     PlayTones();
   }
 };
@@ -151,8 +160,10 @@ std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
   std::optional<int> exitCode = pc::RunProgram(program, status);
   pc::host = nullptr;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  if (exitCode && pc::TakeScreenChanges(web.seen).Any()) Present();  // the screen as left
-  PlayTones();                                                       // the speaker is off now
+  if (exitCode && pc::TakeScreenChanges(web.seen).Any() && NewPicture()) {
+    ShowPicture();  // the screen as left
+  }
+  PlayTones();  // the speaker is off now
   return exitCode;
 }
 
