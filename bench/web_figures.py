@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from browser import serve, start_browser  # noqa: E402
 
 SHIPPED = ["index.html", "vyx_page.js", "vyx.js", "vyx.wasm"]
-LOADS = 5
+LOADS = 15
 IDLE_S = 10
 EMPTY_PAGE = "data:text/html,<!doctype html><title>empty</title>"
 TIMER_PAGE = ("data:text/html,<!doctype html><title>timer</title>"
