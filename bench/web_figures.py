@@ -106,7 +106,7 @@ def first_light(driver, url):
 
 def idle(driver, name):
     """CPU and wakeups a second of the browser showing the page now."""
-    time.sleep(3)  # a fade-in is over: the viewer waits for keys
+    time.sleep(5)  # a fade-in and the browser's start are over: the viewer waits for keys
     root = driver.service.process.pid
     before = process_ticks(root)
     start = time.monotonic()
@@ -124,6 +124,20 @@ def idle(driver, name):
     print(f"idle, {name:22} {cpu:4.1f}% of a core, {woken:5.0f} wakeups/s  ({'; '.join(parts)})")
 
 
+def idle_in_own_browser(scratch, name, url):
+    """The idle figures of a page in a browser of its own: the one before
+    it, and a page left, would be counted too."""
+    driver, why = start_browser(os.path.join(scratch, name.replace(" ", "-")))
+    if driver is None:
+        print(f"no browser: {why}")
+        return
+    try:
+        driver.get(url)
+        idle(driver, name)
+    finally:
+        driver.quit()
+
+
 def main():
     folders = sys.argv[1:] or ["build-web"]
     for folder in folders:
@@ -139,12 +153,13 @@ def main():
                 with serve(folder) as url:
                     print(f"{folder}:")
                     first_light(driver, url)
-                    idle(driver, "vyx")
-            for name, url in (("an empty page", EMPTY_PAGE), ("a bare 70 Hz timer", TIMER_PAGE)):
-                driver.get(url)
-                idle(driver, name)
         finally:
             driver.quit()
+        for folder in folders:
+            with serve(folder) as url:
+                idle_in_own_browser(scratch, f"vyx of {os.path.basename(folder)}", url)
+        for name, url in (("an empty page", EMPTY_PAGE), ("a bare 70 Hz timer", TIMER_PAGE)):
+            idle_in_own_browser(scratch, name, url)
     return 0
 
 
