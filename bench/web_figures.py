@@ -21,9 +21,12 @@ from browser import serve, start_browser  # noqa: E402
 SHIPPED = ["index.html", "vyx_page.js", "vyx.js", "vyx.wasm"]
 LOADS = 15
 IDLE_S = 10
-EMPTY_PAGE = "data:text/html,<!doctype html><title>empty</title>"
-TIMER_PAGE = ("data:text/html,<!doctype html><title>timer</title>"
-              "<script>setInterval(() => {}, 1000 / 70)</script>")
+# Served as vyx is: a page from a data: URL costs chromium less.
+OTHER_PAGES = {
+    "an empty page": "<!doctype html><title>empty</title>",
+    "a bare 70 Hz timer": "<!doctype html><title>timer</title>"
+                          "<script>setInterval(() => {}, 1000 / 70)</script>",
+}
 
 
 def switches(pid):
@@ -158,8 +161,13 @@ def main():
         for folder in folders:
             with serve(folder) as url:
                 idle_in_own_browser(scratch, f"vyx of {os.path.basename(folder)}", url)
-        for name, url in (("an empty page", EMPTY_PAGE), ("a bare 70 Hz timer", TIMER_PAGE)):
-            idle_in_own_browser(scratch, name, url)
+        pages = os.path.join(scratch, "pages")
+        os.mkdir(pages)
+        for name, text in OTHER_PAGES.items():
+            with open(os.path.join(pages, "index.html"), "w") as page:
+                page.write(text)
+            with serve(pages) as url:
+                idle_in_own_browser(scratch, name, url)
     return 0
 
 

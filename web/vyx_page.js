@@ -9,7 +9,10 @@ var Module = (function () {
   const kVolume = 0.08;  // a square wave at full scale is harsh
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', {alpha: false});
+  // Desynchronized: a picture goes to the screen without the page's
+  // compositing, which otherwise keeps the browser busy for a while after
+  // each (in headless chromium a put a second costs 1% of a core, 0.4% so).
+  const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
   const end = document.getElementById('end');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
