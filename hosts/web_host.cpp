@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "hosts/pacing.h"
+#include "hosts/picture_change.h"
 #include "hosts/web_keys.h"
 #include "hosts/web_pacing.h"
 #include "pc/host.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kStoppedStatus = -1;  // never reported: the page asked for the stop
 constexpr int kRowBytes = pc::kFrameWidth * 4;
+constexpr int kRgbRowBytes = pc::kFrameWidth * 3;
 
 // clang-format off
 EM_JS(void, JsPresent, (const uint8_t* rgba, int length, int firstRow, int rows), {
@@ -47,49 +49,63 @@ EM_JS(void, JsWake, (), { if (Module['vyxWake']) Module['vyxWake'](); });
 // clang-format on
 
 struct Web {
-  pc::ScreenSeen seen;                         // the adapter state last drawn
-  uint8_t rgb[pc::kFrameBytes];                // the renderer's frame
-  uint8_t next[pc::kFrameHeight][kRowBytes];   // the same as RGBA
-  uint8_t shown[pc::kFrameHeight][kRowBytes];  // the picture on the canvas
-  int firstRow, lastRow;                       // the rows of `next` that differ from it
-  bool keyArrived;                             // a key reached the PC since this frame started
-  size_t tonesPlayed;                          // speaker log entries handed to the page
-  bool sounding;                               // the last one sounds until the speaker goes off
-  bool stopWanted;                             // StopWebRun was called
-  int64_t lastYieldUs;                         // when the browser last had its turn
+  pc::ScreenSeen seen;                               // the adapter state last drawn
+  uint8_t rgb[pc::kFrameHeight][kRgbRowBytes];       // the renderer's frame
+  uint8_t shownRgb[pc::kFrameHeight][kRgbRowBytes];  // the picture on the canvas
+  uint8_t shown[pc::kFrameHeight][kRowBytes];        // the same as RGBA
+  bool drawn;                                        // the canvas shows this run's picture
+  int firstRow, lastRow;                             // the rows of `rgb` that differ from it
+  bool keyArrived;      // a key reached the PC since this frame started
+  size_t tonesPlayed;   // speaker log entries handed to the page
+  bool sounding;        // the last one sounds until the speaker goes off
+  bool stopWanted;      // StopWebRun was called
+  int64_t lastYieldUs;  // when the browser last had its turn
 };
 
 Web web;
 
-// Renders the frame the display shows now; true when its picture differs
-// from the one on the canvas (a blinking colour that no cell uses, a blink
-// phase with no blinking cell: it does not).
-bool NewPicture() {
-  pc::RenderFrame(web.rgb);
-  const uint8_t* from = web.rgb;
-  for (auto& row : web.next) {
-    for (int x = 0; x < kRowBytes; x += 4, from += 3) {
-      row[x] = from[0];
-      row[x + 1] = from[1];
-      row[x + 2] = from[2];
-      row[x + 3] = 0xFF;
-    }
+// Whether row `row` of the frame is the one on the canvas, compared 8 bytes
+// at a time (the C library's memcmp goes byte by byte here).
+bool RowShown(int row) {
+  static_assert(kRgbRowBytes % 8 == 0);
+  for (int x = 0; x < kRgbRowBytes; x += 8) {
+    uint64_t now, shown;
+    std::memcpy(&now, &web.rgb[row][x], 8);
+    std::memcpy(&shown, &web.shownRgb[row][x], 8);
+    if (now != shown) return false;
   }
+  return true;
+}
+
+// Renders the frame the display shows now; true when its picture differs
+// from the one on the canvas (a blinking colour that no cell uses: it does
+// not).
+bool NewPicture() {
+  pc::RenderFrame(&web.rgb[0][0]);
   web.firstRow = 0;
   web.lastRow = pc::kFrameHeight - 1;
-  auto same = [](int row) { return std::memcmp(web.next[row], web.shown[row], kRowBytes) == 0; };
-  while (web.firstRow <= web.lastRow && same(web.firstRow)) ++web.firstRow;
+  if (!web.drawn) return true;
+  while (web.firstRow <= web.lastRow && RowShown(web.firstRow)) ++web.firstRow;
   if (web.firstRow > web.lastRow) return false;
-  while (same(web.lastRow)) --web.lastRow;
+  while (RowShown(web.lastRow)) --web.lastRow;
   return true;
 }
 
 // Draws the new picture on the canvas, the rows that changed only.
 void ShowPicture() {
-  const int rows = web.lastRow - web.firstRow + 1;
-  std::memcpy(web.shown[web.firstRow], web.next[web.firstRow],
-              static_cast<size_t>(rows) * kRowBytes);
-  JsPresent(&web.shown[0][0], static_cast<int>(sizeof web.shown), web.firstRow, rows);
+  for (int row = web.firstRow; row <= web.lastRow; ++row) {
+    std::memcpy(web.shownRgb[row], web.rgb[row], kRgbRowBytes);
+    const uint8_t* from = web.rgb[row];
+    for (int x = 0; x < kRowBytes; x += 4, from += 3) {
+      web.shown[row][x] = from[0];
+      web.shown[row][x + 1] = from[1];
+      web.shown[row][x + 2] = from[2];
+      web.shown[row][x + 3] = 0xFF;
+    }
+  }
+  web.drawn = true;
+  JsPresent(&web.shown[0][0], static_cast<int>(sizeof web.shown), web.firstRow,
+            web.lastRow - web.firstRow + 1);
 }
 
 // Tones are handed to the page as they start; one that started and ended
@@ -132,7 +148,7 @@ struct WebHost final : pc::Host {
     const int64_t sinceYieldUs = RealTimeUs() - web.lastYieldUs;
     if (InDarkStart()) return SleepFor(BrowserTurnUs(sinceYieldUs));
     // A change that leaves the picture as it was is still: the burst runs on.
-    const bool changed = pc::TakeScreenChanges(web.seen).Any() && NewPicture();
+    const bool changed = PictureMayChange(pc::TakeScreenChanges(web.seen)) && NewPicture();
     const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
     const bool keyed = web.keyArrived;
     web.keyArrived = false;  // from now on: a key that arrives while sleeping
@@ -146,7 +162,7 @@ struct WebHost final : pc::Host {
 
 std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
   web.seen = {};
-  std::memset(web.shown, 0, sizeof web.shown);  // transparent: the first picture is drawn whole
+  web.drawn = false;  // the first picture is drawn whole
   web.tonesPlayed = 0;
   web.keyArrived = web.sounding = web.stopWanted = false;
   power.timeOfDayUs = LocalTimeOfDayUs();
