@@ -1,7 +1,8 @@
 // The terminal host beside `less`, each in a pseudo-terminal of 80x25 on the
 // same text (vyx on the bundled document, less on its UTF-8 source), in one
 // run: the bytes each writes for the start-up, a line down, a page down, the
-// end, the start and the quit; for vyx also one fade step; and, idle, the
+// end, the start and the quit; for vyx also one fade step and the time from
+// the launch to the first frame that draws the screen; and, idle, the
 // wakeups a second (voluntary context switches) and the CPU share. The key
 // latency of PgDn is timed as before: from the key written to the last byte
 // of its redraw. End's figure takes in one blink step of the last page's
@@ -50,6 +51,10 @@ std::string DocumentDir() {
     return made;
   }();
   return dir;
+}
+
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
 }
 
 // Reads for `ms` milliseconds.
@@ -123,7 +128,17 @@ void Vyx(benchmark::State& state) {
                     : state.range(0) == 1 ? kTrueColour
                                           : k256Colours;
   for (auto _ : state) {
+    const auto launched = Clock::now();
     PtySession session = StartInPty(DocumentDir(), {"--terminal"}, env);
+    // The first frame that draws the screen (before it only blank ones):
+    // the fade's first frame shown.
+    double firstFrameMs = -1;
+    while (firstFrameMs < 0 && Clock::now() - launched < std::chrono::seconds(3)) {
+      ReadPty(session, 1);
+      for (size_t size : FrameSizes(session.output)) {
+        if (size > 1000) firstFrameMs = Ms(Clock::now() - launched);
+      }
+    }
     ReadFor(session, 3000);
     std::vector<size_t> frames = FrameSizes(session.output);
     // Start-up ends with the last fade frame: after it come only clock ticks
@@ -139,6 +154,7 @@ void Vyx(benchmark::State& state) {
       if (i >= 2) fade.push_back(frames[i]);
     }
     std::sort(fade.begin(), fade.end());
+    state.counters["first_frame_ms"] = firstFrameMs;
     state.counters["startup_bytes"] = static_cast<double>(bytes);
     state.counters["fade_step_bytes"] =
         fade.empty() ? 0 : static_cast<double>(fade[fade.size() / 2]);

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Figures of the web build (bash scripts/web build first): the bytes a
 browser fetches, raw and gzipped; the time from the page's load event to
-its first picture that is not all black, in headless chromium; and the CPU
-that the idle page costs the browser's processes.
+its first picture that is not all black, in headless chromium (and to the
+program's start, when the module is ready); and the CPU and the wakeups
+(the browser's context switches) that the idle page costs, beside an empty
+page and a page with a bare timer at the display's 70 Hz, in the same
+browser. More builds given (an older one to compare) are measured in turn.
 
-    /usr/bin/python3 bench/web_figures.py [BUILD_WEB]"""
+    /usr/bin/python3 bench/web_figures.py [BUILD_WEB ...]"""
 
 import gzip
 import os
@@ -16,13 +19,38 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from browser import serve, start_browser  # noqa: E402
 
 SHIPPED = ["index.html", "vyx_page.js", "vyx.js", "vyx.wasm"]
-LOADS = 5
+LOADS = 15
 IDLE_S = 10
+# Served as vyx is: a page from a data: URL costs chromium less.
+OTHER_PAGES = {
+    "an empty page": "<!doctype html><title>empty</title>",
+    "a bare 70 Hz timer": "<!doctype html><title>timer</title>"
+                          "<script>setInterval(() => {}, 1000 / 70)</script>",
+}
+
+
+def switches(pid):
+    """Context switches of all the threads of a process so far."""
+    count = 0
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return 0
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        count += int(line.split()[1])
+        except OSError:
+            continue
+    return count
 
 
 def process_ticks(root):
-    """CPU ticks (user + system) of the processes below `root` (the
-    driver, which started this browser), by chromium's kind of process."""
+    """CPU ticks (user + system) and context switches of the processes
+    below `root` (the driver, which started this browser), by chromium's
+    kind of process."""
     parents, stats, kinds = {}, {}, {}
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
@@ -42,12 +70,12 @@ def process_ticks(root):
         while ancestor not in (None, 0, 1, root):
             ancestor = parents.get(ancestor)
         if ancestor == root:
-            ticks[kinds[pid]] = ticks.get(kinds[pid], 0) + stats[pid]
+            used, woken = ticks.get(kinds[pid], (0, 0))
+            ticks[kinds[pid]] = (used + stats[pid], woken + switches(pid))
     return ticks
 
 
-def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "build-web"
+def sizes(folder):
     total = total_gzip = 0
     for name in SHIPPED:
         with open(os.path.join(folder, name), "rb") as f:
@@ -57,39 +85,89 @@ def main():
         print(f"{name:12} {len(data):8} bytes, {packed:7} gzipped")
     print(f"{'shipped':12} {total:8} bytes, {total_gzip:7} gzipped")
 
-    with tempfile.TemporaryDirectory() as scratch, serve(folder) as url:
+
+def first_light(driver, url):
+    """The load event to the first lit picture, and to the program's start."""
+    lights, starts = [], []
+    for _ in range(LOADS):
+        driver.get(url)
+        while driver.execute_script("return vyxPage.firstLight") is None:
+            time.sleep(0.02)
+        load, light, started, navigation = driver.execute_script(
+            "return [vyxPage.load, vyxPage.firstLight, vyxPage.started,"
+            " performance.getEntriesByType('navigation')[0].loadEventStart]")
+        load = load if load is not None else navigation
+        lights.append(light - load)
+        if started is not None:
+            starts.append(started - load)
+    for what, times in (("first light", lights), ("the program's start", starts)):
+        if times:
+            times.sort()
+            print(f"load event to {what}: median {times[len(times) // 2]:.0f} ms, "
+                  f"{times[0]:.0f} to {times[-1]:.0f} ms over {len(times)} loads")
+
+
+def idle(driver, name):
+    """CPU and wakeups a second of the browser showing the page now."""
+    time.sleep(5)  # a fade-in and the browser's start are over: the viewer waits for keys
+    root = driver.service.process.pid
+    before = process_ticks(root)
+    start = time.monotonic()
+    time.sleep(IDLE_S)
+    after = process_ticks(root)
+    wall = time.monotonic() - start
+    hz = os.sysconf("SC_CLK_TCK")
+    cpu = woken = 0
+    parts = []
+    for kind in sorted(after):
+        used = (after[kind][0] - before.get(kind, (0, 0))[0]) / hz / wall * 100
+        wakeups = (after[kind][1] - before.get(kind, (0, 0))[1]) / wall
+        cpu, woken = cpu + used, woken + wakeups
+        parts.append(f"{kind} {used:.1f}%, {wakeups:.0f}/s")
+    print(f"idle, {name:22} {cpu:4.1f}% of a core, {woken:5.0f} wakeups/s  ({'; '.join(parts)})")
+
+
+def idle_in_own_browser(scratch, name, url):
+    """The idle figures of a page in a browser of its own: the one before
+    it, and a page left, would be counted too."""
+    driver, why = start_browser(os.path.join(scratch, name.replace(" ", "-")))
+    if driver is None:
+        print(f"no browser: {why}")
+        return
+    try:
+        driver.get(url)
+        idle(driver, name)
+    finally:
+        driver.quit()
+
+
+def main():
+    folders = sys.argv[1:] or ["build-web"]
+    for folder in folders:
+        print(f"{folder}:")
+        sizes(folder)
+    with tempfile.TemporaryDirectory() as scratch:
         driver, why = start_browser(os.path.join(scratch, "profile"))
         if driver is None:
             print(f"no browser: {why}")
             return 1
         try:
-            times = []
-            for _ in range(LOADS):
-                driver.get(url)
-                while driver.execute_script("return vyxPage.firstLight") is None:
-                    time.sleep(0.02)
-                load, light, start = driver.execute_script(
-                    "return [vyxPage.load, vyxPage.firstLight,"
-                    " performance.getEntriesByType('navigation')[0].loadEventStart]")
-                times.append(light - (load if load is not None else start))
-            times.sort()
-            print(f"load event to first light: median {times[len(times) // 2]:.0f} ms, "
-                  f"{times[0]:.0f} to {times[-1]:.0f} ms over {LOADS} loads")
-
-            time.sleep(3)  # the fade-in is over: the viewer waits for keys
-            root = driver.service.process.pid
-            before = process_ticks(root)
-            time.sleep(IDLE_S)
-            after = process_ticks(root)
-            hz = os.sysconf("SC_CLK_TCK")
-            total = 0
-            for kind in sorted(after):
-                used = (after[kind] - before.get(kind, 0)) / hz / IDLE_S * 100
-                total += used
-                print(f"idle CPU, {kind} processes: {used:.1f}% of a core")
-            print(f"idle CPU, the whole browser: {total:.1f}% of a core over {IDLE_S} s")
+            for folder in folders:
+                with serve(folder) as url:
+                    print(f"{folder}:")
+                    first_light(driver, url)
         finally:
             driver.quit()
+        for folder in folders:
+            with serve(folder) as url:
+                idle_in_own_browser(scratch, f"vyx of {os.path.basename(folder)}", url)
+        pages = os.path.join(scratch, "pages")
+        os.mkdir(pages)
+        for name, text in OTHER_PAGES.items():
+            with open(os.path.join(pages, "index.html"), "w") as page:
+                page.write(text)
+            with serve(pages) as url:
+                idle_in_own_browser(scratch, name, url)
     return 0
 
 

@@ -29,6 +29,27 @@ void StartPacing() {
   pacing = Pacing{RealTimeUs(), pc::clock.nowUs};
 }
 
+void StartDarkPacing() {
+  StartPacing();
+  pacing.dark = true;
+}
+
+bool Unseen(const pc::Adapter& adapter, const pc::Speaker& speaker) {
+  if (!speaker.log.empty()) return false;
+  if (!adapter.refreshOn) return true;
+  for (uint32_t colour : adapter.colours) {
+    if (colour != 0) return false;
+  }
+  return true;
+}
+
+bool InDarkStart() {
+  if (!pacing.dark) return false;
+  if (DarkStartGoesOn(Unseen(pc::adapter, pc::speaker), pc::clock.nowUs)) return true;
+  StartPacing();
+  return false;
+}
+
 int64_t AheadUs(int64_t machineUs, int64_t realUs) {
   int64_t ahead = (machineUs - pacing.anchorMachineUs) - (realUs - pacing.anchorRealUs);
   if (ahead < -kMaxBehindUs) {
@@ -40,6 +61,7 @@ int64_t AheadUs(int64_t machineUs, int64_t realUs) {
 }
 
 void GiveUpLead() {
+  if (pacing.dark) return;
   const int64_t ahead = AheadUs();
   if (ahead <= 0) return;
   pacing = Pacing{RealTimeUs(), pc::clock.nowUs};

@@ -19,20 +19,35 @@
 // arrives, which runs the next burst at once. Every change is so shown
 // within kBurstUs + a frame before, or kLagUs after, its machine time, and
 // the host wakes about 1 / (kBurstUs + kLagUs + half a frame) times a second.
+//
+// The dark start: from power-on, while nothing of the PC can be seen or
+// heard (the program builds its screen with refresh off, or in black), the
+// host runs the PC without waiting for real time, frame after frame; the
+// first frame that may show something anchors pacing (StartPacing), so
+// what comes into view (a fade from black) runs at its true pace from its
+// first frame. The PC's time of day is not moved back there: its clock runs
+// ahead by the dark start's machine time less its real time, at most
+// kDarkStartUs. After kDarkStartUs of machine time pacing starts even on a
+// dark screen, so a program that pauses in the dark is still paced.
 #pragma once
 
 #include <cstdint>
 
+#include "pc/adapter.h"
+#include "pc/speaker.h"
+
 namespace hosts {
 
-inline constexpr int64_t kPaceSlackUs = 1000;     // ahead by no more: run on
-inline constexpr int64_t kMaxBehindUs = 100'000;  // behind by more: skip ahead
-inline constexpr int64_t kBurstUs = 40'000;       // ahead by this much: show, then sleep
-inline constexpr int64_t kLagUs = 5'000;          // sleep until real time is this far past
+inline constexpr int64_t kPaceSlackUs = 1000;       // ahead by no more: run on
+inline constexpr int64_t kMaxBehindUs = 100'000;    // behind by more: skip ahead
+inline constexpr int64_t kBurstUs = 40'000;         // ahead by this much: show, then sleep
+inline constexpr int64_t kLagUs = 5'000;            // sleep until real time is this far past
+inline constexpr int64_t kDarkStartUs = 1'000'000;  // machine time a dark start may take at most
 
 struct Pacing {
   int64_t anchorRealUs;     // the host's monotonic clock at the anchor
   int64_t anchorMachineUs;  // machine time at the anchor
+  bool dark = false;        // the dark start goes on: the PC is not paced yet
 };
 
 extern Pacing pacing;
@@ -47,6 +62,26 @@ int64_t LocalTimeOfDayUs();
 // Anchors machine time now to real time now.
 void StartPacing();
 
+// Pacing from power-on: the dark start, then StartPacing.
+void StartDarkPacing();
+
+// True when nothing of the PC can be seen or heard: the display shows all
+// black (refresh off, or every one of the 16 text colours black, which is
+// all that any cell and the cursor are drawn in) and the speaker has not
+// sounded since power-on.
+bool Unseen(const pc::Adapter& adapter, const pc::Speaker& speaker);
+
+// True when the dark start goes on at a frame of machine time `machineUs`
+// (since power-on) on which the PC is `unseen` (Unseen).
+constexpr bool DarkStartGoesOn(bool unseen, int64_t machineUs) {
+  return unseen && machineUs < kDarkStartUs;
+}
+
+// Asked at each frame start: true while the dark start goes on (the host
+// then shows nothing and does not wait, but still takes keys and signals).
+// The frame that ends it starts pacing.
+bool InDarkStart();
+
 // How far machine time is ahead of real time (negative: behind), after
 // re-anchoring when it was behind by more than kMaxBehindUs.
 int64_t AheadUs();
@@ -56,7 +91,8 @@ int64_t AheadUs(int64_t machineUs, int64_t realUs);
 
 // Machine time now is taken as real time now: a host that must show a key's
 // effect at once gives up the lead of a burst. The PC's time of day moves
-// back by the lead, so its clock stays right.
+// back by the lead, so its clock stays right. Nothing during a dark start:
+// the PC does not wait then anyway.
 void GiveUpLead();
 
 // True when a burst has run far enough ahead: show the frame and sleep.

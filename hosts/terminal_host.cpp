@@ -476,6 +476,10 @@ struct TerminalHost final : pc::Host {
   // host sleeps until the next.
   void Frame() override {
     HandleSignals();
+    if (InDarkStart()) {  // nothing to show yet: keys are taken without a wait
+      pollfd in{kInput, POLLIN, 0};
+      return ReadKeys(poll(&in, 1, 0) > 0);
+    }
     if (!BurstDone(AheadUs())) return;
     Present();
     terminal.keyArrived = false;
@@ -557,7 +561,7 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
     terminal.style.colours = TerminalColours::k16;
     PrepareCrashBytes();
   }
-  StartPacing();
+  StartDarkPacing();
   int status = 0;
   std::optional<int> exitCode;
   std::exception_ptr failure;  // an error of the host's own, passed on once the terminal is back

@@ -15,6 +15,7 @@
 
 #include "hosts/end_signals.h"
 #include "hosts/pacing.h"
+#include "hosts/picture_change.h"
 #include "hosts/square_wave.h"
 #include "hosts/window_keys.h"
 #include "hosts/window_module.h"
@@ -210,21 +211,6 @@ void Draw() {
   window.redraw = false;
 }
 
-// The blink phase flips every 32 frames whether a cell blinks or not.
-bool OnlyBlinkPhase(pc::ScreenChanges changes) {
-  changes.blinkPhase = false;
-  return !changes.Any();
-}
-
-bool AnyBlinkingCell() {
-  for (const auto& row : pc::adapter.text) {
-    for (const pc::Cell& cell : row) {
-      if ((cell.attribute & 0x80) != 0) return true;
-    }
-  }
-  return false;
-}
-
 // The frame as the display shows it now, uploaded only when it changed.
 // A change of the adapter's state may leave every pixel as it was (the blink
 // phase with no blinking cell on the screen), and scaling is the costly
@@ -232,8 +218,7 @@ bool AnyBlinkingCell() {
 // Whether the frame starting now looks different from the one shown (a
 // blink phase with no blinking cell does not); takes the change rule's news.
 bool FrameChanged() {
-  const pc::ScreenChanges changes = pc::TakeScreenChanges(window.seen);
-  return changes.Any() && !(OnlyBlinkPhase(changes) && !AnyBlinkingCell());
+  return PictureMayChange(pc::TakeScreenChanges(window.seen));
 }
 
 void Present(bool changed) {
@@ -394,6 +379,10 @@ struct WindowHost final : pc::Host {
   // 1 / kBurstUs times a second.
   void Frame() override {
     HandleSignals();
+    if (InDarkStart()) {  // nothing to show or sound yet: no wait, no silence queued
+      window.nextSample = SampleAt(pc::clock.nowUs, window.sampleRate);
+      return HandleEvents();
+    }
     const bool changed = FrameChanged();
     const bool quiet = !changed && !window.redraw && !window.keyArrived && !pc::speaker.on;
     if (quiet && !BurstDone(AheadUs())) return;
@@ -521,7 +510,7 @@ int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig p
   CatchEndSignals();
   WindowHost host;
   pc::host = &host;
-  StartPacing();
+  StartDarkPacing();
   int status = 0;
   std::optional<int> exitCode;
   try {

@@ -4,40 +4,43 @@
 
 namespace {
 
-using hosts::kIdleLagUs;
-using hosts::kIdleStepUs;
+using hosts::kBurstUs;
+using hosts::kLagUs;
 using hosts::kRunOn;
 
-TEST(WebPacing, SleepsToTheFrameWhileBusyAndPastItWhenStill) {
+TEST(WebPacing, BurstsWhileStillAndKeepsTheFramesTimeOtherwise) {
   struct Case {
     int64_t aheadUs;
-    int64_t stillFrames;
+    bool still, keyed;
     int64_t sinceYieldUs;
     int64_t sleepUs;
   };
   const Case cases[] = {
-      // Busy: to the frame's time, as every real-time host.
-      {14'000, 0, 0, 14'000},
-      {1'001, 0, 0, 1'001},
-      {1'000, 0, 0, kRunOn},  // within the slack: run on
-      {-40'000, 0, 0, kRunOn},
-      // Still and caught up: past the frame's time, the longer the stiller.
-      {14'000, 1, 0, 14'000 + kIdleStepUs},
-      {14'000, 3, 0, 14'000 + 3 * kIdleStepUs},
-      {0, 7, 0, kIdleLagUs},
-      {-1'000, 600, 0, kIdleLagUs},
-      // Behind after such a sleep: the burst that catches up, still or not.
-      {-1'001, 7, 0, kRunOn},
-      {-84'000, 9, 20'000, kRunOn},
+      // Something new: to the frame's time, as every real-time host.
+      {14'000, false, false, 0, 14'000},
+      {1'001, false, false, 0, 1'001},
+      {1'000, false, false, 0, kRunOn},  // within the slack: run on
+      {-40'000, false, false, 0, kRunOn},
+      {54'000, false, false, 0, 54'000},  // a change at the end of a burst
+      // Still: run on until the burst is done, then sleep until past it.
+      {14'000, true, false, 0, kRunOn},
+      {kBurstUs - 1, true, false, 0, kRunOn},
+      {kBurstUs, true, false, 0, kBurstUs + kLagUs},
+      {kBurstUs + 14'000, true, false, 0, kBurstUs + 14'000 + kLagUs},
+      {-5'000, true, false, 0, kRunOn},  // behind after such a sleep: the next burst
+      // The frame after a key shows its effect at once.
+      {14'000, false, true, 0, kRunOn},
+      {kBurstUs, true, true, 0, kRunOn},
       // A long run still gives the browser its turn.
-      {-84'000, 9, 50'000, 0},
-      {-5'000, 0, 60'000, 0},
-      {500, 0, 50'000, 0},
-      {14'000, 0, 90'000, 14'000},
+      {-84'000, false, false, 50'000, 0},
+      {-5'000, true, false, 60'000, 0},
+      {500, false, true, 50'000, 0},
+      {14'000, false, false, 90'000, 14'000},
+      {kBurstUs, true, false, 90'000, kBurstUs + kLagUs},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(hosts::WebSleepUs(c.aheadUs, c.stillFrames, c.sinceYieldUs), c.sleepUs)
-        << c.aheadUs << " still " << c.stillFrames << " since " << c.sinceYieldUs;
+    EXPECT_EQ(hosts::WebSleepUs(c.aheadUs, c.still, c.keyed, c.sinceYieldUs), c.sleepUs)
+        << c.aheadUs << " still " << c.still << " keyed " << c.keyed << " since " << c.sinceYieldUs;
   }
 }
 

@@ -9,18 +9,21 @@ var Module = (function () {
   const kVolume = 0.08;  // a square wave at full scale is harsh
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', {alpha: false});
+  // Desynchronized: a picture goes to the screen without the page's
+  // compositing, which otherwise keeps the browser busy for a while after
+  // each (in headless chromium a put a second costs 1% of a core, 0.4% so).
+  const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
   const end = document.getElementById('end');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
   const file = document.getElementById('file');
 
-  // What a test or a measurement reads: when the page loaded and when the
-  // run's first picture that is not all black was drawn (performance.now()),
-  // the runs started, the tones asked for and those that sounded, and the
-  // run's exit status.
-  const page = window.vyxPage =
-      {load: null, firstLight: null, runs: 0, tones: [], sounded: 0, exitStatus: null};
+  // What a test or a measurement reads: when the page loaded, when the
+  // first run started and when the run's first picture that is not all
+  // black was drawn (performance.now()), the runs started, the tones asked
+  // for and those that sounded, and the run's exit status.
+  const page = window.vyxPage = {load: null, started: null, firstLight: null, runs: 0, tones: [],
+                                 sounded: 0, exitStatus: null};
   window.addEventListener('load', () => { page.load = performance.now(); });
 
   // The largest 4:3 picture that fits the window, in whole device pixels;
@@ -119,6 +122,7 @@ var Module = (function () {
     vyxToneOff: toneOff,
     vyxStarted() {
       end.hidden = true;
+      if (page.started === null) page.started = performance.now();
       page.runs += 1;
       page.firstLight = page.exitStatus = null;
     },
