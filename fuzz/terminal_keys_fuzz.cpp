@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool unicode = (data[0] & 1) != 0;
   // As the terminal host does: what libtermkey cannot parse is left out.
-  hosts::TerminalInputFilter filter{unicode, 0, {}, false};
+  hosts::TerminalInputFilter filter{unicode, 0, {}, false, false};
   std::string input(1, static_cast<char>(data[0]));  // the first byte says how to feed it
   hosts::FilterTerminalInput(filter, {reinterpret_cast<const char*>(data + 1), size - 1}, input);
   hosts::FlushTerminalInput(filter, input);

@@ -27,14 +27,23 @@ bool Parsable(std::string_view sequence) {
   return true;
 }
 
-// A sequence that ends here goes on, or is left out; when its ESC has gone
-// on already, a harmless ending (a CSI sequence that names no key) is sent
-// in its place, so that libtermkey does not take the ESC for the Esc key.
+// Bytes on their way to libtermkey.
+void Pass(TerminalInputFilter& filter, std::string& out, std::string_view bytes) {
+  if (bytes.empty()) return;
+  out += bytes;
+  filter.escapeLast = bytes.back() == static_cast<char>(kEscape);
+}
+
+// A sequence that ends here goes on, or is left out. When the last byte
+// passed on is an ESC (the sequence's own, or one before it), a harmless
+// ending (a CSI sequence that names no key) is sent in its place: libtermkey
+// would take the ESC for the Esc key, or join it to the bytes that follow
+// into a sequence it cannot parse.
 void EndSequence(TerminalInputFilter& filter, std::string& out) {
   if (Parsable(filter.pending)) {
-    out.append(filter.pending, filter.escapeSent ? 1 : 0);
-  } else if (filter.escapeSent) {
-    out += "[0~";
+    Pass(filter, out, std::string_view(filter.pending).substr(filter.escapeSent ? 1 : 0));
+  } else if (filter.escapeLast) {
+    Pass(filter, out, "[0~");
   }
   filter.pending.clear();
   filter.escapeSent = false;
@@ -56,7 +65,7 @@ void FilterTerminalInput(TerminalInputFilter& filter, std::string_view in, std::
     if (!pending.empty()) {
       // ESC [ begins a sequence; ESC and anything else is not one of these.
       if (pending.size() == 1 && pending[0] == static_cast<char>(kEscape) && c != '[') {
-        out += pending;
+        Pass(filter, out, pending);
         pending.clear();
         filter.escapeSent = false;
       } else {
@@ -86,13 +95,13 @@ void FilterTerminalInput(TerminalInputFilter& filter, std::string_view in, std::
     if (c == kEscape || (c == kCsi && !insideCharacter)) {
       pending += static_cast<char>(c);
     } else {
-      out += static_cast<char>(c);
+      Pass(filter, out, std::string_view(in).substr(i, 1));
     }
   }
   // A lone ESC goes on at once: libtermkey tells the Esc key from a
   // sequence's start by time.
   if (filter.pending.size() == 1 && filter.pending[0] == static_cast<char>(kEscape)) {
-    out += filter.pending;
+    Pass(filter, out, filter.pending);
     filter.pending.clear();
     filter.escapeSent = true;
   }

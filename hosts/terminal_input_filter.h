@@ -16,7 +16,8 @@ struct TerminalInputFilter {
   bool utf8;            // the input is UTF-8: 9Bh inside a character is no CSI
   int continuation;     // UTF-8 continuation bytes still to come
   std::string pending;  // a CSI sequence begun and not yet ended
-  bool escapeSent;      // the last byte passed on was a lone ESC
+  bool escapeSent;      // the pending sequence's ESC went on already, alone
+  bool escapeLast;      // the last byte passed on was an ESC
 };
 
 // Appends to `out` what of `in` may go on to libtermkey; a sequence cut at

@@ -10,7 +10,7 @@
 namespace {
 
 std::string Filtered(const std::vector<std::string>& reads, bool utf8, bool flush = false) {
-  hosts::TerminalInputFilter filter{utf8, 0, {}, false};
+  hosts::TerminalInputFilter filter{utf8, 0, {}, false, false};
   std::string out;
   for (const std::string& read : reads) hosts::FilterTerminalInput(filter, read, out);
   if (flush) hosts::FlushTerminalInput(filter, out);
@@ -38,6 +38,11 @@ TEST(TerminalInputFilter, LeavesOutOnlyWhatLibtermkeyCannotParse) {
       {{"\x1b", "[6~"}, true, "\x1b[6~"},  // its rest in the next read
       {{"\x1b", "[!D"}, true, "\x1b[0~"},  // ... ended harmlessly
       {{"\x1b", "x"}, true, "\x1bx"},
+      // An ESC that went on before a sequence left out is ended harmlessly
+      // too: the bytes after the sequence would join it into another.
+      {{"\x1b\x1b[!D[#"}, true, "\x1b[0~[#"},
+      {{"\x1b", "\x1b[!D[#"}, true, "\x1b[0~[#"},
+      {{"\x1b\x1b\x1b\x1b[##\x1bP[##\x1bPq4~"}, true, "\x1b\x1b\x1b[0~[##\x1bPq4~"},
   };
   for (const Case& c : cases) {
     std::string all;
