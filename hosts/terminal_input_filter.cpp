@@ -13,11 +13,16 @@ bool FinalByte(unsigned char c) {
 
 // Whether libtermkey can take the sequence: no private marker (< = > ?,
 // which only a terminal's replies carry), no intermediate byte, no number
-// longer than kLongestNumber digits.
+// longer than kLongestNumber digits, and a CSI u that starts with the code
+// of its key (without one, libtermkey takes -1 for a character's code).
 bool Parsable(std::string_view sequence) {
   int digits = 0;
   const size_t first = sequence[0] == static_cast<char>(kCsi) ? 1 : 2;
   if (first < sequence.size() && sequence[first] >= 0x3C && sequence[first] <= 0x3F) return false;
+  if (sequence.back() == 'u' &&
+      !(first < sequence.size() && sequence[first] >= '0' && sequence[first] <= '9')) {
+    return false;
+  }
   for (size_t i = first; i < sequence.size(); ++i) {
     const auto c = static_cast<unsigned char>(sequence[i]);
     if (c >= 0x20 && c <= 0x2F) return false;
