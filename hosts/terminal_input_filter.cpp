@@ -11,10 +11,13 @@ bool FinalByte(unsigned char c) {
   return c >= 0x40 && c <= 0x7E;
 }
 
-// Whether libtermkey can take the sequence: no private marker (< = > ?,
-// which only a terminal's replies carry), no intermediate byte, no number
-// longer than kLongestNumber digits, and a CSI u that starts with the code
-// of its key (without one, libtermkey takes -1 for a character's code).
+// Whether libtermkey can take the sequence: nothing but parameter bytes
+// (digits ; :) before its final byte (an intermediate byte, or a control or
+// other byte inside it, as a paste may bring, throws libtermkey's count of
+// its buffer off), no private marker (< = > ?, which only a terminal's
+// replies carry), no number longer than kLongestNumber digits, and a CSI u
+// that starts with the code of its key (without one, libtermkey takes -1
+// for a character's code).
 bool Parsable(std::string_view sequence) {
   int digits = 0;
   const size_t first = sequence[0] == static_cast<char>(kCsi) ? 1 : 2;
@@ -25,7 +28,8 @@ bool Parsable(std::string_view sequence) {
   }
   for (size_t i = first; i < sequence.size(); ++i) {
     const auto c = static_cast<unsigned char>(sequence[i]);
-    if (c >= 0x20 && c <= 0x2F) return false;
+    if (i + 1 == sequence.size() && FinalByte(c)) break;
+    if (c < 0x30 || c > 0x3F) return false;
     digits = c >= '0' && c <= '9' ? digits + 1 : 0;
     if (digits > kLongestNumber) return false;
   }

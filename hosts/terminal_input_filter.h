@@ -1,10 +1,10 @@
 // The terminal's input on its way to libtermkey, with the control sequences
 // left out that libtermkey 0.22 cannot parse: it reads past its own tables
 // (and the process dies) on a CSI sequence with an intermediate byte
-// (ESC [ ! D), a private marker (ESC [ > A), a number too long for an int,
-// or a CSI u without a key's code (ESC [ u). Such sequences come from a
-// paste or a stray reply, never from a key the PC knows, so nothing is lost
-// by dropping them whole.
+// (ESC [ ! D) or a control byte inside it, a private marker (ESC [ > A), a
+// number too long for an int, or a CSI u without a key's code (ESC [ u).
+// Such sequences come from a paste or a stray reply, never from a key the
+// PC knows, so nothing is lost by dropping them whole.
 #pragma once
 
 #include <string>

@@ -30,6 +30,7 @@ TEST(TerminalInputFilter, LeavesOutOnlyWhatLibtermkeyCannotParse) {
       {{"\x1b[1111111111u"}, true, ""},                          // ten digits
       {{"\x1b[123456789u"}, true, "\x1b[123456789u"},            // nine fit
       {{"\x1b[u\x9b;5u\x1b[97;5u"}, false, "\x1b[97;5u"},        // CSI u needs a code
+      {{"\x1b[25\x10\x10~\x1b[2\xc5~x"}, true, "x"},             // other bytes inside
       {{"x\x9b!A"}, false, "x"},                                 // the C1 CSI
       {{"\xc4\x9b"}, true, "\xc4\x9b"},                          // ě: 9Bh inside a character
       {{"\xc5\xff\x9b!A"}, true, "\xc5\xff"},  // after bytes that are no character, a CSI
