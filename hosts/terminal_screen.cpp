@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include "hosts/ascii_stand_in.h"
 #include "pc/renderer.h"
@@ -352,46 +354,69 @@ bool RunStarts(const TerminalScreen& target, const TerminalState& state, int row
          (left.fg != cell.fg && left.character != U' ' && cell.character != U' ');
 }
 
-// The bytes that bring the pen to a cell in its colours.
+// The bytes that bring the pen to a cell in its colours, or some number at
+// least `atMost` when they are that many or more.
 size_t CostToStart(const TerminalScreen& target, const TerminalStyle& style, TerminalPen pen,
-                   int row, int column, std::string& scratch) {
+                   int row, int column, size_t atMost, std::string& scratch) {
   scratch.clear();
   MoveTo(row, column, target, style, pen, scratch);
+  if (scratch.size() >= atMost) return scratch.size();
   SetColours(target.cells[row][column], style, pen, scratch);
   return scratch.size();
+}
+
+// Where the runs start that are still to draw, as row * 80 + column, the
+// last in reading order first: the next in reading order is taken from the
+// back.
+using RunStartList = std::vector<int>;
+
+RunStartList RunStartsOf(const TerminalScreen& target, const TerminalState& state) {
+  RunStartList starts;
+  for (int r = target.rows - 1; r >= 0; --r) {
+    for (int c = pc::kColumns - 1; c >= 0; --c) {
+      if (RunStarts(target, state, r, c)) starts.push_back(r * pc::kColumns + c);
+    }
+  }
+  return starts;
+}
+
+// After the cells from `column` to `end` of `row` are drawn: no run starts
+// among them any more, and the cell after them may start one now (its left
+// neighbour is drawn). No other cell's start changes.
+void RunDrawn(const TerminalScreen& target, const TerminalState& state, int row, int column,
+              int end, RunStartList& starts) {
+  const int from = row * pc::kColumns + column, to = row * pc::kColumns + end;
+  const auto first = std::lower_bound(starts.begin(), starts.end(), to - 1, std::greater<>());
+  const auto last = std::upper_bound(first, starts.end(), from, std::greater<>());
+  const auto after = starts.erase(first, last);
+  if (end < pc::kColumns && RunStarts(target, state, row, end) &&
+      (after == starts.begin() || *std::prev(after) != to)) {
+    starts.insert(after, to);
+  }
 }
 
 // The run to draw next: the first in reading order, or (cheapest) the one
 // the pen reaches for the fewest bytes, the first among equals; with very
 // many runs the first. false when every cell is drawn.
 bool NextRun(const TerminalScreen& target, const TerminalStyle& style, const TerminalState& state,
-             bool cheapest, int& row, int& column) {
-  int starts[kMaxOrderedRuns][2];
-  int count = 0;
-  for (int r = 0; r < target.rows; ++r) {
-    for (int c = 0; c < pc::kColumns; ++c) {
-      if (!RunStarts(target, state, r, c)) continue;
-      if (!cheapest || count == kMaxOrderedRuns) {
-        row = count == 0 ? r : starts[0][0];
-        column = count == 0 ? c : starts[0][1];
-        return true;
+             const RunStartList& starts, bool cheapest, int& row, int& column) {
+  if (starts.empty()) return false;
+  int next = starts.back();
+  if (cheapest && starts.size() <= static_cast<size_t>(kMaxOrderedRuns)) {
+    size_t best = SIZE_MAX;
+    std::string scratch;
+    for (auto start = starts.rbegin(); start != starts.rend() && best > 0; ++start) {
+      const size_t cost = CostToStart(target, style, state.pen, *start / pc::kColumns,
+                                      *start % pc::kColumns, best, scratch);
+      if (cost < best) {
+        best = cost;
+        next = *start;
       }
-      starts[count][0] = r;
-      starts[count][1] = c;
-      ++count;
     }
   }
-  size_t best = SIZE_MAX;
-  std::string scratch;
-  for (int i = 0; i < count; ++i) {
-    const size_t cost = CostToStart(target, style, state.pen, starts[i][0], starts[i][1], scratch);
-    if (cost < best) {
-      best = cost;
-      row = starts[i][0];
-      column = starts[i][1];
-    }
-  }
-  return count > 0;
+  row = next / pc::kColumns;
+  column = next % pc::kColumns;
+  return true;
 }
 
 // Whether `blanks` blanks from (row, column) on are erased (ECH) rather
@@ -411,8 +436,9 @@ bool Erases(const TerminalScreen& target, const TerminalStyle& style, const Term
 // Draws the run from (row, column) on: its cells while they are changed and
 // in the colours in force, erasing a long blank run (ECH) and repeating a
 // long run of one character (REP) where the terminal can.
-void DrawRun(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
-             int row, int column, std::string& out) {
+// The column after the run.
+int DrawRun(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state, int row,
+            int column, std::string& out) {
   TerminalPen& pen = state.pen;
   MoveTo(row, column, target, style, pen, out);
   SetColours(target.cells[row][column], style, pen, out);
@@ -447,14 +473,17 @@ void DrawRun(const TerminalScreen& target, const TerminalStyle& style, TerminalS
     std::copy_n(&target.cells[row][column], drawn, &state.screen.cells[row][column]);
     column += drawn;
   }
+  return column;
 }
 
 // Draws every cell the terminal does not yet show, run by run, and brings
 // the cursor to the PC's.
 void DrawCells(const TerminalScreen& target, const TerminalStyle& style, bool cheapest,
                TerminalState& state, std::string& out) {
-  for (int row, column; NextRun(target, style, state, cheapest, row, column);) {
-    DrawRun(target, style, state, row, column, out);
+  RunStartList starts = RunStartsOf(target, state);
+  for (int row, column; NextRun(target, style, state, starts, cheapest, row, column);) {
+    const int end = DrawRun(target, style, state, row, column, out);
+    RunDrawn(target, state, row, column, end, starts);
   }
   if (target.cursorShown)
     MoveTo(target.cursorRow, target.cursorColumn, target, style, state.pen, out);
