@@ -43,12 +43,9 @@ struct PageAligned {
   template <typename U>
   PageAligned(const PageAligned<U>&) {}
   T* allocate(size_t n) {
-    const size_t bytes = (n * sizeof(T) + kCachePage - 1) / kCachePage * kCachePage;
-    void* block = std::aligned_alloc(kCachePage, bytes);
-    if (block == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(block);
+    return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{kCachePage}));
   }
-  void deallocate(T* p, size_t) { std::free(p); }
+  void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{kCachePage}); }
   bool operator==(const PageAligned&) const = default;
 };
 
@@ -70,6 +67,7 @@ void EmptySlot(OpenFile& file) {
   file.cacheOffset = 0;
   if (file.cache.size() > kCacheBytes) file.cache = {};
 }
+
 std::vector<uint8_t*> heldBlocks;  // the program's memory blocks
 
 constexpr DosReadWindow kNoWindow{-1, nullptr, nullptr};
