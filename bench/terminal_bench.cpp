@@ -122,6 +122,29 @@ void Idle(benchmark::State& state, PtySession& session) {
   state.counters["idle_wakeups_per_s"] = (VoluntarySwitches(session.pid) - switches) / wall;
 }
 
+// A viewer's keys for the same moves, in the order they are measured.
+struct ViewerKeys {
+  const char* down;
+  const char* pageDown;
+  const char* end;
+  const char* home;
+  const char* quit;
+};
+
+// Idle, then each move's bytes, then the quit's, and the session closed.
+void IdleKeysAndQuit(benchmark::State& state, PtySession& session, const ViewerKeys& keys) {
+  Idle(state, session);
+  state.counters["down_bytes"] = BytesOfKey(session, keys.down);
+  state.counters["pgdn_bytes"] = BytesOfKey(session, keys.pageDown);
+  state.counters["end_bytes"] = BytesOfKey(session, keys.end);
+  state.counters["home_bytes"] = BytesOfKey(session, keys.home);
+  const size_t before = session.output.size();
+  WritePty(session, keys.quit);
+  WaitForExit(session, 10'000);
+  state.counters["quit_bytes"] = static_cast<double>(session.output.size() - before);
+  ClosePty(session);
+}
+
 // Start-up (the fade included), one fade step, the keys, idle, the quit.
 void Vyx(benchmark::State& state) {
   const auto& env = state.range(0) == 2   ? kPalette
@@ -158,16 +181,7 @@ void Vyx(benchmark::State& state) {
     state.counters["startup_bytes"] = static_cast<double>(bytes);
     state.counters["fade_step_bytes"] =
         fade.empty() ? 0 : static_cast<double>(fade[fade.size() / 2]);
-    Idle(state, session);
-    state.counters["down_bytes"] = BytesOfKey(session, "\x1b[B");
-    state.counters["pgdn_bytes"] = BytesOfKey(session, kPgDn);
-    state.counters["end_bytes"] = BytesOfKey(session, "\x1b[F");
-    state.counters["home_bytes"] = BytesOfKey(session, "\x1b[H");
-    const size_t before = session.output.size();
-    WritePty(session, "\x1b");
-    WaitForExit(session, 10'000);
-    state.counters["quit_bytes"] = static_cast<double>(session.output.size() - before);
-    ClosePty(session);
+    IdleKeysAndQuit(state, session, {"\x1b[B", kPgDn, "\x1b[F", "\x1b[H", "\x1b"});
   }
 }
 BENCHMARK(Vyx)
@@ -202,16 +216,7 @@ void Less(benchmark::State& state) {
                    {"LC_ALL=C.UTF-8", "LESS", "LESSOPEN", "LESSCLOSE"}, 80, 25, less);
     ReadUntilQuiet(session, 300);
     state.counters["startup_bytes"] = static_cast<double>(session.output.size());
-    Idle(state, session);
-    state.counters["down_bytes"] = BytesOfKey(session, "j");
-    state.counters["pgdn_bytes"] = BytesOfKey(session, " ");
-    state.counters["end_bytes"] = BytesOfKey(session, ">");
-    state.counters["home_bytes"] = BytesOfKey(session, "<");
-    const size_t before = session.output.size();
-    WritePty(session, "q");
-    WaitForExit(session, 10'000);
-    state.counters["quit_bytes"] = static_cast<double>(session.output.size() - before);
-    ClosePty(session);
+    IdleKeysAndQuit(state, session, {"j", " ", ">", "<", "q"});
   }
 }
 BENCHMARK(Less)->Iterations(1)->Unit(benchmark::kSecond);
