@@ -111,6 +111,26 @@ TEST(FileArgument, IsReadWithinABound) {
   EXPECT_EQ(fifo.status, 124) << fifo.err;
 }
 
+// An empty name names no file or folder: not the current folder, not "no
+// file given".
+TEST(FileArgument, AnEmptyNameIsAUsageError) {
+  const std::string dir = DirWithBundledDocument();
+  const std::vector<std::vector<std::string>> cases = {
+      {""},
+      {"--headless", "--limit", "10", ""},
+      {"-C", "", "--headless", "--limit", "10"},
+      {"--headless", "--limit", "10", "--script", ""},
+      {"--headless", "--limit", "10", "--dump", ""},
+      {"--headless", "--limit", "10", "--png", ""},
+  };
+  for (const auto& args : cases) {
+    const auto run = RunVyxArgs(dir, args);
+    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_NE(run.err.find("'': an empty name"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  }
+}
+
 TEST(MissingDocument, TheHostSaysWhichFolderWasSearched) {
   const std::string empty = MakeTempDir();
   WriteBytes(empty + "/keys.txt", "wait 3000\nkey Esc\nwait 500\n");
