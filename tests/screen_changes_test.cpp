@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/screen_font.h"
-#include "hosts/terminal_screen.h"
+#include "hosts/terminal/terminal_screen.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"

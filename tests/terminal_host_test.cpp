@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/ascii_stand_in.h"
-#include "hosts/locale_charset.h"
-#include "hosts/terminal_screen.h"
+#include "hosts/terminal/ascii_stand_in.h"
+#include "hosts/terminal/locale_charset.h"
+#include "hosts/terminal/terminal_screen.h"
 #include "pc/adapter.h"
 #include "pc/utf8.h"
 #include "support/fixture_files.h"

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/png_file.h"
-#include "hosts/terminal_screen.h"
+#include "hosts/headless/png_file.h"
+#include "hosts/terminal/terminal_screen.h"
 #include "pc/adapter.h"
 #include "pc/power.h"
 #include "support/fixture_files.h"

@@ -1,4 +1,4 @@
-#include "hosts/web_pacing.h"
+#include "hosts/web/web_pacing.h"
 
 #include <gtest/gtest.h>
 

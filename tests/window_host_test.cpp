@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/png_file.h"
-#include "hosts/square_wave.h"
+#include "hosts/headless/png_file.h"
+#include "hosts/window/square_wave.h"
 #include "pc/adapter.h"
 #include "pc/code_page.h"
 #include "pc/renderer.h"
