@@ -10,6 +10,7 @@
 #include "hosts/headless/png_file.h"
 #include "hosts/shared/excerpt.h"
 #include "hosts/shared/output_file.h"
+#include "hosts/shared/pc_run.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine_time.h"
@@ -31,6 +32,12 @@ struct HeadlessHost final : pc::Host {
   size_t next = 0;    // next step to run
   int64_t dueUs = 0;  // when it is due
   bool outputFailed = false;
+
+  // The steps due at power-on run before the program starts.
+  void Start() override {
+    RunDueSteps();
+    if (run->limitUs <= 0) throw pc::MachineStop{kTimeLimitStatus};
+  }
 
   void Alarm() override {
     if (pc::clock.nowUs >= run->limitUs) throw pc::MachineStop{kTimeLimitStatus};
@@ -80,21 +87,9 @@ struct HeadlessHost final : pc::Host {
 int RunHeadless(const HeadlessRun& run, void (*program)()) {
   HeadlessHost headless;
   headless.run = &run;
-  pc::PowerOn(run.power);
-  pc::host = &headless;
-  int status = 0;
-  std::optional<int> exitCode;
-  try {
-    headless.RunDueSteps();
-    if (run.limitUs <= 0) throw pc::MachineStop{kTimeLimitStatus};
-    exitCode = pc::RunProgram(program, status);
-  } catch (const pc::MachineStop& stop) {
-    status = stop.status;
-  }
-  pc::host = nullptr;
+  const PcRun ran = RunPc(headless, run.power, program);
   if (headless.outputFailed) return kOutputFailedStatus;
-  if (exitCode) status = *exitCode;
-  if (!run.dumpPath.empty() && !WriteOutputFile(run.dumpPath, DumpJson(exitCode))) {
+  if (!run.dumpPath.empty() && !WriteOutputFile(run.dumpPath, DumpJson(ran.exitCode))) {
     ReportCannotWrite(run.dumpPath);
     return kOutputFailedStatus;
   }
@@ -102,7 +97,7 @@ int RunHeadless(const HeadlessRun& run, void (*program)()) {
     ReportCannotWrite(run.pngPath);
     return kOutputFailedStatus;
   }
-  return status;
+  return ran.status;
 }
 
 }  // namespace hosts

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "hosts/shared/pacing.h"
+#include "hosts/shared/pc_run.h"
 #include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/terminal_input_filter.h"
 #include "hosts/terminal/terminal_keys.h"
@@ -472,6 +473,15 @@ TerminalPalette SettablePalette() {
 /*** the host ***/
 
 struct TerminalHost final : pc::Host {
+  void Start() override {
+    EnterTerminal();
+    terminal.style.palette = SettablePalette();
+    if (terminal.style.palette != TerminalPalette::kNone) {
+      terminal.style.colours = TerminalColours::k16;
+      PrepareCrashBytes();
+    }
+    StartDarkPacing();
+  }
   // The PC runs on until its burst is done; the frame is then shown and the
   // host sleeps until the next.
   void Frame() override {
@@ -551,35 +561,24 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   if (!leaveRegistered) leaveRegistered = std::atexit(LeaveTerminal) == 0;
 
   power.timeOfDayUs = LocalTimeOfDayUs();
-  pc::PowerOn(power);
-  pc::dos.echoStdout = false;  // the terminal shows the PC; the text follows the restore
+  power.echoStdout = false;  // the terminal shows the PC; the text follows the restore
   TerminalHost host;
-  pc::host = &host;
-  EnterTerminal();
-  terminal.style.palette = SettablePalette();
-  if (terminal.style.palette != TerminalPalette::kNone) {
-    terminal.style.colours = TerminalColours::k16;
-    PrepareCrashBytes();
-  }
-  StartDarkPacing();
-  int status = 0;
-  std::optional<int> exitCode;
+  PcRun run;
   std::exception_ptr failure;  // an error of the host's own, passed on once the terminal is back
   try {
-    exitCode = pc::RunProgram(program, status);
-    if (exitCode) Present();  // the screen as the program left it
+    run = RunPc(host, power, program);
+    if (run.exitCode) Present();  // the screen as the program left it
   } catch (...) {
     failure = std::current_exception();
   }
-  pc::host = nullptr;
   LeaveTerminal();
   RemoveSignals();
   termkey_destroy(terminal.keys);
   terminal.keys = nullptr;
   CloseLocaleCharset(terminal.charset);
   if (failure) std::rethrow_exception(failure);
-  RepeatWhatWasSaid(exitCode.has_value());
-  return exitCode ? *exitCode : status;
+  RepeatWhatWasSaid(run.exitCode.has_value());
+  return run.status;
 }
 
 }  // namespace hosts

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "hosts/shared/pacing.h"
+#include "hosts/shared/pc_run.h"
 #include "hosts/shared/picture_change.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_pacing.h"
@@ -141,6 +142,11 @@ void SleepFor(int64_t sleepUs) {
 }
 
 struct WebHost final : pc::Host {
+  void Start() override {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKeyDown);
+    StartDarkPacing();
+    web.lastYieldUs = RealTimeUs();
+  }
   // A frame that shows or sounds something new waits for its own time and
   // is drawn then; still frames run on in a burst (hosts/shared/pacing.h).
   void Frame() override {
@@ -166,15 +172,8 @@ std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
   web.tonesPlayed = 0;
   web.keyArrived = web.sounding = web.stopWanted = false;
   power.timeOfDayUs = LocalTimeOfDayUs();
-  pc::PowerOn(power);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKeyDown);
   WebHost host;
-  pc::host = &host;
-  StartDarkPacing();
-  web.lastYieldUs = RealTimeUs();
-  int status = 0;
-  std::optional<int> exitCode = pc::RunProgram(program, status);
-  pc::host = nullptr;
+  const std::optional<int> exitCode = RunPc(host, power, program).exitCode;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   if (exitCode && pc::TakeScreenChanges(web.seen).Any() && NewPicture()) {
     ShowPicture();  // the screen as left

@@ -15,6 +15,7 @@
 
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/pacing.h"
+#include "hosts/shared/pc_run.h"
 #include "hosts/shared/picture_change.h"
 #include "hosts/window/square_wave.h"
 #include "hosts/window/window_keys.h"
@@ -370,6 +371,11 @@ void WaitForRealTime() {
 /*** the host ***/
 
 struct WindowHost final : pc::Host {
+  void Start() override {
+    OpenAudio();
+    CatchEndSignals();
+    StartDarkPacing();
+  }
   // Events are taken while waiting: a key taken here could not change the
   // frame about to be presented anyway.
   // While nothing shows and nothing sounds, the PC runs on in a burst up to
@@ -505,26 +511,18 @@ int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig p
     return kNoDisplayStatus;
   }
   power.timeOfDayUs = LocalTimeOfDayUs();
-  pc::PowerOn(power);
-  OpenAudio();
-  CatchEndSignals();
   WindowHost host;
-  pc::host = &host;
-  StartDarkPacing();
-  int status = 0;
-  std::optional<int> exitCode;
+  PcRun run;
   try {
-    exitCode = pc::RunProgram(program, status);
+    run = RunPc(host, power, program);
   } catch (...) {
-    pc::host = nullptr;
     ReleaseEndSignals();
     CloseWindow();
     throw;
   }
-  pc::host = nullptr;
   ReleaseEndSignals();
   CloseWindow();
-  return exitCode ? *exitCode : status;
+  return run.status;
 }
 
 }  // namespace hosts

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hosts/headless/script.h"
+#include "hosts/shared/pc_run.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -37,6 +38,7 @@ struct NodeHost final : pc::Host {
   int64_t dueUs = 0;  // when it is due
   int64_t limitUs = 0;
 
+  void Start() override { Alarm(); }  // the steps due at power-on
   void Frame() override { emscripten_sleep(0); }
 
   void Alarm() override {
@@ -93,13 +95,8 @@ int main(int argc, char** argv) {
       return kUsageStatus;
     }
   }
-  pc::PowerOn(pc::PowerConfig{});
-  pc::dos.echoStdout = false;  // standard output carries the screen
-  pc::host = &host;
-  int status = 0;
-  host.Alarm();
-  std::optional<int> exitCode = pc::RunProgram(viewer::ProgramEntry, status);
-  pc::host = nullptr;
-  PrintScreen(exitCode ? *exitCode : status);
+  pc::PowerConfig power;
+  power.echoStdout = false;  // standard output carries the screen
+  PrintScreen(hosts::RunPc(host, power, viewer::ProgramEntry).status);
   return 0;
 }
