@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/command_line.h"
+#include "hosts/launch/command_line.h"
 
 namespace {
 
