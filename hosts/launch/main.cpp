@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
                              hosts::WindowOptions{line.scale, line.fullscreen, document}, power));
   }
   if (error.empty()) error = "no graphical display is reachable";
-  return Usage("standard input and output are no terminal and " + error +
-               "; choose a host: --terminal, --window or --headless");
+  return Usage("standard input and output are no terminal and " + error + "; choose a host: " +
+               (hosts::WindowHostBuilt() ? "--terminal, --window or --headless"
+                                         : "--terminal or --headless"));
 }
