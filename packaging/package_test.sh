@@ -55,6 +55,8 @@ grep -l '@[A-Z_]*@' "$metainfo" "$root/usr/share/doc/vyx/copyright" "$root/usr/s
   fail "placeholders left in the files above"
 zcat "$root/usr/share/doc/vyx/changelog.Debian.gz" | grep -q '@[A-Z_]*@' && fail "placeholders left in the changelog"
 "$root/usr/bin/vyx" --version | grep -q '^vyx [0-9]' || fail "vyx --version from the package"
+"$root/usr/bin/vyx" --help | tail -n 1 | grep -qxF 'Manual: man vyx, man vyx-pack.' ||
+  fail "the packaged vyx --help does not point at man vyx"
 "$root/usr/bin/vyx-pack" --version | grep -q '^vyx-pack [0-9]' || fail "vyx-pack --version"
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$root/usr/bin/vyx" --window \
   >/dev/null 2>"$work/window.err"

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
+#include "hosts/launch/manual_pointer.h"
 #include "hosts/shared/excerpt.h"
 
 namespace hosts {
@@ -76,7 +77,7 @@ Shows the Czech document vyx!!!.TXT of the current folder on a full-screen
 VGA text display of an emulated DOS PC. With FILE, shows FILE instead: a data
 file as it is, a UTF-8 text converted as vyx-pack would.
 
-Hosts (the window on a desktop, else the terminal, when none is named):
+Hosts (none named: this terminal, typed in one; else the window on a desktop):
       --window         the PC in a window, with sound
       --terminal       the PC in this terminal, in real time
       --headless       a script in machine time, nothing shown
@@ -108,7 +109,6 @@ Exit status: 255 Esc or Ctrl-Break; 13 no document found; 203 out of memory;
 124 headless run past --limit; 2 bad usage or no terminal; 1 a file that could
 not be read or written; 128+N ended by signal N.
 
-Manual: man vyx, man vyx-pack.
 )";
 
 }  // namespace
@@ -164,7 +164,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (help || version) {
     parsed.exitStatus = 0;
-    parsed.out = help ? kHelp : std::string("vyx ") + VYX_VERSION + "\n";
+    parsed.out = help ? kHelp + ManualPointer() : std::string("vyx ") + VYX_VERSION + "\n";
     return parsed;
   }
   // An empty name is no name, not "here": the folder given by mistake.
