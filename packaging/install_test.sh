@@ -37,11 +37,15 @@ for page in vyx vyx-pack; do
   man_page=$prefix/share/man/man1/$page.1.gz
   zcat "$man_page" | groff -ww -man -z 2>"$work/groff.err" || fail "groff failed on $page.1"
   [ -s "$work/groff.err" ] && fail "groff warns on $page.1: $(cat "$work/groff.err")"
+  mandoc -T lint -W warning "$man_page" >"$work/mandoc.out" 2>&1 ||
+    fail "mandoc -T lint warns on $page.1: $(cat "$work/mandoc.out")"
   # Wide enough for the prefix, which is as long as the build folder's path
   # (the installed pages name /usr/share/vyx; package_test.sh reads them at 80).
   MANWIDTH=250 man -l "$man_page" >"$work/$page.txt" 2>"$work/man.err" || fail "man -l $page.1"
   [ -s "$work/man.err" ] && fail "man -l warns on $page.1: $(cat "$work/man.err")"
   grep -q 'EXIT STATUS' "$work/$page.txt" || fail "$page.1 has no EXIT STATUS"
+  tail -n 1 "$work/$page.txt" | grep -Eq '^vyx [0-9.]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} +VYX' ||
+    fail "$page.1 has no date: $(tail -n 1 "$work/$page.txt")"
   grep -qF "$prefix/share/vyx" "$work/$page.txt" || fail "$page.1 does not name the prefix"
   zcat "$man_page" | grep -q '@[A-Z]*@' && fail "$page.1 keeps a placeholder"
 done
