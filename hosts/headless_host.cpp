@@ -8,8 +8,8 @@
 
 #include "hosts/dump.h"
 #include "hosts/excerpt.h"
-#include "hosts/output_file.h"
 #include "hosts/png_file.h"
+#include "pack/output_file.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine_time.h"
@@ -65,7 +65,7 @@ struct HeadlessHost final : pc::Host {
   }
 
   void Output(const std::string& path, const std::string& text) {
-    if (!WriteOutputFile(path, text)) Failed(path);
+    if (!pack::WriteOutputFile(path, text)) Failed(path);
   }
 
   [[noreturn]] void Failed(const std::string& path) {
@@ -94,7 +94,7 @@ int RunHeadless(const HeadlessRun& run, void (*program)()) {
   pc::host = nullptr;
   if (headless.outputFailed) return kOutputFailedStatus;
   if (exitCode) status = *exitCode;
-  if (!run.dumpPath.empty() && !WriteOutputFile(run.dumpPath, DumpJson(exitCode))) {
+  if (!run.dumpPath.empty() && !pack::WriteOutputFile(run.dumpPath, DumpJson(exitCode))) {
     ReportCannotWrite(run.dumpPath);
     return kOutputFailedStatus;
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/atomic_file.h"
+#include "pack/output_file.h"
 #include "pack/pack_source.h"
 #include "pack/unpack.h"
 
@@ -74,7 +74,7 @@ bool WriteOutput(const std::string& path, const std::string& bytes) {
     std::cout.flush();
     return static_cast<bool>(std::cout);
   }
-  return pack::WriteFileAtomically(path, bytes);
+  return pack::WriteOutputFile(path, bytes);
 }
 
 void Report(const std::string& name, const std::vector<pack::Fault>& faults, const char* kind) {
