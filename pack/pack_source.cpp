@@ -1,6 +1,5 @@
 #include "pack/pack_source.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -75,9 +74,8 @@ ColourMark ParseColourMark(std::string_view line) {
 // length still counts right. Returns the column after the line's last.
 std::size_t PackLine(std::string_view line, std::size_t lineNumber, bool lenient,
                      std::string& bytes, Faults& faults) {
-  std::vector<Fault> found;
-  const auto fault = [&found, lineNumber, lenient](std::size_t column, std::string what) {
-    if (!lenient) found.push_back({lineNumber, column, std::move(what)});
+  const auto fault = [&faults, lineNumber, lenient](std::size_t column, std::string what) {
+    if (!lenient) Add(faults, {lineNumber, column, std::move(what)});
   };
   std::size_t pos = 0;
   if (line.starts_with("{{")) {
@@ -92,7 +90,8 @@ std::size_t PackLine(std::string_view line, std::size_t lineNumber, bool lenient
     }
   }
   std::size_t column = pos + 1;
-  std::size_t tooLongAt = 0;  // the column whose character passes the 73 bytes
+  std::size_t tooLongAt = 0;     // the column whose character passes the 73 bytes
+  std::size_t tooLongFault = 0;  // its fault's place among those shown
   for (; pos < line.size(); ++column) {
     const std::size_t start = pos;
     const auto c = pc::DecodeUtf8(line, pos);
@@ -124,18 +123,19 @@ std::size_t PackLine(std::string_view line, std::size_t lineNumber, bool lenient
       }
       bytes.push_back(static_cast<char>(code));
     }
-    if (bytes.size() > kMaxLineBytes && tooLongAt == 0) tooLongAt = column;
+    if (bytes.size() > kMaxLineBytes && tooLongAt == 0) {
+      // Said here, in column order; how long the line is, once that is known.
+      tooLongAt = column;
+      tooLongFault = faults.shown.size();
+      fault(column, "line is too long");
+    }
   }
-  if (tooLongAt != 0) {
-    Fault tooLong{lineNumber, tooLongAt,
-                  "line is " + std::to_string(bytes.size()) +
-                      " bytes long in the data file (a colour code counts as one); at most " +
-                      std::to_string(kMaxLineBytes) + " fit"};
-    const auto after = std::find_if(found.begin(), found.end(),
-                                    [tooLongAt](const Fault& f) { return f.column > tooLongAt; });
-    if (!lenient) found.insert(after, std::move(tooLong));
+  if (tooLongAt != 0 && !lenient && tooLongFault < faults.shown.size()) {
+    faults.shown[tooLongFault].what =
+        "line is " + std::to_string(bytes.size()) +
+        " bytes long in the data file (a colour code counts as one); at most " +
+        std::to_string(kMaxLineBytes) + " fit";
   }
-  for (Fault& each : found) Add(faults, std::move(each));
   return column;
 }
 
