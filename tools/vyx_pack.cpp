@@ -13,6 +13,7 @@
 #include "pack/output_file.h"
 #include "pack/pack_source.h"
 #include "pack/unpack.h"
+#include "tools/panel_colours.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ Options:
   -d, --decode       write the UTF-8 source of DATAFILE; pack it again (with
                      --no-padding if DATAFILE ends in no two empty lines) to
                      get the same bytes back
-  -c, --check        report faults only, write nothing
+  -c, --check        report faults and warnings only, write nothing; a
+                     warning fails the check
   -h, --help         show this help and exit
   -V, --version      show the version and exit
 
@@ -54,12 +56,14 @@ The source, line by line (LF or CR LF line ends):
   A tab reaches the next multiple of 8 columns. Every character must be in
   the Kamenicky code page; a line without {N} must not begin with a box
   character coded 200-215; at most 73 bytes a line, 800 lines a file.
+A line that a colour mark draws in a colour of less than 3:1 contrast with
+the green panel gets a warning (see the man page's table of colours).
 Faults are reported as SOURCE:LINE:COLUMN: what is wrong, the first 20 of
 them; reading stops where the rest could only add faults (past the lines
 vyx holds, or in a line of 64 KiB).
 
-Exit status: 0 done, 1 refused input or a file that cannot be read or
-written, 2 bad usage.
+Exit status: 0 done, 1 refused input, a file that cannot be read or
+written, or a warning with --check, 2 bad usage or OUTPUT the input itself.
 )";
 
 constexpr std::size_t kReadBlock = 64 * 1024;
@@ -144,14 +148,15 @@ bool ReadBlock(int fd, std::string& block) {
   return got >= 0;
 }
 
-void Report(const std::string& name, const pack::Faults& faults, const char* kind) {
+// `kind` says what they are in a message ("note: "), `plural` in the count.
+void Report(const std::string& name, const pack::Faults& faults, const char* kind,
+            const char* plural) {
   for (const pack::Fault& fault : faults) {
     std::cerr << name << ':' << fault.line << ':' << fault.column << ": " << kind << fault.what
               << '\n';
   }
   if (faults.leftOut != 0) {
-    std::cerr << name << ": " << kind << faults.leftOut << " more " << (*kind ? "notes" : "faults")
-              << " not shown\n";
+    std::cerr << name << ": " << kind << faults.leftOut << " more " << plural << " not shown\n";
   }
 }
 
@@ -164,9 +169,11 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
       return Refused(input, std::string("cannot read: ") + std::strerror(errno));
   } while (!block.empty() && pack::PackBytes(packing, block));
   const pack::Packed packed = pack::FinishPacking(packing);
-  Report(input, packed.faults, "");
+  Report(input, packed.faults, "", "faults");
   if (!packed.faults.empty()) return kRefusedStatus;
-  if (check) return 0;
+  const pack::Faults warnings = tools::ContrastWarnings(packed.bytes);
+  Report(input, warnings, "warning: ", "warnings");
+  if (check) return warnings.empty() ? 0 : kRefusedStatus;
   pack::OutputFile out = pack::StandardOutput();
   if (output == kStandardStream
           ? !pack::WriteOutput(out, packed.bytes) || !pack::FinishOutputFile(out)
@@ -201,7 +208,7 @@ int Decode(const std::string& input, int fd, const std::string& output, bool che
     unpacking.unpacked.source.clear();
   }
   const pack::Unpacked unpacked = pack::FinishUnpacking(unpacking, total);
-  Report(input, unpacked.notes, "note: ");
+  Report(input, unpacked.notes, "note: ", "notes");
   if (check) return 0;
   if (!pack::WriteOutput(out, unpacked.source) || !pack::FinishOutputFile(out))
     return cannotWrite();

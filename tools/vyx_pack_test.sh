@@ -51,6 +51,7 @@ grep -qF 'foreign:1:2: note: a byte 26 ends the text' err || fail "no note on by
 # Refusals: status 1, SOURCE:LINE:COLUMN, the old output kept, nothing new.
 printf 'ok\nab„c\n' >bad.txt
 echo old >kept
+printf 'Čau\n{15}x\n' >white.txt
 before=$(ls -a)
 expect 1 "refused" "$tool" bad.txt -o kept
 grep -qF 'bad.txt:2:3: "„" (U+201E) is not in the Kamenický code page (write " instead)' err ||
@@ -58,7 +59,7 @@ grep -qF 'bad.txt:2:3: "„" (U+201E) is not in the Kamenický code page (write 
 [ "$(cat kept)" = old ] || fail "a refusal changed the output"
 [ "$(ls -a)" = "$before" ] || fail "a refusal left a file: $(ls -a)"
 expect 1 "refused --check" "$tool" --check bad.txt
-expect 0 "--check" "$tool" --check src.txt
+expect 0 "--check" "$tool" --check white.txt
 [ "$(ls -a)" = "$before" ] || fail "--check wrote a file: $(ls -a)"
 
 # Failures to read or write: status 1, no temporary left.
@@ -143,6 +144,15 @@ printf 'one\ntwo\nthree\n' >linux.txt
 expect 0 "--decode LF text" "$tool" --decode linux.txt
 [ "$(cat err)" = "linux.txt:1:4: note: an LF without a CR before it is a character of its line (3 such LFs in the file)" ] ||
   fail "--decode LF text says: $(cat err)"
+
+# Colours too faint on the green panel: a warning per line, the file
+# written; --check fails on it.
+printf 'plain\n{2}green\n{15}white\n' >faint.txt
+expect 0 "faint colour" "$tool" faint.txt -o faint.out
+[ "$(cat err)" = "faint.txt:2:1: warning: drawn in colour 2 (green), of contrast 1.0:1 with the green panel: hard to read below 3.0:1" ] ||
+  fail "faint colour says: $(cat err)"
+[ -s faint.out ] || fail "a warning kept the data file from being written"
+expect 1 "faint colour --check" "$tool" --check faint.txt
 
 # Usage: status 2 and a message that names the tool.
 expect 2 "no source" "$tool"
