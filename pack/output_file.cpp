@@ -102,8 +102,11 @@ void RemoveStaleTemporaries(const std::string& target) {
 // A temporary in `folder` without a name (O_TMPFILE), or with one where the
 // file system has no unnamed files.
 int OpenTemporary(const std::string& target, OutputFile& out) {
-  const int fd = open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  // An unnamed file gets its name through /proc, or by a privilege.
+  if (geteuid() == 0 || access("/proc/self/fd", X_OK) == 0) {
+    const int fd = open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  }
   std::string pattern = FolderOf(target) + TemporaryPrefix(target) + std::string(kTemporaryTail);
   const int named = mkostemp(pattern.data(), O_CLOEXEC);
   if (named < 0) return -1;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/fixture_files.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -205,6 +206,28 @@ TEST(OutputFile, TemporaryHasNoNameUntilComplete) {
   pack::AbandonOutputFile(out);
   EXPECT_EQ(ReadBytes(dir + "/out"), "new bytes");
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"out"});
+}
+
+// Without root's privilege the unnamed temporary gets its name another
+// way; a file that is not the user's to write is refused.
+std::string unprivilegedDir;
+
+TEST(OutputFile, ReplacesWithoutPrivilege) {
+  unprivilegedDir = MakeTempDir();
+  ASSERT_EQ(chmod(unprivilegedDir.c_str(), 0777), 0);
+  WriteBytes(unprivilegedDir + "/roots", "root's");
+  const int status = testing_support::RunUnprivileged([] {
+    const std::string out = unprivilegedDir + "/out";
+    if (!pack::WriteOutputFile(out, "one") || !pack::WriteOutputFile(out, "two")) return 1;
+    if (ReadBytes(out) != "two") return 2;
+    if (Entries(unprivilegedDir) != std::vector<std::string>{"out", "roots"}) return 3;
+    errno = 0;
+    if (pack::WriteOutputFile(unprivilegedDir + "/roots", "x") || errno != EACCES) return 4;
+    return 0;
+  });
+  if (status == testing_support::kCannotDropRights) GTEST_SKIP() << "cannot become another user";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes(unprivilegedDir + "/roots"), "root's");
 }
 
 // Where a temporary had to have a name (a file system without unnamed
