@@ -2,7 +2,8 @@
 // beside iconv converting the same input to the same kind of code page
 // (CP852, iconv knows no Kamenický): a 1 GiB UTF-8 text, /dev/zero, and a
 // 1 GiB sparse file for --decode. Each process runs on its own; the figures
-// are its wall time and its peak resident size (getrusage of the child).
+// are its wall time, its CPU time and its peak resident size (getrusage of
+// the child; the bench's own CPU column is not the child's).
 // iconv reads /dev/zero for ever: it is stopped after kEndlessSeconds.
 //   build/bench/pack_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
@@ -28,6 +29,18 @@ std::string ScratchFolder() {
   return std::string(base != nullptr ? base : "/tmp");
 }
 
+// The inputs made, removed when the benchmarks end.
+std::vector<std::string> made;
+
+void RemoveMade() {
+  for (const std::string& path : made) unlink(path.c_str());
+}
+
+void Made(const std::string& path) {
+  if (made.empty()) std::atexit(RemoveMade);
+  made.push_back(path);
+}
+
 // A 1 GiB UTF-8 text of Czech lines, made once.
 const std::string& LargeText() {
   static const std::string path = [] {
@@ -37,6 +50,7 @@ const std::string& LargeText() {
     while (block.size() < (1 << 20)) block += line;
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error("cannot make " + name);
+    Made(name);
     for (long long written = 0; written < kGiB;) {
       const ssize_t done = write(fd, block.data(), block.size());
       if (done <= 0) throw std::runtime_error("cannot write " + name);
@@ -54,6 +68,7 @@ const std::string& SparseFile() {
     const std::string name = ScratchFolder() + "/vyx-pack-bench-sparse";
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 || ftruncate(fd, kGiB) != 0) throw std::runtime_error("cannot make " + name);
+    Made(name);
     close(fd);
     return name;
   }();
@@ -62,6 +77,7 @@ const std::string& SparseFile() {
 
 struct Figures {
   double seconds;
+  double cpuSeconds;  // the child's, user and system
   double peakMiB;
   bool ended;  // by itself, not stopped
 };
@@ -96,7 +112,11 @@ Figures Run(const std::vector<std::string>& args, const std::string& input, doub
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {seconds, static_cast<double>(usage.ru_maxrss) / 1024.0, !stopped};
+  const auto cpu = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime),
+          static_cast<double>(usage.ru_maxrss) / 1024.0, !stopped};
 }
 
 void Measure(benchmark::State& state, const std::vector<std::string>& args,
@@ -107,6 +127,7 @@ void Measure(benchmark::State& state, const std::vector<std::string>& args,
     state.SetIterationTime(figures.seconds);
   }
   state.counters["peak_rss_MiB"] = figures.peakMiB;
+  state.counters["child_cpu_s"] = figures.cpuSeconds;
   state.counters["ended_itself"] = figures.ended ? 1 : 0;
 }
 
