@@ -44,7 +44,7 @@ struct ColourMark {
 };
 
 ColourMark ParseColourMark(std::string_view line) {
-  const std::string kRange = "colour codes are {0} to {" + std::to_string(kColourCount - 1) + "}";
+  const std::string range = "colour codes are {0} to {" + std::to_string(kColourCount - 1) + "}";
   const std::size_t close = line.find('}');
   const std::string_view digits =
       close == std::string_view::npos ? std::string_view() : line.substr(1, close - 1);
@@ -57,12 +57,12 @@ ColourMark ParseColourMark(std::string_view line) {
   const std::string mark = "bad colour mark {" + std::string(digits) + "}: ";
   int colour = 0;
   for (const char digit : digits) {
-    if (digit < '0' || digit > '9') return {.fault = mark + kRange};
+    if (digit < '0' || digit > '9') return {.fault = mark + range};
     colour = colour * 10 + (digit - '0');
   }
-  if (colour >= kColourCount) return {.fault = mark + kRange};
+  if (colour >= kColourCount) return {.fault = mark + range};
   if (digits.size() > 1 && digits[0] == '0') {
-    return {.fault = mark + "write {" + std::to_string(colour) + "}, " + kRange +
+    return {.fault = mark + "write {" + std::to_string(colour) + "}, " + range +
                      " without a leading zero"};
   }
   return {.colour = colour, .length = close + 1, .fault = {}};
