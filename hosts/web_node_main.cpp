@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/screen_text.h"
 #include "hosts/script.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
@@ -23,7 +24,6 @@
 #include "pc/machine_time.h"
 #include "pc/power.h"
 #include "pc/speaker.h"
-#include "pc/utf8.h"
 #include "viewer/program_entry.h"
 
 namespace {
@@ -64,11 +64,7 @@ void PrintScreen(int status) {
     std::printf("tone %d %.3f %.3f\n", tone.hz, Ms(tone.startUs), Ms(tone.lengthUs));
   }
   for (int row = 0; row < pc::kRows; ++row) {
-    std::string line;
-    for (int column = 0; column < pc::kColumns; ++column) {
-      pc::AppendUtf8(line, pc::adapter.meanings[pc::adapter.text[row][column].character]);
-    }
-    std::printf("text %s\n", line.c_str());
+    std::printf("text %s\n", hosts::ScreenRowText(pc::adapter, row).c_str());
   }
 }
 
