@@ -126,9 +126,22 @@ var Module = (function () {
   function press(name) {
     if (Module.vyxPressKey) Module.vyxPressKey(name);
   }
+  // A finger presses a key when it lifts on it: the browser's click may not
+  // come for a tap right after a swipe. The mouse and the keyboard click.
+  const byFinger = (event) => event.pointerType === 'touch' || event.pointerType === 'pen';
+  keys.addEventListener('pointerup', (event) => {
+    const button = event.target.closest('button[data-key]');
+    if (!button || !byFinger(event)) return;
+    const box = button.getBoundingClientRect();
+    if (event.clientX < box.left || event.clientX > box.right || event.clientY < box.top ||
+        event.clientY > box.bottom) {
+      return;  // slid off the key
+    }
+    press(button.dataset.key);
+  });
   keys.addEventListener('click', (event) => {
     const button = event.target.closest('button[data-key]');
-    if (button) press(button.dataset.key);
+    if (button && !byFinger(event)) press(button.dataset.key);
   });
 
   // A swipe on the picture turns the page: up for the next, down for the
