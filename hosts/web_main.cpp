@@ -43,7 +43,10 @@ EM_JS(void, JsOfferCalls, (), {
   Module['vyxRunAgain'] = function() { _vyx_run_again(); };
   Module['vyxLargestDocument'] = _vyx_largest_document();
   Module['vyxPressKey'] = function(name) {
-    var at = stringToNewUTF8(name);
+    var size = lengthBytesUTF8(name) + 1;
+    var at = _malloc(size);
+    if (!at) return false;
+    stringToUTF8(name, at, size);
     var known = _vyx_press_key(at);
     _free(at);
     return known !== 0;
