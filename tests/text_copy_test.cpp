@@ -1,4 +1,4 @@
-#include "hosts/text_copy.h"
+#include "hosts/shared/text_copy.h"
 
 #include <gtest/gtest.h>
 

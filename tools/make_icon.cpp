@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "hosts/png_file.h"
+#include "hosts/headless/png_file.h"
 #include "tools/icon_picture.h"
 
 int main(int argc, char** argv) {
