@@ -23,6 +23,7 @@
 #include "hosts/pacing.h"
 #include "hosts/terminal_input_filter.h"
 #include "hosts/terminal_keys.h"
+#include "hosts/terminal_probe.h"
 #include "hosts/terminal_screen.h"
 #include "hosts/terminal_type.h"
 #include "pc/adapter.h"
@@ -47,7 +48,7 @@ constexpr int kEscapeWaitMs = 25;           // a lone Esc: no more bytes follow 
 // most every fourth frame: a fade then shows every fourth of its levels,
 // which at a terminal's pace looks as smooth, for a quarter of the bytes.
 constexpr int64_t kColourStepFrames = 4;
-constexpr int kPaletteAnswerMs = 300;  // a terminal that has not answered by then will not
+constexpr int kAnswerMs = 300;  // a terminal that has not answered by then will not
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kHandled = sizeof kHandledSignals / sizeof kHandledSignals[0];
@@ -65,32 +66,47 @@ struct Terminal {
   int signalPipe[2];                    // handlers write each signal's number here
   struct sigaction previous[kHandled];  // the handlers before ours
   struct sigaction previousCrash[kCrashes];
-  char crashBytes[128];  // what gives the terminal back, made in advance
+  char crashBytes[1024];  // what gives the terminal back, made in advance
   size_t crashLength;
-  TerminalType type;                // what the terminal takes
-  TerminalStyle style;              // colours and characters the terminal takes
-  LocaleCharset charset;            // the locale's set, outside UTF-8
-  bool keepScreen;                  // the last screen stays: no alternate screen
-  bool breakPressed;                // a Ctrl-Break reached the PC
-  TerminalState state;              // what the terminal shows
-  pc::ScreenSeen seen;              // the adapter state it was made from
-  std::string frameBytes;           // one frame's output, sent in one write
-  int columns, rows;                // the terminal's size
-  bool tooSmall;                    // the size notice stands in for the screen
-  bool noticeShown;                 // the size notice is what the terminal shows
-  size_t tonesRung;                 // speaker log entries already rung
-  bool coloursPending;              // colours changed since they were last shown
-  int64_t coloursShownFrame;        // the frame they were last shown in
-  int64_t escapeDeadlineUs;         // when a partial key sequence is forced; 0 none
-  TerminalInputFilter inputFilter;  // what libtermkey must not see
-  bool keyArrived;                  // a key reached the PC since the last burst was shown
-  bool hungUp;                      // the terminal has gone
+  TerminalType type;                             // what the terminal takes
+  TerminalStyle style;                           // colours and characters the terminal takes
+  bool paletteRead;                              // savedPalette holds the terminal's entries 0-15
+  TerminalColour savedPalette[kPaletteEntries];  // as they were before vyx
+  LocaleCharset charset;                         // the locale's set, outside UTF-8
+  bool keepScreen;                               // the last screen stays: no alternate screen
+  bool breakPressed;                             // a Ctrl-Break reached the PC
+  TerminalState state;                           // what the terminal shows
+  pc::ScreenSeen seen;                           // the adapter state it was made from
+  std::string frameBytes;                        // one frame's output, sent in one write
+  int columns, rows;                             // the terminal's size
+  bool tooSmall;                                 // the size notice stands in for the screen
+  bool noticeShown;                              // the size notice is what the terminal shows
+  size_t tonesRung;                              // speaker log entries already rung
+  bool coloursPending;                           // colours changed since they were last shown
+  int64_t coloursShownFrame;                     // the frame they were last shown in
+  int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
+  TerminalInputFilter inputFilter;               // what libtermkey must not see
+  bool keyArrived;  // a key reached the PC since the last burst was shown
+  bool hungUp;      // the terminal has gone
 };
 
 Terminal terminal;
 volatile std::sig_atomic_t signalled;  // a signal's number waits in the pipe
 
 /*** output ***/
+
+// The bytes that give the terminal its palette back: its own reset, then
+// each entry as it was read before vyx set it, for a terminal that ignores
+// the reset.
+std::string PaletteGivenBack() {
+  std::string out = PaletteReset(terminal.style.palette);
+  if (terminal.style.palette == TerminalPalette::kOsc4 && terminal.paletteRead) {
+    for (int entry = 0; entry < kPaletteEntries; ++entry) {
+      out += PaletteSet(entry, terminal.savedPalette[entry]);
+    }
+  }
+  return out;
+}
 
 // Writes all of `bytes`; a terminal that takes nothing more has hung up.
 void WriteAll(const std::string& bytes) {
@@ -184,12 +200,13 @@ void EnterTerminal() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(kInput, TCSANOW, &raw);
-  // The keypad stays in numeric mode (libtermkey's start switches it to
-  // application mode): its keys then send what the main block's do in every
-  // terminal, where urxvt's application codes would read as digits.
+  // The keypad goes to application mode: in numeric mode some terminals
+  // (zutty), and tmux and GNU screen for a pane in that mode, send its keys
+  // as digits even with NumLock off; in application mode every terminal
+  // sends each its own code, or the main block's key's.
   if (!terminal.active) termkey_start(terminal.keys);
   terminal.active = true;
-  WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadLocal +
+  WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadTransmit +
            "\x1b[?25l");
   terminal.state.cursorVisible = false;
   ReadSize();
@@ -217,10 +234,13 @@ void LeaveTerminal() {
       AppendFrame(ScreenOfAdapter(pc::adapter, pc::clock.frame, direct), direct, redrawn, out);
       out += "\x1b[0m";
     }
-    out += PaletteReset(terminal.style.palette);
+    out += PaletteGivenBack();
   }
+  out += terminal.type.keypadLocal;
   if (alternate) {
-    out += terminal.type.screenLeave;
+    // Cleared first: a terminal that cannot bring the screen from before
+    // back is left blank, not with the last picture.
+    out += std::string("\x1b[2J") + terminal.type.screenLeave;
   } else if (terminal.tooSmall || terminal.noticeShown) {
     out += "\x1b[H\r\n";
   } else if (terminal.state.known && shown.cursorShown) {
@@ -274,9 +294,9 @@ void PrepareCrashBytes() {
   const std::string region = alternate
                                  ? std::string(kWholeScreenRegion)
                                  : kSaveCursor + std::string(kWholeScreenRegion) + kRestoreCursor;
-  const std::string bytes = "\x1b[?2026l" + region + "\x1b[0m" +
-                            PaletteReset(terminal.style.palette) + terminal.type.keypadLocal +
-                            (alternate ? terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
+  const std::string bytes =
+      "\x1b[?2026l" + region + "\x1b[0m" + PaletteGivenBack() + terminal.type.keypadLocal +
+      (alternate ? "\x1b[2J" + terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
   terminal.crashLength = std::min(bytes.size(), sizeof terminal.crashBytes);
   std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
 }
@@ -443,33 +463,55 @@ void WaitForNextBurst() {
   }
 }
 
-/*** palette ***/
+/*** what the terminal confirms ***/
 
-// Whether the terminal's palette can be set: the Linux console's always
-// can; another's when it answers a query for entry 0 (OSC 4;0;?) before its
-// answer to the device attributes (DA1), which every terminal gives.
-TerminalPalette SettablePalette() {
-  if (terminal.type.linuxConsole) return TerminalPalette::kLinux;
-  WriteAll("\x1b]4;0;?\a\x1b[c");
+// Sends `questions` and reads the answers until the device attributes come
+// (or kAnswerMs pass).
+TerminalAnswers Ask(const std::string& questions) {
+  WriteAll(questions);
   std::string answer;
-  const int64_t deadline = RealTimeUs() + kPaletteAnswerMs * 1000;
-  for (int64_t now; (now = RealTimeUs()) < deadline;) {
+  TerminalAnswers answers{};
+  const int64_t deadline = RealTimeUs() + kAnswerMs * 1000;
+  for (int64_t now; !answers.ended && (now = RealTimeUs()) < deadline;) {
     pollfd in{kInput, POLLIN, 0};
     if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
-    char buffer[256];
+    char buffer[512];
     const ssize_t got = read(kInput, buffer, sizeof buffer);
     if (got <= 0) break;
     answer.append(buffer, static_cast<size_t>(got));
-    const size_t attributes = answer.find("\x1b[?");
-    if (attributes != std::string::npos && answer.find('c', attributes) != std::string::npos) {
-      break;
-    }
+    answers = TerminalAnswers{};
+    ReadAnswers(answer, answers);
   }
-  return answer.find("\x1b]4;0;rgb:") != std::string::npos ? TerminalPalette::kOsc4
-                                                           : TerminalPalette::kNone;
+  return answers;
+}
+
+// What the terminal takes beyond what every terminal under its name does:
+// REP where it repeated a character; its palette set where an entry set was
+// read back as set (the Linux console's always is), after its 16 entries
+// were read to be put back at the end.
+void ProbeTerminal() {
+  const bool linux = terminal.type.linuxConsole;
+  const TerminalAnswers first = Ask(FirstQuestions(!linux));
+  terminal.style.repeat = RepeatsConfirmed(first);
+  terminal.style.palette = linux ? TerminalPalette::kLinux : TerminalPalette::kNone;
+  terminal.paletteRead = !linux && std::all_of(first.read, first.read + kPaletteEntries,
+                                               [](bool read) { return read; });
+  if (!terminal.paletteRead) return;
+  std::copy_n(first.colour, kPaletteEntries, terminal.savedPalette);
+  TerminalColour test;
+  const TerminalAnswers second = Ask(SetQuestion(terminal.savedPalette[kTestEntry], test));
+  WriteAll(PaletteSet(kTestEntry, terminal.savedPalette[kTestEntry]));
+  if (SetConfirmed(second, test)) terminal.style.palette = TerminalPalette::kOsc4;
 }
 
 /*** the host ***/
+
+// With a settable palette each of a fade's levels is a few palette entries:
+// a change of colours ends the burst, so every level is shown, at its time.
+bool EveryLevelDue() {
+  return terminal.style.palette != TerminalPalette::kNone &&
+         pc::adapter.colourVersion != terminal.seen.colourVersion;
+}
 
 struct TerminalHost final : pc::Host {
   // The PC runs on until its burst is done; the frame is then shown and the
@@ -480,7 +522,7 @@ struct TerminalHost final : pc::Host {
       pollfd in{kInput, POLLIN, 0};
       return ReadKeys(poll(&in, 1, 0) > 0);
     }
-    if (!BurstDone(AheadUs())) return;
+    if (!BurstDone(AheadUs()) && !EveryLevelDue()) return;
     Present();
     terminal.keyArrived = false;
     WaitForNextBurst();
@@ -524,7 +566,6 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   terminal.keepScreen = keepScreen;
   terminal.style.colours = type.colours;
   terminal.style.erase = type.erase;
-  terminal.style.repeat = type.repeat;
   terminal.style.scroll = type.scroll;
   terminal.style.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   terminal.inputFilter.utf8 = terminal.style.utf8;
@@ -556,11 +597,12 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   TerminalHost host;
   pc::host = &host;
   EnterTerminal();
-  terminal.style.palette = SettablePalette();
+  ProbeTerminal();
   if (terminal.style.palette != TerminalPalette::kNone) {
     terminal.style.colours = TerminalColours::k16;
     PrepareCrashBytes();
   }
+  ReadSize();  // the trial of REP erased a line of what was shown
   StartDarkPacing();
   int status = 0;
   std::optional<int> exitCode;

@@ -456,7 +456,10 @@ int DrawRun(const TerminalScreen& target, const TerminalStyle& style, TerminalSt
       drawn = blanks;
     } else {
       AppendCharacter(out, cell.character, style);
-      if (const int more = SameRun(target, row, column) - 1; style.repeat && more > 0) {
+      // REP only after ASCII: terminals and multiplexers that repeat at all
+      // (tmux) may repeat nothing else.
+      if (const int more = SameRun(target, row, column) - 1;
+          style.repeat && cell.character < 0x80 && more > 0) {
         std::string repeat = "\x1b[";
         AppendNumber(repeat, static_cast<unsigned>(more));
         repeat += 'b';

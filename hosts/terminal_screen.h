@@ -41,7 +41,8 @@ struct TerminalStyle {
                            // lacks; nullptr: ASCII stand-ins throughout
   int rows = pc::kRows;    // the terminal's rows: kRows, or one fewer
   bool erase = false;      // erasing cells (ECH) gives them the current colours (bce)
-  bool repeat = false;     // the terminal repeats the last character (REP)
+  bool repeat = false;     // the terminal repeats the last character (REP), as it
+                           // showed by its answer; used after ASCII only
   bool scroll = false;     // the terminal scrolls a region of rows (DECSTBM)
   // Settable: cells are drawn once in the 16 indexed colours (the VGA's
   // colour c as ANSI colour AnsiOfVga(c)), and every change of the DAC is

@@ -61,6 +61,7 @@ bool UsableTerminalType(TerminalType& type, std::string& why) {
   }
   const bool canDraw = unibi_get_str(info, unibi_cursor_address) != nullptr &&
                        unibi_get_str(info, unibi_clear_screen) != nullptr;
+  type.keypadTransmit = String(info, unibi_keypad_xmit);
   type.keypadLocal = String(info, unibi_keypad_local);
   type.screenEnter = String(info, unibi_enter_ca_mode);
   type.screenLeave = String(info, unibi_exit_ca_mode);
@@ -76,7 +77,6 @@ bool UsableTerminalType(TerminalType& type, std::string& why) {
   type.linuxConsole = facts.term == "linux" || facts.term.starts_with("linux-");
   type.erase = unibi_get_bool(info, unibi_back_color_erase) &&
                unibi_get_str(info, unibi_erase_chars) != nullptr;
-  type.repeat = unibi_get_str(info, unibi_repeat_char) != nullptr;
   type.scroll = unibi_get_str(info, unibi_change_scroll_region) != nullptr &&
                 unibi_get_str(info, unibi_scroll_reverse) != nullptr;
   unibi_destroy(info);

@@ -13,14 +13,14 @@ enum class TerminalColours {
 };
 
 struct TerminalType {
-  std::string keypadLocal;  // what takes the keypad out of application mode
-  TerminalColours colours;  // the most that gets through to the screen
-  std::string screenEnter;  // to the alternate screen, or "" when it has none
-  std::string screenLeave;  // back to the screen that was there before
-  bool erase;               // ECH erases in the current background (terminfo's bce and ech)
-  bool repeat;              // REP repeats the last character (terminfo's rep)
-  bool scroll;              // a scroll region (terminfo's csr), moved by LF and RI
-  bool linuxConsole;        // TERM=linux: its palette is set by ESC ] P
+  std::string keypadTransmit;  // what puts the keypad in application mode
+  std::string keypadLocal;     // what takes it out again
+  TerminalColours colours;     // the most that gets through to the screen
+  std::string screenEnter;     // to the alternate screen, or "" when it has none
+  std::string screenLeave;     // back to the screen that was there before
+  bool erase;                  // ECH erases in the current background (terminfo's bce and ech)
+  bool scroll;                 // a scroll region (terminfo's csr), moved by LF and RI
+  bool linuxConsole;           // TERM=linux: its palette is set by ESC ] P
 };
 
 // What decides the colours: terminfo's `colors` and its RGB or Tc flag,
