@@ -44,7 +44,8 @@ TerminalColours ColoursThatGetThrough(const ColourFacts& facts) {
   if (facts.term == "linux" || facts.term.starts_with("linux-")) return TerminalColours::k16;
   const bool screen4 = facts.inScreen || (facts.term.starts_with("screen") && !facts.inTmux);
   const bool announced = facts.colorterm == "truecolor" || facts.colorterm == "24bit";
-  if ((facts.rgbFlag || announced) && !screen4) return TerminalColours::kDirect;
+  if (screen4) return TerminalColours::k256;
+  if (facts.rgbFlag || announced) return TerminalColours::kDirect;
   return facts.colors >= 256 ? TerminalColours::k256 : TerminalColours::k16;
 }
 

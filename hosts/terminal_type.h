@@ -32,10 +32,12 @@ struct ColourFacts {
   bool inTmux, inScreen;
 };
 
-// 24-bit colour where the terminal says it takes it (the RGB or Tc flag, or
-// COLORTERM truecolor or 24bit) and nothing between drops it (GNU screen 4:
-// STY set, or TERM=screen* outside tmux); else 256 colours where terminfo
-// has them; else the 16 (the Linux console among them).
+// Under GNU screen 4 (STY set, or TERM=screen* outside tmux) 256 colours,
+// whatever its TERM's entry says: screen passes them to an outer terminal
+// that has them and maps them to the 16 of one that has not, and garbles
+// 24-bit. Else 24-bit colour where the terminal says it takes it (the RGB
+// or Tc flag, or COLORTERM truecolor or 24bit); else 256 colours where
+// terminfo has them; else the 16 (the Linux console among them).
 TerminalColours ColoursThatGetThrough(const ColourFacts& facts);
 
 // True when TERM names a terminal that the host can draw on: set, known to
