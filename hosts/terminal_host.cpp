@@ -23,6 +23,7 @@
 #include "hosts/pacing.h"
 #include "hosts/terminal_input_filter.h"
 #include "hosts/terminal_keys.h"
+#include "hosts/terminal_output.h"
 #include "hosts/terminal_probe.h"
 #include "hosts/terminal_screen.h"
 #include "hosts/terminal_type.h"
@@ -49,6 +50,11 @@ constexpr int kEscapeWaitMs = 25;           // a lone Esc: no more bytes follow 
 // which at a terminal's pace looks as smooth, for a quarter of the bytes.
 constexpr int64_t kColourStepFrames = 4;
 constexpr int kAnswerMs = 300;  // a terminal that has not answered by then will not
+// Frame bytes that may go out before the terminal is asked whether it has
+// read them; until it answers, no new frame is made.
+constexpr size_t kUnconfirmedBytes = 1024;
+constexpr int64_t kStatusWaitUs = 5'000'000;  // an answer not come by then: taken as come
+constexpr int64_t kOwedAnswerUs = 1'000'000;  // waited for on the way out, at most
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kHandled = sizeof kHandledSignals / sizeof kHandledSignals[0];
@@ -86,8 +92,14 @@ struct Terminal {
   int64_t coloursShownFrame;                     // the frame they were last shown in
   int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
   TerminalInputFilter inputFilter;               // what libtermkey must not see
-  bool keyArrived;  // a key reached the PC since the last burst was shown
-  bool hungUp;      // the terminal has gone
+  bool keyArrived;          // a key reached the PC since the last burst was shown
+  bool hungUp;              // the terminal has gone
+  TerminalOutput output;    // the bytes on their way to it
+  int outputFlags;          // its file status flags before vyx made it non-blocking
+  bool answersStatus;       // it answers a device status request (ESC [ 5 n)
+  bool awaitingStatus;      // asked after the frame on its way, not yet answered
+  int64_t statusAskedUs;    // when
+  size_t unconfirmedBytes;  // frame bytes sent since it last answered
 };
 
 Terminal terminal;
@@ -108,20 +120,10 @@ std::string PaletteGivenBack() {
   return out;
 }
 
-// Writes all of `bytes`; a terminal that takes nothing more has hung up.
+// Writes all of `bytes`, waiting for the terminal as long as it takes: the
+// few bytes of the start and the way out.
 void WriteAll(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size() && !terminal.hungUp) {
-    ssize_t written = write(kOutput, bytes.data() + done, bytes.size() - done);
-    if (written > 0) {
-      done += static_cast<size_t>(written);
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd out{kOutput, POLLOUT, 0};
-      poll(&out, 1, -1);
-    } else if (written < 0 && errno != EINTR) {
-      terminal.hungUp = true;
-    }
-  }
+  SendAndWait(terminal.output, bytes);
 }
 
 void AppendPosition(std::string& out, int row, int column) {
@@ -137,8 +139,8 @@ void ShowSizeNotice() {
   std::string notice = "vyx needs a terminal of 80x25; this one is " +
                        std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) + ".";
   notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(terminal.columns)));
-  WriteAll(std::string("\x1b[?2026h\x1b[?25l") + kWholeScreenRegion + "\x1b[0m\x1b[2J\x1b[H" +
-           notice + "\x1b[?2026l");
+  Send(terminal.output, std::string("\x1b[?2026h\x1b[?25l") + kWholeScreenRegion +
+                            "\x1b[0m\x1b[2J\x1b[H" + notice + "\x1b[?2026l");
   terminal.state.cursorVisible = false;
   terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
 }
@@ -160,8 +162,36 @@ void ReadSize() {
   if (terminal.tooSmall) ShowSizeNotice();
 }
 
+// True while the last frame is on its way: not all of it taken by the
+// terminal's device, or (where the terminal answers) not yet read by the
+// terminal as its answer says.
+bool FrameOnItsWay() {
+  if (terminal.awaitingStatus && RealTimeUs() - terminal.statusAskedUs > kStatusWaitUs) {
+    terminal.awaitingStatus = false;
+  }
+  return Unsent(terminal.output) || terminal.awaitingStatus;
+}
+
+// The frame goes out; where the terminal answers, it is asked whether it
+// has read what went out since its last answer once that is over
+// kUnconfirmedBytes.
+void SendFrame(const std::string& frame) {
+  Send(terminal.output, frame);
+  terminal.unconfirmedBytes += frame.size();
+  if (terminal.answersStatus && terminal.unconfirmedBytes >= kUnconfirmedBytes) {
+    Send(terminal.output, kStatusQuestion);
+    terminal.awaitingStatus = true;
+    terminal.statusAskedUs = RealTimeUs();
+    terminal.unconfirmedBytes = 0;
+  }
+}
+
 // The PC's screen as it is now, and a bell for each new tone, in one write.
+// While the frame before is on its way none is made: the next is made once
+// it has arrived, from the screen as it is then, so a slow terminal shows
+// the latest screen and never a backlog of frames.
 void Present() {
+  if (FrameOnItsWay()) return;
   std::string& out = terminal.frameBytes;
   out.clear();
   pc::ScreenChanges changes = pc::TakeScreenChanges(terminal.seen);
@@ -184,7 +214,7 @@ void Present() {
     }
   }
   for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) out += '\a';
-  if (!out.empty()) WriteAll(out);
+  if (!out.empty()) SendFrame(out);
 }
 
 /*** terminal modes ***/
@@ -204,12 +234,35 @@ void EnterTerminal() {
   // (zutty), and tmux and GNU screen for a pane in that mode, send its keys
   // as digits even with NumLock off; in application mode every terminal
   // sends each its own code, or the main block's key's.
-  if (!terminal.active) termkey_start(terminal.keys);
+  if (!terminal.active) {
+    termkey_start(terminal.keys);
+    terminal.outputFlags = fcntl(kOutput, F_GETFL);
+  }
   terminal.active = true;
+  if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags | O_NONBLOCK);
+  terminal.awaitingStatus = false;
   WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadTransmit +
            "\x1b[?25l");
   terminal.state.cursorVisible = false;
   ReadSize();
+}
+
+// An answer to a status request still owed would reach the shell after
+// vyx: it is waited for, at most kOwedAnswerUs, and what comes before it
+// is dropped.
+void TakeOwedAnswer() {
+  std::string got;
+  const int64_t deadline = RealTimeUs() + kOwedAnswerUs;
+  for (int64_t now; terminal.awaitingStatus && (now = RealTimeUs()) < deadline;) {
+    pollfd in{kInput, POLLIN, 0};
+    if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(kInput, buffer, sizeof buffer);
+    if (n <= 0 && errno != EAGAIN && errno != EINTR) break;
+    if (n > 0) got.append(buffer, static_cast<size_t>(n));
+    if (got.find("\x1b[0n") != std::string::npos) terminal.awaitingStatus = false;
+  }
+  terminal.awaitingStatus = false;
 }
 
 // Gives the terminal back as it was: the screen from before vyx, or with
@@ -219,6 +272,8 @@ void EnterTerminal() {
 // screen when the cursor is parked.
 void LeaveTerminal() {
   if (!terminal.active) return;
+  DropUnsent(terminal.output);
+  if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags);
   std::string out = std::string("\x1b[?2026l") + kWholeScreenRegion + "\x1b[0m";
   terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
   const TerminalScreen& shown = terminal.state.screen;
@@ -252,6 +307,7 @@ void LeaveTerminal() {
   }
   out += "\x1b[?25h";
   WriteAll(out);
+  TakeOwedAnswer();
   termkey_stop(terminal.keys);
   tcsetattr(kInput, TCSADRAIN, &terminal.original);
   terminal.active = false;
@@ -273,7 +329,11 @@ void OnSignal(int signal) {
 // (the default, or a sanitizer's) then takes the signal.
 void OnCrash(int signal) {
   if (terminal.active) {
-    ssize_t ignored = write(kOutput, terminal.crashBytes, terminal.crashLength);
+    // Blocking again, so that all of it is written; CAN ends a sequence
+    // that a frame on its way was cut in.
+    if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags);
+    ssize_t ignored = write(kOutput, "\x18", 1);
+    ignored = write(kOutput, terminal.crashBytes, terminal.crashLength);
     (void)ignored;
     tcsetattr(kInput, TCSANOW, &terminal.original);
   }
@@ -351,7 +411,7 @@ void Suspend() {
 }
 
 void HandleSignals() {
-  if (terminal.hungUp) throw pc::MachineStop{128 + SIGHUP};
+  if (terminal.hungUp || terminal.output.hungUp) throw pc::MachineStop{128 + SIGHUP};
   if (signalled == 0) return;
   signalled = 0;
   unsigned char signal;
@@ -377,6 +437,16 @@ void HandleSignals() {
 /*** input ***/
 
 void DeliverKey(const TermKeyKey& key) {
+  if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {  // the answer to a device status request?
+    long args[4];
+    size_t count = 4;
+    unsigned long command;
+    if (termkey_interpret_csi(terminal.keys, &key, args, &count, &command) == TERMKEY_RES_KEY &&
+        command == 'n') {
+      terminal.awaitingStatus = false;
+    }
+    return;
+  }
   std::optional<pc::PcKey> pcKey = PcKeyOf(key, terminal.style.utf8);
   if (!pcKey) return;
   pc::PressKey(*pcKey);
@@ -455,10 +525,12 @@ void WaitForNextBurst() {
     if (terminal.escapeDeadlineUs != 0) {
       timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - RealTimeUs(), 0, timeoutUs);
     }
-    pollfd fds[2] = {{kInput, POLLIN, 0}, {terminal.signalPipe[0], POLLIN, 0}};
+    pollfd fds[3] = {
+        {kInput, POLLIN, 0}, {terminal.signalPipe[0], POLLIN, 0}, {kOutput, POLLOUT, 0}};
     timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
                      static_cast<long>(timeoutUs % 1'000'000 * 1000)};
-    int ready = ppoll(fds, 2, &timeout, nullptr);
+    int ready = ppoll(fds, Unsent(terminal.output) ? 3 : 2, &timeout, nullptr);
+    if (ready > 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) Flush(terminal.output);
     ReadKeys(ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
   }
 }
@@ -493,6 +565,7 @@ void ProbeTerminal() {
   const bool linux = terminal.type.linuxConsole;
   const TerminalAnswers first = Ask(FirstQuestions(!linux));
   terminal.style.repeat = RepeatsConfirmed(first);
+  terminal.answersStatus = first.statusReported;
   terminal.style.palette = linux ? TerminalPalette::kLinux : TerminalPalette::kNone;
   terminal.paletteRead = !linux && std::all_of(first.read, first.read + kPaletteEntries,
                                                [](bool read) { return read; });
@@ -562,6 +635,8 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   std::setlocale(LC_CTYPE, "");
   CloseLocaleCharset(terminal.charset);
   terminal = Terminal{};
+  terminal.output.fd = kOutput;
+  terminal.outputFlags = -1;
   terminal.type = type;
   terminal.keepScreen = keepScreen;
   terminal.style.colours = type.colours;

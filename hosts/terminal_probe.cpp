@@ -74,8 +74,9 @@ void ReadControlAnswer(std::string_view text, size_t at, TerminalAnswers& answer
     return;
   }
   int row, column;
-  if (ReadNumber(text, at, row) && Skip(text, at, ";") && ReadNumber(text, at, column) &&
-      Skip(text, at, "R")) {
+  if (!ReadNumber(text, at, row)) return;
+  if (row == 0 && Skip(text, at, "n")) answers.statusReported = true;
+  if (Skip(text, at, ";") && ReadNumber(text, at, column) && Skip(text, at, "R")) {
     answers.cursorColumn = column;
   }
 }
@@ -98,7 +99,8 @@ std::string FirstQuestions(bool askPalette) {
       out += "\x1b]4;" + std::to_string(entry) + ";?\a";
     }
   }
-  return out + kRepeatTrial + kPositionQuestion + kRepeatTrialEnd + kAttributesQuestion;
+  return out + kRepeatTrial + kPositionQuestion + kRepeatTrialEnd + kStatusQuestion +
+         kAttributesQuestion;
 }
 
 std::string SetQuestion(const TerminalColour& original, TerminalColour& test) {

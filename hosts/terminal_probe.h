@@ -29,11 +29,17 @@ struct TerminalAnswers {
   bool read[kPaletteEntries];              // the entry's colour was reported
   TerminalColour colour[kPaletteEntries];  // the last colour reported for it
   int cursorColumn;                        // 1-based, from the last position report; 0 none
+  bool statusReported;                     // the device status report came (ESC [ 0 n)
 };
+
+// Asks for the device status report, answered ESC [ 0 n once the terminal
+// has read everything before it.
+inline constexpr char kStatusQuestion[] = "\x1b[5n";
 
 // The first round: entries 0-15 asked for when `askPalette` (the Linux
 // console takes no OSC 4 and would print it), then a character, REP for
-// it twice more and a position report, the line erased again, then DA1.
+// it twice more and a position report, the line erased again, the device
+// status, then DA1.
 // Sent at the start of a line of a screen vyx clears afterwards.
 std::string FirstQuestions(bool askPalette);
 

@@ -8,13 +8,16 @@
 // level of the fade-in. Each run is compared cell by cell with the headless
 // dump of the same moment, colours resolved through the fake's palette.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "hosts/terminal_output.h"
 #include "pc/adapter.h"
 #include "support/fake_terminal.h"
 #include "support/fixture_files.h"
@@ -146,5 +149,75 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalAnswers, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& param) {
                            return std::string(param.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// Ten PgDn while the terminal reads nothing: vyx sends the first page's
+// frame and a status request, then waits for the answer instead of
+// queueing a frame for each page; once the terminal reads again it gets the
+// tenth page in one more frame, not ten.
+TEST(TerminalOutput, FramesWaitForASlowTerminalInsteadOfQueueing) {
+  const std::string dir = DirWithBundledDocument();
+  std::string script = "wait 3000\n";
+  for (int i = 0; i < 10; ++i) script += "key PgDn\nwait 50\n";
+  VyxRun headless = RunVyx(dir, script + "wait 1500\n", {"--limit", "5000"});
+  ASSERT_EQ(headless.status, 124) << headless.err;
+  VyxRun faded = RunVyx(dir, "wait 3000\n", {"--limit", "3000"});
+
+  FakeTerminal fake(FakeTerminalRules{.takesSets = false});
+  PtySession session = StartInPty(dir, {"--terminal"},
+                                  {"TERM=xterm-256color", "COLORTERM=truecolor", "LC_ALL=C.UTF-8"});
+  std::string why;
+  ASSERT_TRUE(PumpUntil(session, fake, faded.dump, why)) << "after the fade, " << why;
+  while (PumpFake(session, fake, 300)) {
+  }
+  const size_t before = session.output.size();
+  for (int i = 0; i < 10; ++i) {
+    WritePty(session, "\x1b[6~");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the terminal reads nothing
+  EXPECT_TRUE(PumpUntil(session, fake, headless.dump, why)) << "after ten PgDn, " << why;
+  // A page's frame in 24-bit colour is about 1.3 KB; a clock tick or two
+  // may come between.
+  EXPECT_LT(session.output.size() - before, 3 * 1400u) << "frames queued behind the terminal";
+  kill(session.pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + SIGTERM);
+  ClosePty(session);
+}
+
+}  // namespace
+
+namespace {
+
+// On the way out a frame cut by a slow terminal is finished up to the end
+// of the sequence or character being sent, so what follows reads as meant.
+TEST(TerminalOutput, ASequenceOrCharacterCutEndsWhereItEnds) {
+  struct CutCase {
+    std::string bytes;
+    size_t at, end;
+  };
+  const CutCase cases[] = {
+      {"\x1b[12;34Hx", 0, 8},
+      {"\x1b]4;1;#aabbcc\ax", 0, 14},
+      {"\x1b]4;1;?\x1b\\x", 0, 9},
+      {"\x1b]P1aabbccx", 0, 10},
+      {"\x1b]Rx", 0, 3},
+      {"\x1b"
+       "7x",
+       0, 2},
+      {"x\xc3\xa9y", 1, 3},
+      {"\xe2\x96\x91x", 0, 3},
+      {"ab", 1, 2},
+      {"\x1b[12", 0, 4},
+      {"\x1b]4;1;#aa", 0, 9},
+      {"\x1b", 0, 1},
+  };
+  for (const CutCase& c : cases) {
+    EXPECT_EQ(hosts::UnitEnd(c.bytes, c.at), c.end) << testing::PrintToString(c.bytes);
+  }
+}
 
 }  // namespace

@@ -116,6 +116,8 @@ bool PumpFake(PtySession& session, FakeTerminal& fake, int timeoutMs) {
         drawn.clear();
         answers += "\x1b[" + std::to_string(fake.vterm.CursorRow() + 1) + ";" +
                    std::to_string(fake.vterm.CursorColumn() + 1) + "R";
+      } else if (final == 'n' && params == "5") {
+        answers += "\x1b[0n";
       } else if (final == 'c' && params.empty()) {
         answers += "\x1b[?62;22c";
       } else {
