@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/terminal_output.h"
+#include "hosts/terminal/terminal_output.h"
 #include "pc/adapter.h"
 #include "support/fake_terminal.h"
 #include "support/fixture_files.h"
