@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/shared/end_signals.h"
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/terminal/locale_charset.h"
@@ -56,9 +57,9 @@ constexpr int kAnswerMs = 300;  // a terminal that has not answered by then will
 constexpr size_t kUnconfirmedBytes = 1024;
 constexpr int64_t kStatusWaitUs = 5'000'000;  // an answer not come by then: taken as come
 constexpr int64_t kOwedAnswerUs = 1'000'000;  // waited for on the way out, at most
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kHandled = sizeof kHandledSignals / sizeof kHandledSignals[0];
+// Beside the end signals, what the host takes itself: Ctrl-Z, the return
+// from it, a new size.
+constexpr int kTakenSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 // Signals that end the process at once (a fault, an abort, a quit): the
 // terminal is given back from the handler, then the signal goes on.
 constexpr int kCrashSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -67,11 +68,9 @@ constexpr int kCrashes = sizeof kCrashSignals / sizeof kCrashSignals[0];
 /*** state ***/
 
 struct Terminal {
-  bool active;                          // raw mode, hidden cursor and keypad mode in force
-  termios original;                     // the modes to give back
-  TermKey* keys;                        // the key decoder
-  int signalPipe[2];                    // handlers write each signal's number here
-  struct sigaction previous[kHandled];  // the handlers before ours
+  bool active;       // raw mode, hidden cursor and keypad mode in force
+  termios original;  // the modes to give back
+  TermKey* keys;     // the key decoder
   struct sigaction previousCrash[kCrashes];
   char crashBytes[1024];  // what gives the terminal back, made in advance
   size_t crashLength;
@@ -104,7 +103,6 @@ struct Terminal {
 };
 
 Terminal terminal;
-volatile std::sig_atomic_t signalled;  // a signal's number waits in the pipe
 
 /*** output ***/
 
@@ -316,15 +314,6 @@ void LeaveTerminal() {
 
 /*** signals ***/
 
-void OnSignal(int signal) {
-  int saved = errno;
-  signalled = 1;
-  auto byte = static_cast<unsigned char>(signal);
-  ssize_t ignored = write(terminal.signalPipe[1], &byte, 1);
-  (void)ignored;
-  errno = saved;
-}
-
 // Async-signal-safe: the bytes were made beforehand, and write and
 // tcsetattr may be called from a handler. The handler that was there before
 // (the default, or a sanitizer's) then takes the signal.
@@ -362,24 +351,10 @@ void PrepareCrashBytes() {
   std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
 }
 
-void Catch(int signal) {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
-}
-
-// Signals that the process was started ignoring (nohup, a background job)
-// stay ignored.
+// The end signals and the host's own through the one mechanism of them
+// all; the crash signals by a handler of the host's.
 void InstallSignals() {
-  if (pipe2(terminal.signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-    terminal.signalPipe[0] = terminal.signalPipe[1] = -1;
-  }
-  for (int i = 0; i < kHandled; ++i) {
-    sigaction(kHandledSignals[i], nullptr, &terminal.previous[i]);
-    if (terminal.previous[i].sa_handler != SIG_IGN) Catch(kHandledSignals[i]);
-  }
+  CatchEndSignals(kTakenSignals);
   for (int i = 0; i < kCrashes; ++i) {
     struct sigaction action {};
     action.sa_handler = OnCrash;
@@ -390,14 +365,9 @@ void InstallSignals() {
 }
 
 void RemoveSignals() {
-  for (int i = 0; i < kHandled; ++i) sigaction(kHandledSignals[i], &terminal.previous[i], nullptr);
+  ReleaseEndSignals();
   for (int i = 0; i < kCrashes; ++i) {
     sigaction(kCrashSignals[i], &terminal.previousCrash[i], nullptr);
-  }
-  signalled = 0;
-  for (int& fd : terminal.signalPipe) {
-    if (fd >= 0) close(fd);
-    fd = -1;
   }
 }
 
@@ -407,16 +377,13 @@ void Suspend() {
   LeaveTerminal();
   std::signal(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);  // the process stops here
-  Catch(SIGTSTP);
+  CatchSignalAgain(SIGTSTP);
   EnterTerminal();
 }
 
 void HandleSignals() {
   if (terminal.hungUp || terminal.output.hungUp) throw pc::MachineStop{128 + SIGHUP};
-  if (signalled == 0) return;
-  signalled = 0;
-  unsigned char signal;
-  while (read(terminal.signalPipe[0], &signal, 1) == 1) {
+  for (int signal; (signal = TakeSignal()) != 0;) {
     switch (signal) {
       case SIGWINCH:
         ReadSize();
@@ -428,9 +395,7 @@ void HandleSignals() {
         EnterTerminal();  // the modes again, as a shell may have changed them, and a redraw
         break;
       default:
-        for (int end : kEndSignals) {
-          if (end == signal) throw pc::MachineStop{128 + signal};
-        }
+        if (IsEndSignal(signal)) throw pc::MachineStop{EndStatus(signal)};
     }
   }
 }
@@ -526,8 +491,7 @@ void WaitForNextBurst() {
     if (terminal.escapeDeadlineUs != 0) {
       timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - RealTimeUs(), 0, timeoutUs);
     }
-    pollfd fds[3] = {
-        {kInput, POLLIN, 0}, {terminal.signalPipe[0], POLLIN, 0}, {kOutput, POLLOUT, 0}};
+    pollfd fds[3] = {{kInput, POLLIN, 0}, {SignalFd(), POLLIN, 0}, {kOutput, POLLOUT, 0}};
     timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
                      static_cast<long>(timeoutUs % 1'000'000 * 1000)};
     int ready = ppoll(fds, Unsent(terminal.output) ? 3 : 2, &timeout, nullptr);
