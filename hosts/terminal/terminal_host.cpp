@@ -23,11 +23,13 @@
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/terminal/locale_charset.h"
+#include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_input_filter.h"
 #include "hosts/terminal/terminal_keys.h"
 #include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_probe.h"
 #include "hosts/terminal/terminal_screen.h"
+#include "hosts/terminal/terminal_sequences.h"
 #include "hosts/terminal/terminal_type.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
@@ -44,9 +46,7 @@ namespace {
 
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
-constexpr char kSaveCursor[] = "\0337";     // DECSC: ESC 7
-constexpr char kRestoreCursor[] = "\0338";  // DECRC: ESC 8
-constexpr int kEscapeWaitMs = 25;           // a lone Esc: no more bytes follow within this
+constexpr int kEscapeWaitMs = 25;  // a lone Esc: no more bytes follow within this
 // A change of colours alone (a fade, the blink of a DAC entry) is shown at
 // most every fourth frame: a fade then shows every fourth of its levels,
 // which at a terminal's pace looks as smooth, for a quarter of the bytes.
@@ -125,10 +125,6 @@ void WriteAll(const std::string& bytes) {
   SendAndWait(terminal.output, bytes);
 }
 
-void AppendPosition(std::string& out, int row, int column) {
-  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-}
-
 // Shown instead of the screen while the terminal is smaller than 80x25 (at
 // 80x24: while no row of the screen may be left out).
 void ShowSizeNotice() {
@@ -138,8 +134,8 @@ void ShowSizeNotice() {
   std::string notice = "vyx needs a terminal of 80x25; this one is " +
                        std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) + ".";
   notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(terminal.columns)));
-  Send(terminal.output, std::string("\x1b[?2026h\x1b[?25l") + kWholeScreenRegion +
-                            "\x1b[0m\x1b[2J\x1b[H" + notice + "\x1b[?2026l");
+  Send(terminal.output, std::string(kSyncBegin) + kHideCursor + kWholeScreenRegion + kClearAll +
+                            kHome + notice + kSyncEnd);
   terminal.state.cursorVisible = false;
   terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
 }
@@ -241,7 +237,7 @@ void EnterTerminal() {
   if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags | O_NONBLOCK);
   terminal.awaitingStatus = false;
   WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadTransmit +
-           "\x1b[?25l");
+           kHideCursor);
   terminal.state.cursorVisible = false;
   ReadSize();
 }
@@ -259,7 +255,7 @@ void TakeOwedAnswer() {
     const ssize_t n = read(kInput, buffer, sizeof buffer);
     if (n <= 0 && errno != EAGAIN && errno != EINTR) break;
     if (n > 0) got.append(buffer, static_cast<size_t>(n));
-    if (got.find("\x1b[0n") != std::string::npos) terminal.awaitingStatus = false;
+    if (got.find(kStatusAnswer) != std::string::npos) terminal.awaitingStatus = false;
   }
   terminal.awaitingStatus = false;
 }
@@ -273,7 +269,7 @@ void LeaveTerminal() {
   if (!terminal.active) return;
   DropUnsent(terminal.output);
   if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags);
-  std::string out = std::string("\x1b[?2026l") + kWholeScreenRegion + "\x1b[0m";
+  std::string out = std::string(kSyncEnd) + kWholeScreenRegion + kDefaultColours;
   terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
   const TerminalScreen& shown = terminal.state.screen;
   const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
@@ -286,7 +282,7 @@ void LeaveTerminal() {
       TerminalState redrawn = terminal.state;
       redrawn.known = false;
       AppendFrame(ScreenOfAdapter(pc::adapter, pc::clock.frame, direct), direct, redrawn, out);
-      out += "\x1b[0m";
+      out += kDefaultColours;
     }
     out += PaletteGivenBack();
   }
@@ -294,17 +290,17 @@ void LeaveTerminal() {
   if (alternate) {
     // Cleared first: a terminal that cannot bring the screen from before
     // back is left blank, not with the last picture.
-    out += std::string("\x1b[2J") + terminal.type.screenLeave;
+    out += kEraseScreen + terminal.type.screenLeave;
   } else if (terminal.tooSmall || terminal.noticeShown) {
-    out += "\x1b[H\r\n";
+    out += std::string(kHome) + "\r\n";
   } else if (terminal.state.known && shown.cursorShown) {
-    AppendPosition(out, shown.cursorRow, shown.cursorColumn);
+    AppendCursorPosition(out, shown.cursorRow, shown.cursorColumn);
     if (shown.cursorColumn > 0) out += "\r\n";
   } else {
-    AppendPosition(out, terminal.style.rows - 1, 0);
+    AppendCursorPosition(out, terminal.style.rows - 1, 0);
     out += "\r\n";
   }
-  out += "\x1b[?25h";
+  out += kShowCursor;
   WriteAll(out);
   TakeOwedAnswer();
   termkey_stop(terminal.keys);
@@ -322,7 +318,7 @@ void OnCrash(int signal) {
     // Blocking again, so that all of it is written; CAN ends a sequence
     // that a frame on its way was cut in.
     if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags);
-    ssize_t ignored = write(kOutput, "\x18", 1);
+    ssize_t ignored = write(kOutput, kCancel, 1);
     ignored = write(kOutput, terminal.crashBytes, terminal.crashLength);
     (void)ignored;
     tcsetattr(kInput, TCSANOW, &terminal.original);
@@ -345,8 +341,8 @@ void PrepareCrashBytes() {
                                  ? std::string(kWholeScreenRegion)
                                  : kSaveCursor + std::string(kWholeScreenRegion) + kRestoreCursor;
   const std::string bytes =
-      "\x1b[?2026l" + region + "\x1b[0m" + PaletteGivenBack() + terminal.type.keypadLocal +
-      (alternate ? "\x1b[2J" + terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
+      kSyncEnd + region + kDefaultColours + PaletteGivenBack() + terminal.type.keypadLocal +
+      (alternate ? kEraseScreen + terminal.type.screenLeave : "\r\n") + kShowCursor;
   terminal.crashLength = std::min(bytes.size(), sizeof terminal.crashBytes);
   std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
 }
