@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hosts/terminal/terminal_output.h"
+#include "hosts/terminal/terminal_probe.h"
 #include "pc/adapter.h"
 #include "support/fake_terminal.h"
 #include "support/fixture_files.h"
@@ -218,6 +219,46 @@ TEST(TerminalOutput, ASequenceOrCharacterCutEndsWhereItEnds) {
   for (const CutCase& c : cases) {
     EXPECT_EQ(hosts::UnitEnd(c.bytes, c.at), c.end) << testing::PrintToString(c.bytes);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Terminals answer in their own forms: 4, 2 or 1 hex digits a channel,
+// ended by BEL or ST, among other bytes (a key typed meanwhile); a set is
+// confirmed only when the colour read back is the one set.
+TEST(TerminalAnswersRead, TheFormsTerminalsAnswerIn) {
+  hosts::TerminalAnswers answers{};
+  hosts::ReadAnswers(
+      "x\x1b]4;1;rgb:ffff/8080/0000\a\x1b]4;2;rgb:ff/80/00\x1b\\\x1b]4;3;rgb:f/8/0\a"
+      "\x1b]4;99;rgb:ffff/ffff/ffff\a\x1b]4;4;rgb:zz/00/00\a\x1b[2;4R\x1b[0n",
+      answers);
+  for (int entry : {1, 2, 3}) {
+    EXPECT_TRUE(answers.read[entry]) << entry;
+    EXPECT_EQ(answers.colour[entry].red, 0xFFFF) << entry;
+    EXPECT_EQ(answers.colour[entry].blue, 0) << entry;
+  }
+  EXPECT_NEAR(answers.colour[1].green, 0x8080, 0x100);
+  EXPECT_NEAR(answers.colour[3].green, 0x8888, 0x100);
+  EXPECT_FALSE(answers.read[4]) << "not a colour";
+  EXPECT_EQ(answers.cursorColumn, 4);
+  EXPECT_TRUE(hosts::RepeatsConfirmed(answers));
+  EXPECT_TRUE(answers.statusReported);
+  EXPECT_FALSE(answers.ended) << "no device attributes yet";
+  hosts::ReadAnswers("\x1b[?62;22c", answers);
+  EXPECT_TRUE(answers.ended);
+
+  const hosts::TerminalColour original{0xBBBB, 0, 0};
+  hosts::TerminalColour test;
+  const std::string question = hosts::SetQuestion(original, test);
+  EXPECT_NE(test, original);
+  EXPECT_NE(question.find(hosts::PaletteSet(hosts::kTestEntry, test)), std::string::npos);
+  hosts::TerminalAnswers ignored{}, taken{};
+  hosts::ReadAnswers("\x1b]4;1;rgb:bbbb/0000/0000\a\x1b[?6c", ignored);
+  EXPECT_FALSE(hosts::SetConfirmed(ignored, test));
+  hosts::ReadAnswers(hosts::PaletteSet(hosts::kTestEntry, test) + "\x1b[?6c", taken);
+  EXPECT_TRUE(hosts::SetConfirmed(taken, test));
 }
 
 }  // namespace
