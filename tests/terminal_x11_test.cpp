@@ -26,14 +26,15 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/png_file.h"
-#include "hosts/terminal_screen.h"
+#include "hosts/headless/png_file.h"
+#include "hosts/terminal/terminal_screen.h"
 #include "pc/adapter.h"
 #include "pc/power.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/png_image.h"
 #include "support/real_terminals.h"
+#include "support/safety_net.h"
 #include "support/utf8_decode.h"
 #include "support/x_display.h"
 
@@ -42,7 +43,6 @@ namespace {
 using namespace testing_support;
 using hosts::TerminalColours;
 
-constexpr int kSafetyMs = 20'000;                // a net for a hung run only
 constexpr int kStepShownMs = 3000;               // a terminal repaints well within this
 constexpr int kRepaintMs = 1000;                 // a terminal repaints within this
 constexpr int kFadeShownMs = 8000;               // the fade-in is 3 s of it
