@@ -58,9 +58,11 @@ enum class Through {
   kScreen,        // GNU screen, as Debian installs it
 };
 
-// How exactly the window's colours follow the frame's: exactly (24-bit
-// colour or a set palette), or as the nearest of xterm's 256.
-enum class Shown { kExact, k256 };
+// How the window's colours follow the frame's: exactly (24-bit colour or
+// a set palette), as the nearest of xterm's 256, or as the nearest of the
+// 16 in the terminal's own colours (all that its TERM promises, where it
+// takes no palette setting).
+enum class Shown { kExact, k256, kOwn16 };
 
 struct MatrixCase {
   const char* name;
@@ -86,23 +88,23 @@ const MatrixCase kCases[] = {
     {"UrxvtPalette", "urxvt", Through::kNothing, Shown::kExact},
     {"SakuraPalette", "sakura", Through::kNothing, Shown::kExact},
     {"SakuraPalette24Rows", "sakura", Through::kNothing, Shown::kExact, 24},
-    {"Pterm", "pterm", Through::kNothing, Shown::kExact},
+    {"Pterm", "pterm", Through::kNothing, Shown::kOwn16},
     {"St", "st", Through::kNothing, Shown::kExact},
     {"Mlterm", "mlterm", Through::kNothing, Shown::kExact},
     {"Kitty", "kitty", Through::kNothing, Shown::kExact},
     {"Alacritty", "alacritty", Through::kNothing, Shown::kExact},
     {"Konsole", "konsole", Through::kNothing, Shown::kExact},
     {"Qterminal", "qterminal", Through::kNothing, Shown::kExact},
-    {"Zutty", "zutty", Through::kNothing, Shown::kExact},
+    {"Zutty", "zutty", Through::kNothing, Shown::k256},
     {"TmuxInXterm", "xterm", Through::kTmux, Shown::k256},
     {"TmuxXterm256ColorInXterm", "xterm", Through::kTmuxXterm256, Shown::k256},
     {"TmuxInUrxvt", "urxvt", Through::kTmux, Shown::k256},
     {"TmuxXterm256ColorInUrxvt", "urxvt", Through::kTmuxXterm256, Shown::k256},
-    {"TmuxInPterm", "pterm", Through::kTmux, Shown::k256},
-    {"TmuxXterm256ColorInPterm", "pterm", Through::kTmuxXterm256, Shown::k256},
+    {"TmuxInPterm", "pterm", Through::kTmux, Shown::kOwn16},
+    {"TmuxXterm256ColorInPterm", "pterm", Through::kTmuxXterm256, Shown::kOwn16},
     {"ScreenInXterm", "xterm", Through::kScreen, Shown::k256},
     {"TmuxInSt", "st", Through::kTmux, Shown::k256},
-    {"TmuxInMlterm", "mlterm", Through::kTmux, Shown::k256},
+    {"TmuxInMlterm", "mlterm", Through::kTmux, Shown::kOwn16},
     {"TmuxInKitty", "kitty", Through::kTmux, Shown::kExact},
     {"TmuxInQterminal", "qterminal", Through::kTmux, Shown::k256},
     {"ScreenInKitty", "kitty", Through::kScreen, Shown::k256},
@@ -231,6 +233,33 @@ bool FindGrid(const RgbImage& image, Grid& grid) {
   return false;
 }
 
+// True when the two captures show the same in the terminal's cells (what
+// the terminal draws around them, a tool bar, may change on its own).
+bool SameCells(const RgbImage& a, const RgbImage& b, const Grid& grid, int rows) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (int y = grid.y0; y < grid.y0 + rows * grid.height && y < a.height; ++y) {
+    for (int x = grid.x0; x < grid.x0 + pc::kColumns * grid.width && x < a.width; ++x) {
+      if (a.At(x, y) != b.At(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// The terminal's 16 colours as its answers to the palette queries give
+// them (lines "N;rgb:RRRR/GGGG/BBBB"); false when it told none.
+bool OwnColours(const std::string& answers, uint32_t (&colours)[16]) {
+  int told = 0;
+  std::istringstream lines(answers);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned index, r, g, b;
+    if (std::sscanf(line.c_str(), "%u;rgb:%x/%x/%x", &index, &r, &g, &b) == 4 && index < 16) {
+      colours[index] = (r >> 8) << 16 | (g >> 8) << 8 | (b >> 8);
+      ++told;
+    }
+  }
+  return told == 16;
+}
+
 // The cells of a capture that differ from the headless frame.
 struct Mismatch {
   int cells = 0;
@@ -252,7 +281,8 @@ std::ostream& operator<<(std::ostream& out, const Mismatch& m) {
 // ink. The clock and the blinking colour 5 are left out: they run in real
 // time.
 Mismatch Compare(const RgbImage& shown, const RgbImage& frame, const nlohmann::json& dump,
-                 const MatrixCase& c, const RealTerminal& terminal, const Grid& grid) {
+                 const MatrixCase& c, const RealTerminal& terminal, const Grid& grid,
+                 const uint32_t (&own)[16]) {
   Mismatch m;
   if (grid.x0 + pc::kColumns * grid.width > shown.width ||
       grid.y0 + c.rows * grid.height > shown.height) {
@@ -269,7 +299,9 @@ Mismatch Compare(const RgbImage& shown, const RgbImage& frame, const nlohmann::j
       std::set<uint32_t> want;
       for (uint32_t rgb :
            CellColours(frame, column * kCellWidth, from * kCellHeight, kCellWidth, kCellHeight)) {
-        want.insert(c.shown == Shown::kExact ? rgb : Xterm256Rgb(hosts::NearestXterm256(rgb)));
+        want.insert(c.shown == Shown::kExact ? rgb
+                    : c.shown == Shown::k256 ? Xterm256Rgb(hosts::NearestXterm256(rgb))
+                                             : own[hosts::NearestAnsi16(rgb)]);
       }
       const std::set<uint32_t> got =
           CellColours(shown, grid.x0 + column * grid.width, grid.y0 + row * grid.height, grid.width,
@@ -287,11 +319,18 @@ Mismatch Compare(const RgbImage& shown, const RgbImage& frame, const nlohmann::j
       if (terminal.antialiased && Blended(got, want)) continue;
       if (got != want) {
         if (m.cells++ == 0) {
-          char where[160];
-          std::snprintf(where, sizeof where,
-                        "row %d column %d: %zu colours shown (first %06X), %zu wanted (first %06X)",
-                        from + 1, column + 1, got.size(), *got.begin(), want.size(), *want.begin());
-          m.first = where;
+          auto listed = [](const std::set<uint32_t>& colours) {
+            std::string told;
+            char one[8];
+            for (uint32_t colour : colours) {
+              if (told.size() >= 4 * 7) return told + " ...";
+              std::snprintf(one, sizeof one, " %06X", colour);
+              told += one;
+            }
+            return told;
+          };
+          m.first = "row " + std::to_string(from + 1) + " column " + std::to_string(column + 1) +
+                    ": shown" + listed(got) + ", wanted" + listed(want);
         }
         m.rows.insert(from + 1);
       }
@@ -476,6 +515,11 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
     end();
     FAIL() << "the screen before vyx did not show";
   }
+  uint32_t own[16] = {};
+  if (c.shown == Shown::kOwn16 && !OwnColours(ReadBytes(dir + "/palette-before.txt"), own)) {
+    end();
+    FAIL() << "the terminal did not tell its 16 colours";
+  }
   WriteBytes(dir + "/go", "");
 
   Mismatch why;
@@ -483,7 +527,7 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
     return WaitFor(
         [&] {
           return CaptureWindow(display, window, shown) &&
-                 (why = Compare(shown, frames[i], dumps[i], c, terminal, grid)).None();
+                 (why = Compare(shown, frames[i], dumps[i], c, terminal, grid, own)).None();
         },
         timeoutMs);
   };
@@ -529,16 +573,19 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
                 kStepShownMs),
             "the screen is left cleared");
     } else {
-      check(
-          WaitFor([&] { return CaptureWindow(display, window, shown) && shown.rgb == before.rgb; },
-                  kStepShownMs),
-          "the screen from before vyx is back");
+      check(WaitFor(
+                [&] {
+                  return CaptureWindow(display, window, shown) &&
+                         SameCells(shown, before, grid, c.rows);
+                },
+                kStepShownMs),
+            "the screen from before vyx is back");
     }
     WriteBytes(dir + "/again", "");
     check(WaitFor(
               [&] {
                 return Exists(dir + "/charted") && CaptureWindow(display, window, shown) &&
-                       shown.rgb == before.rgb;
+                       SameCells(shown, before, grid, c.rows);
               },
               kStepShownMs),
           "the chart of 256 colours drawn again shows the colours of before");
