@@ -79,6 +79,11 @@ void PrintTo(const MatrixCase& c, std::ostream* out) {
   *out << c.name;
 }
 
+// pterm and mlterm name themselves xterm, whose terminfo entry has 8
+// colours: tmux draws every pane in them there, the bright ones lost.
+constexpr char kEightColours[] =
+    "tmux draws in the 8 colours of TERM=xterm, which pterm and mlterm set";
+
 const MatrixCase kCases[] = {
     {"Xterm256Colours", "xterm", Through::kNothing, Shown::k256, 25, false, false},
     {"XtermTrueColour", "xterm", Through::kNothing, Shown::kExact, 25, true, false},
@@ -100,11 +105,12 @@ const MatrixCase kCases[] = {
     {"TmuxXterm256ColorInXterm", "xterm", Through::kTmuxXterm256, Shown::k256},
     {"TmuxInUrxvt", "urxvt", Through::kTmux, Shown::k256},
     {"TmuxXterm256ColorInUrxvt", "urxvt", Through::kTmuxXterm256, Shown::k256},
-    {"TmuxInPterm", "pterm", Through::kTmux, Shown::kOwn16},
-    {"TmuxXterm256ColorInPterm", "pterm", Through::kTmuxXterm256, Shown::kOwn16},
+    {"TmuxInPterm", "pterm", Through::kTmux, Shown::kOwn16, 25, false, true, kEightColours},
+    {"TmuxXterm256ColorInPterm", "pterm", Through::kTmuxXterm256, Shown::kOwn16, 25, false, true,
+     kEightColours},
     {"ScreenInXterm", "xterm", Through::kScreen, Shown::k256},
     {"TmuxInSt", "st", Through::kTmux, Shown::k256},
-    {"TmuxInMlterm", "mlterm", Through::kTmux, Shown::kOwn16},
+    {"TmuxInMlterm", "mlterm", Through::kTmux, Shown::kOwn16, 25, false, true, kEightColours},
     {"TmuxInKitty", "kitty", Through::kTmux, Shown::kExact},
     {"TmuxInQterminal", "qterminal", Through::kTmux, Shown::k256},
     {"ScreenInKitty", "kitty", Through::kScreen, Shown::k256},
@@ -543,7 +549,8 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
     }
   };
   check(showsState(0, kFadeShownMs), "after the fade");
-  for (int i = 1; i < kStates; ++i) {
+  // A known fault shown, the keys have nothing new to tell.
+  for (int i = 1; i < kStates && (c.known == nullptr || faults.empty()); ++i) {
     const TypedKey& typed = kKeys[(i - 1) % kKeyCount];
     const char* key = i <= kKeyCount ? typed.mainBlock : typed.keypad;
     RunXdotool(display, {"key", key});
@@ -581,6 +588,10 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
                 kStepShownMs),
             "the screen from before vyx is back");
     }
+    if (!faults.empty()) {
+      hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/" + c.name + "-before.png",
+                      before.rgb.data(), before.width, before.height);
+    }
     WriteBytes(dir + "/again", "");
     check(WaitFor(
               [&] {
@@ -605,7 +616,7 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
   for (const std::string& fault : faults) told += "\n  " + fault;
   if (c.known != nullptr) {
     EXPECT_FALSE(faults.empty()) << "shows no fault now, though marked as showing " << c.known;
-    if (!faults.empty()) std::cout << "known fault of " << c.terminal << ": " << c.known << told;
+    if (!faults.empty()) std::cout << "known fault: " << c.known << told << "\n";
   } else {
     EXPECT_TRUE(faults.empty()) << told;
   }

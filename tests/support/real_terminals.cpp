@@ -165,7 +165,7 @@ std::vector<std::string> RealTerminalCommand(const RealTerminal& terminal,
                      ",11,-1,5,50,0,0,0,0,0\nUseFontLineChararacters=false\n"
                      "[General]\nName=Test\nParent=FALLBACK/\nTerminalColumns=80\nTerminalRows=" +
                      rows +
-                     "\nTerminalMargin=0\nTerminalCenter=false\n"
+                     "\nTerminalMargin=0\nTerminalCenter=false\nShowTerminalSizeHint=false\n"
                      "[Scrolling]\nScrollBarPosition=2\n"
                      "[Terminal Features]\nBlinkingCursorEnabled=false\n");
     WriteSetting(dir + "/config/konsolerc",
