@@ -100,6 +100,23 @@ bool PumpUntil(PtySession& session, FakeTerminal& fake, const nlohmann::json& du
   return (why = Mismatch(fake, dump)).empty();
 }
 
+const std::vector<std::string> kDirectColour = {"TERM=xterm-256color", "COLORTERM=truecolor",
+                                                "LC_ALL=C.UTF-8"};
+
+// Starts vyx in `dir` on `fake` in 24-bit colour and pumps until the fake
+// shows the headless screen after the fade-in; `why` is empty then, else it
+// says where the screens differ.
+PtySession StartFaded(const std::string& dir, FakeTerminal& fake, std::string& why) {
+  const VyxRun faded = RunVyx(dir, "wait 3000\n", {"--limit", "3000"});
+  PtySession session = StartInPty(dir, {"--terminal"}, kDirectColour);
+  if (PumpUntil(session, fake, faded.dump, why)) {
+    why.clear();
+  } else {
+    why = "after the fade, " + why;
+  }
+  return session;
+}
+
 class TerminalAnswers : public testing::TestWithParam<Case> {};
 
 TEST_P(TerminalAnswers, DecideWhatTheTerminalGets) {
@@ -165,13 +182,11 @@ TEST(TerminalOutput, FramesWaitForASlowTerminalInsteadOfQueueing) {
   for (int i = 0; i < 10; ++i) script += "key PgDn\nwait 50\n";
   VyxRun headless = RunVyx(dir, script + "wait 1500\n", {"--limit", "5000"});
   ASSERT_EQ(headless.status, 124) << headless.err;
-  VyxRun faded = RunVyx(dir, "wait 3000\n", {"--limit", "3000"});
 
   FakeTerminal fake(FakeTerminalRules{.takesSets = false});
-  PtySession session = StartInPty(dir, {"--terminal"},
-                                  {"TERM=xterm-256color", "COLORTERM=truecolor", "LC_ALL=C.UTF-8"});
   std::string why;
-  ASSERT_TRUE(PumpUntil(session, fake, faded.dump, why)) << "after the fade, " << why;
+  PtySession session = StartFaded(dir, fake, why);
+  ASSERT_EQ(why, "");
   while (PumpFake(session, fake, 300)) {
   }
   const size_t before = session.output.size();
@@ -259,6 +274,54 @@ TEST(TerminalAnswersRead, TheFormsTerminalsAnswerIn) {
   EXPECT_FALSE(hosts::SetConfirmed(ignored, test));
   hosts::ReadAnswers(hosts::PaletteSet(hosts::kTestEntry, test) + "\x1b[?6c", taken);
   EXPECT_TRUE(hosts::SetConfirmed(taken, test));
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal that answers 2.5 s late reads slowly (it answers the start's
+// questions after vyx has given up on them, and its status answers come
+// late): the fade after Esc is not sent to it step by step (each step a
+// whole screen in direct colour, and a request after it), so when vyx has
+// ended no answer is still on its way to the shell, where it would be
+// typed into the next command.
+TEST(TerminalOutput, TheWayOutOwesASlowTerminalNoAnswer) {
+  const std::string dir = DirWithBundledDocument();
+  FakeTerminal fake(FakeTerminalRules{.takesSets = false, .answerMs = 2500});
+  std::string why;
+  PtySession session = StartFaded(dir, fake, why);
+  ASSERT_EQ(why, "");
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (!fake.answersDue.empty() && std::chrono::steady_clock::now() < settled) {
+    PumpFake(session, fake, 100);
+  }
+  ASSERT_TRUE(fake.answersDue.empty()) << "answers owed before Esc";
+  WritePty(session, "\x1b");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (!session.ended && std::chrono::steady_clock::now() < deadline) {
+    PumpFake(session, fake, 100);
+  }
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), 255);
+  EXPECT_EQ(fake.answersDue.size(), 0u) << "answers still owed when vyx ended";
+  ClosePty(session);
+}
+
+}  // namespace
+
+namespace {
+
+// A status answer that comes right behind an Esc typed does not take the
+// Esc with it: the answers are taken out before the keys are decoded.
+TEST(TerminalOutput, AnEscRightBeforeAStatusAnswerStaysAnEsc) {
+  const std::string dir = DirWithBundledDocument();
+  FakeTerminal fake(FakeTerminalRules{.takesSets = false});
+  std::string why;
+  PtySession session = StartFaded(dir, fake, why);
+  ASSERT_EQ(why, "");
+  WritePty(session, "\x1b\x1b[0n");
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), 255);
+  ClosePty(session);
 }
 
 }  // namespace

@@ -56,7 +56,17 @@ constexpr int kAnswerMs = 300;  // a terminal that has not answered by then will
 // read them; until it answers, no new frame is made.
 constexpr size_t kUnconfirmedBytes = 1024;
 constexpr int64_t kStatusWaitUs = 5'000'000;  // an answer not come by then: taken as come
-constexpr int64_t kOwedAnswerUs = 1'000'000;  // waited for on the way out, at most
+// An answer owed on the way out is waited for about as long as the last
+// one took, within these.
+constexpr int64_t kOwedAnswerMinUs = 1'000'000;
+constexpr int64_t kOwedAnswerMaxUs = 5'000'000;
+// A terminal whose answer comes later than this after its request reads
+// slowly: a change of colours alone (a fade's step, a whole screen in direct
+// colour) is shown there only once the colours have settled for
+// kSettledFrames, so that a fade does not fill it with steps that it
+// shows seconds late, and the way out owes it no answer.
+constexpr int64_t kSlowAnswerUs = 300'000;
+constexpr int64_t kSettledFrames = 8;
 // Beside the end signals, what the host takes itself: Ctrl-Z, the return
 // from it, a new size.
 constexpr int kTakenSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
@@ -92,14 +102,18 @@ struct Terminal {
   int64_t coloursShownFrame;                     // the frame they were last shown in
   int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
   TerminalInputFilter inputFilter;               // what libtermkey must not see
-  bool keyArrived;          // a key reached the PC since the last burst was shown
-  bool hungUp;              // the terminal has gone
-  TerminalOutput output;    // the bytes on their way to it
-  int outputFlags;          // its file status flags before vyx made it non-blocking
-  bool answersStatus;       // it answers a device status request (ESC [ 5 n)
-  bool awaitingStatus;      // asked after the frame on its way, not yet answered
-  int64_t statusAskedUs;    // when
-  size_t unconfirmedBytes;  // frame bytes sent since it last answered
+  bool keyArrived;              // a key reached the PC since the last burst was shown
+  bool hungUp;                  // the terminal has gone
+  TerminalOutput output;        // the bytes on their way to it
+  int outputFlags;              // its file status flags before vyx made it non-blocking
+  bool answersStatus;           // it answers a device status request (ESC [ 5 n)
+  bool awaitingStatus;          // asked after the frame on its way, not yet answered
+  int64_t statusAskedUs;        // when
+  bool readsSlowly;             // its last answer came later than kSlowAnswerUs
+  int64_t answerTookUs;         // how long the last answer took
+  int64_t coloursChangedFrame;  // the last frame whose colours were seen to change
+  uint32_t shownColours[16];    // the text colours the terminal was last given
+  size_t unconfirmedBytes;      // frame bytes sent since it last answered
 };
 
 Terminal terminal;
@@ -185,22 +199,33 @@ void SendFrame(const std::string& frame) {
 // While the frame before is on its way none is made: the next is made once
 // it has arrived, from the screen as it is then, so a slow terminal shows
 // the latest screen and never a backlog of frames.
-void Present() {
+// The last frame, `last`, shows the colours as they are however they came
+// where the screen stays. Colours not yet due are not shown by a frame
+// that another change brings either: it draws in the colours shown before.
+void Present(bool last = false) {
   if (FrameOnItsWay()) return;
   std::string& out = terminal.frameBytes;
   out.clear();
   pc::ScreenChanges changes = pc::TakeScreenChanges(terminal.seen);
   changes.cursorPhase = false;  // the terminal blinks its cursor itself
   terminal.coloursPending = terminal.coloursPending || changes.colours;
+  if (changes.colours) terminal.coloursChangedFrame = pc::clock.frame;
   changes.colours = false;
   // With a settable palette every change is a few palette entries: all are shown.
-  const bool coloursDue = terminal.coloursPending &&
-                          (terminal.style.palette != TerminalPalette::kNone ||
-                           pc::clock.frame - terminal.coloursShownFrame >= kColourStepFrames);
+  const bool settled =
+      !terminal.readsSlowly || pc::clock.frame - terminal.coloursChangedFrame >= kSettledFrames;
+  const bool coloursDue =
+      terminal.coloursPending &&
+      (terminal.style.palette != TerminalPalette::kNone || (last && terminal.keepScreen) ||
+       (pc::clock.frame - terminal.coloursShownFrame >= kColourStepFrames && settled));
   if (!terminal.tooSmall && (changes.Any() || coloursDue || !terminal.state.known)) {
-    if (terminal.coloursPending) terminal.coloursShownFrame = pc::clock.frame;
-    terminal.coloursPending = false;
-    TerminalScreen target = ScreenOfAdapter(pc::adapter, pc::clock.frame, terminal.style);
+    if (coloursDue || !terminal.state.known) {
+      if (terminal.coloursPending) terminal.coloursShownFrame = pc::clock.frame;
+      terminal.coloursPending = false;
+      std::copy_n(pc::adapter.colours, 16, terminal.shownColours);
+    }
+    TerminalScreen target =
+        ScreenOfAdapter(pc::adapter, pc::clock.frame, terminal.style, terminal.shownColours);
     if (target.fits) {
       terminal.noticeShown = false;
       AppendFrame(target, terminal.style, terminal.state, out);
@@ -243,11 +268,13 @@ void EnterTerminal() {
 }
 
 // An answer to a status request still owed would reach the shell after
-// vyx: it is waited for, at most kOwedAnswerUs, and what comes before it
+// vyx, typed into the next command: it is waited for, half as long again
+// as the last one took (from when it was asked), and what comes before it
 // is dropped.
 void TakeOwedAnswer() {
   std::string got;
-  const int64_t deadline = RealTimeUs() + kOwedAnswerUs;
+  const int64_t deadline = terminal.statusAskedUs + std::clamp(terminal.answerTookUs * 3 / 2,
+                                                               kOwedAnswerMinUs, kOwedAnswerMaxUs);
   for (int64_t now; terminal.awaitingStatus && (now = RealTimeUs()) < deadline;) {
     pollfd in{kInput, POLLIN, 0};
     if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
@@ -398,14 +425,35 @@ void HandleSignals() {
 
 /*** input ***/
 
+// The terminal's answer to a status request came. One that comes unasked
+// answers the start's request, which was given up: the terminal answers,
+// slowly.
+void StatusAnswered() {
+  terminal.answerTookUs = RealTimeUs() - terminal.statusAskedUs;
+  terminal.readsSlowly = !terminal.awaitingStatus || terminal.answerTookUs > kSlowAnswerUs;
+  terminal.answersStatus = true;
+  terminal.awaitingStatus = false;
+}
+
+// Takes the status answers out of what the terminal sent, before the keys
+// are decoded: an Esc typed just before one would else read as the start
+// of a sequence with it, and be lost.
+void TakeStatusAnswers(std::string& bytes) {
+  const std::string_view answer = kStatusAnswer;
+  for (size_t at; (at = bytes.find(answer)) != std::string::npos;) {
+    bytes.erase(at, answer.size());
+    StatusAnswered();
+  }
+}
+
 void DeliverKey(const TermKeyKey& key) {
-  if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {  // the answer to a device status request?
+  if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {  // an answer cut across two reads?
     long args[4];
     size_t count = 4;
     unsigned long command;
     if (termkey_interpret_csi(terminal.keys, &key, args, &count, &command) == TERMKEY_RES_KEY &&
         command == 'n') {
-      terminal.awaitingStatus = false;
+      StatusAnswered();
     }
     return;
   }
@@ -441,9 +489,9 @@ void ReadInput() {
     return;
   }
   if (got < 0) return;
-  std::string bytes;
-  FilterTerminalInput(terminal.inputFilter, std::string_view(buffer, static_cast<size_t>(got)),
-                      bytes);
+  std::string received(buffer, static_cast<size_t>(got)), bytes;
+  TakeStatusAnswers(received);
+  FilterTerminalInput(terminal.inputFilter, received, bytes);
   PushInput(bytes);
 }
 
@@ -524,6 +572,7 @@ TerminalAnswers Ask(const std::string& questions) {
 // were read to be put back at the end.
 void ProbeTerminal() {
   const bool linux = terminal.type.linuxConsole;
+  terminal.statusAskedUs = RealTimeUs();  // the start's request, for an answer after it
   const TerminalAnswers first = Ask(FirstQuestions(!linux));
   terminal.style.repeat = RepeatsConfirmed(first);
   terminal.answersStatus = first.statusReported;
@@ -644,7 +693,7 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   std::exception_ptr failure;  // an error of the host's own, passed on once the terminal is back
   try {
     run = RunPc(host, power, program);
-    if (run.exitCode) Present();  // the screen as the program left it
+    if (run.exitCode) Present(true);  // the screen as the program left it
   } catch (...) {
     failure = std::current_exception();
   }

@@ -79,16 +79,17 @@ int RowToLeaveOut(const pc::Adapter& adapter) {
 }
 
 TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
-                               const TerminalStyle& style) {
+                               const TerminalStyle& style, const uint32_t* given) {
   TerminalScreen screen;
   const int leftOut = style.rows < pc::kRows ? RowToLeaveOut(adapter) : -1;
   screen.rows = std::min(style.rows, pc::kRows);
   screen.fits = style.rows >= pc::kRows || leftOut >= 0;
   uint32_t colours[16];
-  for (int c = 0; c < 16; ++c) colours[c] = ColourIn(adapter.colours[c], style.colours);
+  const uint32_t* resolved = given != nullptr ? given : adapter.colours;
+  for (int c = 0; c < 16; ++c) colours[c] = ColourIn(resolved[c], style.colours);
   const bool palette = style.palette != TerminalPalette::kNone;
   for (int c = 0; c < 16; ++c) {
-    screen.palette[AnsiOfVga(c)] = adapter.refreshOn ? adapter.colours[c] : 0;
+    screen.palette[AnsiOfVga(c)] = adapter.refreshOn ? resolved[c] : 0;
     if (palette) colours[c] = AnsiOfVga(c);
   }
   if (!adapter.refreshOn || !screen.fits) {

@@ -88,9 +88,10 @@ struct TerminalState {
   uint32_t palette[16];
 };
 
-// The screen as the PC shows it in frame `frame`.
+// The screen as the PC shows it in frame `frame`, in `colours` (the 16
+// resolved text colours, 0xRRGGBB) when given, else in the adapter's.
 TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
-                               const TerminalStyle& style);
+                               const TerminalStyle& style, const uint32_t* colours = nullptr);
 
 // Appends to `out` the bytes that take the terminal from `state` to
 // `target` (none when nothing differs) and makes `state` the target.

@@ -74,7 +74,17 @@ FakeTerminal::FakeTerminal(const FakeTerminalRules& given) : rules(given) {
   std::copy_n(kXtermColours, 16, palette);
 }
 
+// Gives the answers that are due.
+void GiveAnswers(PtySession& session, FakeTerminal& fake) {
+  const auto now = std::chrono::steady_clock::now();
+  while (!fake.answersDue.empty() && fake.answersDue.front().due <= now) {
+    WritePty(session, fake.answersDue.front().bytes);
+    fake.answersDue.erase(fake.answersDue.begin());
+  }
+}
+
 bool PumpFake(PtySession& session, FakeTerminal& fake, int timeoutMs) {
+  GiveAnswers(session, fake);
   const std::string fresh = ReadPty(session, timeoutMs);
   if (fresh.empty()) return false;
   const std::string bytes = fake.unread + fresh;
@@ -132,7 +142,12 @@ bool PumpFake(PtySession& session, FakeTerminal& fake, int timeoutMs) {
   }
   fake.unread = bytes.substr(at);
   fake.vterm.Feed(drawn);
-  if (!answers.empty()) WritePty(session, answers);
+  if (!answers.empty()) {
+    fake.answersDue.push_back(
+        {std::chrono::steady_clock::now() + std::chrono::milliseconds(fake.rules.answerMs),
+         answers});
+  }
+  GiveAnswers(session, fake);
   return true;
 }
 

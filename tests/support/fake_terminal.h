@@ -6,8 +6,10 @@
 // the keypad's keys sent as its mode and the terminal's kind make them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/pty_session.h"
 #include "support/vterm_screen.h"
@@ -22,6 +24,7 @@ struct FakeTerminalRules {
   // With the keypad in numeric mode, its keys send digits whatever NumLock
   // says (zutty; tmux and GNU screen for a pane in that mode).
   bool numericKeypadDigits = false;
+  int answerMs = 0;  // every question is answered this late (a slow terminal)
 };
 
 struct FakeTerminal {
@@ -36,6 +39,11 @@ struct FakeTerminal {
   Vterm vterm{25, 80};
   std::string unread;  // a sequence cut at the end of what came, held
   uint32_t lastCharacter = 0;
+  struct Answer {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  std::vector<Answer> answersDue;  // not yet given, in order
 
   explicit FakeTerminal(const FakeTerminalRules& rules);
 };
