@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -305,6 +306,50 @@ TEST_F(WindowRun, ScalesSharpToAnySizeAndLetterboxes) {
                   shown.width, shown.height);
   kill(vyx.pid, SIGTERM);
   EXPECT_EQ(End(), 143);
+}
+
+// Threads that keep the machine's cores busy while they live.
+struct BusyCores {
+  std::atomic<bool> busy{true};
+  std::vector<std::thread> threads;
+  BusyCores() {
+    for (unsigned i = 0; i < std::clamp(std::thread::hardware_concurrency(), 2u, 8u); ++i) {
+      threads.emplace_back([this] {
+        while (busy) {
+        }
+      });
+    }
+  }
+  ~BusyCores() {
+    busy = false;
+    for (std::thread& thread : threads) thread.join();
+  }
+};
+
+// The window manager's close at any moment from the window's first map on,
+// many times over, on a busy machine: each run ends with the status of a
+// switched-off PC and a word from nobody.
+TEST_F(WindowRun, EndsWith255WheneverClosedUnderLoad) {
+  const BusyCores load;
+  constexpr int kRuns = 40;
+  int wrong = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    Start(DirWithBundledDocument(), {"--window", "--scale", "1"});
+    const unsigned long window = WaitForWindow();
+    ASSERT_NE(window, 0u) << vyx.output;
+    // From at once to well into the fade, a little later each run.
+    for (int pumped = 0; pumped < run % 10; ++pumped) ReadPty(vyx, 10);
+    SendDeleteWindow(display, window);
+    const int status = WaitForExit(vyx, kSafetyMs);
+    const std::string output = vyx.output;
+    ClosePty(vyx);
+    vyx = PtySession{};
+    if (status != 255 || !output.empty()) {
+      ++wrong;
+      ADD_FAILURE() << "run " << run << ": status " << status << ", said: " << output;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(WindowRun, EndsAtOnceWhenClosedOrSignalled) {

@@ -79,6 +79,7 @@ Terminal:
 Window:
       --scale N        the initial scale of the 720x400 frame, 1 to 8
       --fullscreen     start in full screen
+      --verbose        let SDL and its libraries speak on standard error
 Headless:
       --script FILE    the steps, one a line: wait MS, key NAME..., break,
                        dump FILE, png FILE
@@ -133,6 +134,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
           ->check(CLI::Range(1, 8));
   auto* fullscreenFlag =
       app.add_flag("--fullscreen", line.fullscreen, "window: start in full screen");
+  auto* verboseFlag =
+      app.add_flag("--verbose", line.verbose, "window: the libraries' messages too");
   auto* scriptOption = app.add_option("--script", line.scriptPath,
                                       "headless: the script to run (- for standard input)");
   auto* clockOption =
@@ -162,7 +165,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                          : HostChoice::kAny;
   // No host option may still be the window (on a desktop): the window's
   // options are refused only beside another host.
-  for (auto* option : {scaleOption, fullscreenFlag}) {
+  for (auto* option : {scaleOption, fullscreenFlag, verboseFlag}) {
     if ((terminal || headless) && option->count() > 0) {
       return Refused(std::move(parsed), option->get_name() + " is for the window only");
     }

@@ -22,6 +22,7 @@ struct CommandLine {
   HostChoice host = HostChoice::kAny;
   int scale = 0;  // --scale; 0 when not given
   bool fullscreen = false;
+  bool verbose = false;            // --verbose: the libraries' messages too
   bool keepScreen = false;         // --keep-screen
   std::string filePath;            // FILE; empty when not given
   std::string scriptPath;          // the headless options, empty when not given

@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vyx: %s\n", error.c_str());
       return hosts::kNoWindowModuleStatus;
     }
-    if (module != nullptr && (window || module->desktopReachable())) {
+    if (module != nullptr && (window || module->desktopReachable(line.verbose))) {
       return Ended(module->run(viewer::ProgramEntry,
-                               hosts::WindowOptions{line.scale, line.fullscreen}, power));
+                               hosts::WindowOptions{line.scale, line.fullscreen, line.verbose},
+                               power));
     }
   }
   return Ended(hosts::RunTerminal(viewer::ProgramEntry, power,

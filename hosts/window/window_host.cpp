@@ -1,7 +1,11 @@
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +21,8 @@
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/shared/picture_change.h"
+#include "hosts/window/gl_probe.h"
+#include "hosts/window/sharp_scale.h"
 #include "hosts/window/square_wave.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_module.h"
@@ -37,8 +43,9 @@ constexpr int64_t kBusyEventsUs = 20'000;  // during a long load
 // A CRT shows the 720x400 frame at 4:3: cells taller than wide.
 constexpr int kAspectWidth = 4, kAspectHeight = 3;
 constexpr int kShownHeight = pc::kFrameWidth * kAspectHeight / kAspectWidth;  // 540 at scale 1
-// 25 ms a device buffer: 40 wake-ups a second for the audio thread, and a
-// whole number of milliseconds, as SDL's disk driver paces itself in them.
+// 25 ms a device buffer: 40 wake-ups a second for the audio thread while a
+// tone plays, and a whole number of milliseconds, as SDL's disk driver
+// paces itself in them.
 constexpr Uint16 kDeviceSamples = 1200;
 // The audio queue runs this far behind machine time: a frame's burst of
 // samples, a device buffer and the host's jitter.
@@ -46,34 +53,47 @@ constexpr int64_t kAudioLeadUs = 50'000;
 // Queued beyond the lead by more than this (a device slower than the clock),
 // silence is dropped until the queue is back.
 constexpr int64_t kAudioSlackUs = 60'000;
+// Silent this long in machine time, the sound device is closed: its thread
+// wakes for every buffer while it is open, sounding or not (SDL keeps a
+// paused device's thread running). Longer than the pause between two beeps.
+constexpr int64_t kAudioRestUs = 1'000'000;
 
-// Up to this many pixels SDL's software renderer draws the window: it keeps
-// no graphics driver in memory and scales a small picture in a few
-// milliseconds; a larger one (full screen, HiDPI) goes to the GPU, which
-// keeps up with a fade's 70 frames a second at any size.
+// Up to this many pixels the window is drawn in main memory whatever the
+// GPU: a small picture scales in a millisecond and no graphics driver is
+// loaded. A larger one (full screen, HiDPI) goes to a GPU where there is
+// one; on a software GL it is drawn in main memory too, changed rows only.
 constexpr int64_t kSoftwarePixels = 1'000'000;
 
 /*** state ***/
 
 struct Window {
   SDL_Window* window;
-  SDL_Renderer* renderer;
-  bool software;                 // the renderer is SDL's own, in main memory
+  bool gpu;                      // drawn by SDL's renderer (a GPU), else into the window surface
+  SDL_Renderer* renderer;        // the GPU's
   SDL_Texture* frame;            // the PC's frame, 720x400
   SDL_Texture* sharp;            // the frame at whole multiples, scaled linear to the end
   int sharpWidth, sharpHeight;   // its size
   bool sharpStale;               // it does not hold the frame texture's picture
-  bool redraw;                   // the window must be drawn again, changed frame or not
+  bool redraw;                   // the whole window must be drawn again
+  int changedFirst, changedEnd;  // the frame rows changed since the last present
   std::vector<uint8_t> rgb;      // the frame shown
   std::vector<uint8_t> next;     // the frame rendered now
-  std::vector<uint32_t> pixels;  // the frame shown, as the texture takes it
+  std::vector<uint32_t> pixels;  // rows for a texture or a surface, 32 bits a pixel
+  int shownWidth, shownHeight;   // the window surface's picture: the taps' sizes
+  std::vector<ScaleTap> across, down;
+  std::vector<uint32_t> line;  // two frame rows scaled across
+  int lineRows[2];
+  int64_t presentedUs;           // real time of the last present
   pc::ScreenSeen seen;           // the adapter state the frame shows
   WindowKeyReader keys;          // the order of key and text events
   bool keyArrived;               // a key reached the PC since this frame started
   int64_t busyEventsUs;          // when a long load last looked at the events
-  SDL_AudioDeviceID audio;       // 0: silent
+  int eventFd = -1;              // the display connection's, to wait on; -1: SDL waits
+  bool audioStarted;             // SDL's audio is there to open a device on
+  SDL_AudioDeviceID audio;       // 0: closed
   int sampleRate;                // the device's
   int64_t nextSample;            // the first sample of the stream not yet queued
+  int64_t soundedUs;             // machine time of the last sound queued
   std::vector<int16_t> samples;  // one frame's samples
 };
 
@@ -89,18 +109,16 @@ void Upload(int first, int end) {
   for (size_t i = static_cast<size_t>(first) * pc::kFrameWidth;
        i < static_cast<size_t>(end) * pc::kFrameWidth; ++i) {
     const uint8_t* rgb = &window.rgb[i * 3];
-    window.pixels[i] = static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+    window.pixels[i - static_cast<size_t>(first) * pc::kFrameWidth] =
+        static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
   }
   const SDL_Rect rows{0, first, pc::kFrameWidth, end - first};
-  SDL_UpdateTexture(window.frame, &rows,
-                    &window.pixels[static_cast<size_t>(first) * pc::kFrameWidth],
-                    pc::kFrameWidth * 4);
+  SDL_UpdateTexture(window.frame, &rows, window.pixels.data(), pc::kFrameWidth * 4);
   window.sharpStale = true;
-  window.redraw = true;
 }
 
 // Takes the rows of the frame rendered now that differ from the one shown
-// (a clock tick changes 16 of 400) and uploads them.
+// (a clock tick changes 16 of 400) into it, and notes them.
 void TakeNewRows() {
   int first = 0, end = pc::kFrameHeight;
   auto row = [](std::vector<uint8_t>& frame, int y) { return &frame[y * kRowBytes]; };
@@ -114,7 +132,8 @@ void TakeNewRows() {
   }
   if (first == end) return;
   std::memcpy(row(window.rgb, first), row(window.next, first), (end - first) * kRowBytes);
-  Upload(first, end);
+  window.changedFirst = std::min(window.changedFirst, first);
+  window.changedEnd = std::max(window.changedEnd, end);
 }
 
 void DestroyRenderer() {
@@ -125,34 +144,15 @@ void DestroyRenderer() {
   window.renderer = nullptr;
 }
 
-// The renderer for the window's size now (SDL_RENDER_DRIVER, when set,
-// chooses instead), made anew with its textures when the size calls for
-// the other kind.
-bool ChooseRenderer() {
-  int width = 0, height = 0;
-  SDL_GetWindowSizeInPixels(window.window, &width, &height);
-  // A window going full screen may not have its size yet: the screen's.
-  SDL_DisplayMode screen;
-  if ((SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
-      SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window.window), &screen) == 0) {
-    width = std::max(width, screen.w);
-    height = std::max(height, screen.h);
-  }
-  const bool software = std::getenv("SDL_RENDER_DRIVER") == nullptr &&
-                        static_cast<int64_t>(width) * height <= kSoftwarePixels;
-  if (window.renderer != nullptr && software == window.software) return true;
-  DestroyRenderer();
-  window.software = software;
-  window.renderer = SDL_CreateRenderer(window.window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
-  if (window.renderer == nullptr && software) {
-    window.renderer = SDL_CreateRenderer(window.window, -1, 0);
-  }
+// The GPU's renderer and its frame texture (SDL_RENDER_DRIVER, when set,
+// chooses which).
+bool MakeRenderer() {
+  window.renderer = SDL_CreateRenderer(window.window, -1, 0);
   if (window.renderer == nullptr) return false;
   window.frame = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
                                    SDL_TEXTUREACCESS_STREAMING, pc::kFrameWidth, pc::kFrameHeight);
-  if (window.frame == nullptr) return false;
-  Upload(0, pc::kFrameHeight);
-  return true;
+  window.redraw = true;
+  return window.frame != nullptr;
 }
 
 // The largest 4:3 rectangle in the middle of the drawable.
@@ -165,10 +165,9 @@ SDL_Rect Letterbox(int width, int height) {
   return SDL_Rect{(width - shownWidth) / 2, (height - shownHeight) / 2, shownWidth, shownHeight};
 }
 
-// Sharp scaling: the frame goes nearest-neighbour to the largest whole
-// multiple that fits in each direction (every pixel the same width), and
-// that picture goes linear to the final size, so only the last fraction of
-// a pixel is blended.
+// Sharp scaling on the GPU (sharp_scale.h tells the picture): the frame
+// goes nearest-neighbour into a texture of whole multiples, which goes
+// linear to the window.
 bool MakeSharpTarget(int width, int height) {
   if (window.sharp != nullptr && window.sharpWidth == width && window.sharpHeight == height) {
     return true;
@@ -184,7 +183,14 @@ bool MakeSharpTarget(int width, int height) {
   return true;
 }
 
-void Draw() {
+// The GPU draws the whole window anew: the changed rows uploaded, the
+// sharp picture made again from the frame only when it changed.
+void DrawWithGpu() {
+  if (window.redraw) {
+    window.changedFirst = 0;
+    window.changedEnd = pc::kFrameHeight;
+  }
+  if (window.changedFirst < window.changedEnd) Upload(window.changedFirst, window.changedEnd);
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(window.renderer, &width, &height);
   const SDL_Rect shown = Letterbox(width, height);
@@ -209,13 +215,53 @@ void Draw() {
   SDL_RenderClear(window.renderer);
   SDL_RenderCopy(window.renderer, source, nullptr, &shown);
   SDL_RenderPresent(window.renderer);
-  window.redraw = false;
 }
 
-// The frame as the display shows it now, uploaded only when it changed.
-// A change of the adapter's state may leave every pixel as it was (the blink
-// phase with no blinking cell on the screen), and scaling is the costly
-// part: such a frame is not drawn again.
+// In main memory, into the window surface: only the picture rows that the
+// changed frame rows reach are scaled and sent to the display; the whole
+// window, black bars too, when it must be drawn again.
+bool DrawIntoSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window.window);
+  if (surface == nullptr) return false;
+  const SDL_Rect shown = Letterbox(surface->w, surface->h);
+  if (shown.w != window.shownWidth || shown.h != window.shownHeight) {
+    window.across = SharpTaps(pc::kFrameWidth, shown.w);
+    window.down = SharpTaps(pc::kFrameHeight, shown.h);
+    window.shownWidth = shown.w;
+    window.shownHeight = shown.h;
+    window.redraw = true;
+  }
+  int first = 0, end = shown.h;
+  if (window.redraw) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  } else {
+    ShownRows(window.down, window.changedFirst, window.changedEnd, first, end);
+    if (first == end) return true;
+  }
+  // Our pixels are 0x00RRGGBB, the window's own format on a 24-bit desktop;
+  // any other goes through SDL's conversion a row at a time.
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  window.pixels.resize(static_cast<size_t>(shown.w));
+  window.lineRows[0] = window.lineRows[1] = -1;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (int y = first; y < end; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<ptrdiff_t>(shown.y + y) * surface->pitch +
+                   static_cast<ptrdiff_t>(shown.x) * surface->format->BytesPerPixel;
+    uint32_t* out = direct ? reinterpret_cast<uint32_t*>(row) : window.pixels.data();
+    ScaleRow(window.rgb.data(), pc::kFrameWidth, window.across, window.down[y], window.line,
+             window.lineRows, out);
+    if (!direct) {
+      SDL_ConvertPixels(shown.w, 1, SDL_PIXELFORMAT_RGB888, out, shown.w * 4,
+                        surface->format->format, row, surface->pitch);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (window.redraw) return SDL_UpdateWindowSurface(window.window) == 0;
+  const SDL_Rect rows{shown.x, shown.y + first, shown.w, end - first};
+  return SDL_UpdateWindowSurfaceRects(window.window, &rows, 1) == 0;
+}
+
 // Whether the frame starting now looks different from the one shown (a
 // blink phase with no blinking cell does not); takes the change rule's news.
 bool FrameChanged() {
@@ -227,7 +273,16 @@ void Present(bool changed) {
     pc::RenderFrame(window.next.data());
     TakeNewRows();
   }
-  if (window.redraw) Draw();
+  if (!window.redraw && window.changedFirst >= window.changedEnd) return;
+  if (window.gpu) {
+    DrawWithGpu();
+  } else {
+    DrawIntoSurface();
+  }
+  window.redraw = false;
+  window.changedFirst = pc::kFrameHeight;
+  window.changedEnd = 0;
+  window.presentedUs = RealTimeUs();
 }
 
 void ToggleFullscreen() {
@@ -238,45 +293,60 @@ void ToggleFullscreen() {
 
 /*** the speaker ***/
 
-// The sound libraries that SDL tries in turn report a missing device on
-// standard error themselves (ALSA's "cannot find card"); without a device
-// the PC runs silent and says nothing, so their words go to /dev/null.
-struct QuietStderr {
-  int saved = dup(STDERR_FILENO);
-  QuietStderr() {
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0) return;
-    dup2(null, STDERR_FILENO);
-    close(null);
+// The end signals go to the main thread, which waits for them: threads
+// that SDL starts (the audio thread) inherit a mask that blocks them.
+struct EndSignalsBlocked {
+  sigset_t saved;
+  EndSignalsBlocked() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal : kEndSignals) sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_BLOCK, &blocked, &saved);
   }
-  ~QuietStderr() {
-    if (saved < 0) return;
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-  }
+  ~EndSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+  EndSignalsBlocked(const EndSignalsBlocked&) = delete;
+  EndSignalsBlocked& operator=(const EndSignalsBlocked&) = delete;
 };
 
-void OpenAudio() {
-  window.audio = 0;
-  QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+// The device opens when the speaker first sounds after a rest, so the tone
+// starts within the frame that queues it.
+bool OpenAudio() {
+  if (!window.audioStarted) return false;
   SDL_AudioSpec want{}, have{};
   want.freq = kPreferredSampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kDeviceSamples;
+  const EndSignalsBlocked blocked;
   window.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (window.audio == 0) return;
-  window.sampleRate = have.freq;
-  window.nextSample = SampleAt(pc::clock.nowUs, have.freq);
+  if (window.audio == 0) {
+    window.audioStarted = false;  // no device: the PC runs silent
+    return false;
+  }
+  if (have.freq != window.sampleRate) {
+    window.nextSample = window.nextSample * have.freq / window.sampleRate;
+    window.sampleRate = have.freq;
+  }
   SDL_PauseAudioDevice(window.audio, 0);
+  return true;
+}
+
+void CloseAudio() {
+  if (window.audio == 0) return;
+  SDL_CloseAudioDevice(window.audio);
+  window.audio = 0;
+}
+
+bool Silent(const std::vector<int16_t>& samples) {
+  return std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; });
 }
 
 // Queues the speaker's samples up to machine time now. The queue is kept
 // kAudioLeadUs long: topped up with silence when it ran low, trimmed of
-// silence when it grew long, never cut inside a tone.
+// silence when it grew long, never cut inside a tone. After kAudioRestUs
+// of silence, once the queue has played out, the device closes; while it
+// is closed silence is not queued, and a tone opens it again.
 void QueueAudio() {
-  if (window.audio == 0) return;
   const int rate = window.sampleRate;
   const int64_t upTo = SampleAt(pc::clock.nowUs, rate);
   const int64_t count = upTo - window.nextSample;
@@ -284,14 +354,19 @@ void QueueAudio() {
   window.samples.resize(static_cast<size_t>(count));
   SynthesizeSquareWave(pc::speaker.log, rate, window.nextSample, window.samples.data(), count);
   window.nextSample = upTo;
+  const bool silent = Silent(window.samples) && !pc::speaker.on;
+  if (!silent) window.soundedUs = pc::clock.nowUs;
+  if (window.audio == 0 && (silent || !OpenAudio())) return;
   const int64_t queued = SDL_GetQueuedAudioSize(window.audio) / sizeof(int16_t);
-  const int64_t lead = SampleAt(kAudioLeadUs, rate);
+  if (silent && pc::clock.nowUs - window.soundedUs > kAudioRestUs) {  // at rest: nothing queued
+    if (queued == 0) CloseAudio();
+    return;
+  }
+  const int64_t lead = SampleAt(kAudioLeadUs, window.sampleRate);
   if (queued < lead / 2 && window.samples.front() == 0) {
     std::vector<int16_t> silence(static_cast<size_t>(lead - queued), 0);
     SDL_QueueAudio(window.audio, silence.data(), static_cast<Uint32>(silence.size() * 2));
-  } else if (queued > lead + SampleAt(kAudioSlackUs, rate) &&
-             std::all_of(window.samples.begin(), window.samples.end(),
-                         [](int16_t s) { return s == 0; })) {
+  } else if (queued > lead + SampleAt(kAudioSlackUs, window.sampleRate) && silent) {
     return;
   }
   SDL_QueueAudio(window.audio, window.samples.data(), static_cast<Uint32>(count * 2));
@@ -305,9 +380,6 @@ void HandleEvent(const SDL_Event& event) {
       throw pc::MachineStop{kWindowClosedStatus};
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw pc::MachineStop{kWindowClosedStatus};
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !ChooseRenderer()) {
-        throw pc::MachineStop{kNoDisplayStatus};
-      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         window.redraw = true;
@@ -338,13 +410,45 @@ void HandleEvent(const SDL_Event& event) {
   }
 }
 
+// The events SDL has now, each taken once: one look at the display, no
+// more (SDL_PollEvent looks again for every event).
 void HandleEvents() {
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    HandleEvent(event);
+  }
 }
 
 void HandleSignals() {
   if (int signal = EndSignalCaught(); signal != 0) throw pc::MachineStop{EndStatus(signal)};
+}
+
+// Sleeps until the display has something to say, an end signal comes (it
+// interrupts the wait: the main thread is the one that takes them), or
+// `timeoutMs` pass. On X11 this is one poll of the display connection, with
+// none of SDL's own waiting: SDL wakes its wait by sending an event to the
+// window over a second connection, which could reach the display after the
+// window was gone, and Xlib ends the process for that error.
+void WaitForEvents(int timeoutMs) {
+  if (timeoutMs <= 0) return;
+  if (window.eventFd < 0) {
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    return;
+  }
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  pollfd display{window.eventFd, POLLIN, 0};
+  poll(&display, 1, timeoutMs);
+}
+
+// Waits for real time to reach `realUs`, taking events and signals.
+void WaitUntil(int64_t realUs) {
+  for (int64_t now = RealTimeUs(); now < realUs; now = RealTimeUs()) {
+    WaitForEvents(static_cast<int>((realUs - now + 999) / 1000));
+    HandleEvents();
+    HandleSignals();
+  }
 }
 
 /*** pacing ***/
@@ -360,11 +464,8 @@ void WaitForRealTime() {
     const bool caughtUp =
         ahead <= kPaceSlackUs || (window.keyArrived && ahead <= kFrameUs + kPaceSlackUs);
     if (caughtUp && looked) return;
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, caughtUp ? 0 : static_cast<int>(ahead / 1000)) != 0) {
-      HandleEvent(event);
-      HandleEvents();
-    }
+    WaitForEvents(caughtUp ? 0 : static_cast<int>(ahead / 1000));
+    HandleEvents();
   }
 }
 
@@ -372,7 +473,9 @@ void WaitForRealTime() {
 
 struct WindowHost final : pc::Host {
   void Start() override {
-    OpenAudio();
+    window.sampleRate = kPreferredSampleRate;
+    window.nextSample = SampleAt(pc::clock.nowUs, window.sampleRate);
+    window.audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     CatchEndSignals();
     StartDarkPacing();
   }
@@ -382,7 +485,8 @@ struct WindowHost final : pc::Host {
   // kBurstUs ahead of real time, and the host sleeps once a burst; a frame
   // that shows something new waits for its own time and is presented then,
   // so fades and blinks keep the VGA's pace and an idle viewer wakes about
-  // 1 / kBurstUs times a second.
+  // 1 / kBurstUs times a second. However fast keys come, the window is
+  // presented at most once a frame's time.
   void Frame() override {
     HandleSignals();
     if (InDarkStart()) {  // nothing to show or sound yet: no wait, no silence queued
@@ -396,6 +500,7 @@ struct WindowHost final : pc::Host {
     const bool keyed = window.keyArrived;
     window.keyArrived = false;  // from now on: a key that arrives while waiting
     if (!keyed) WaitForRealTime();
+    WaitUntil(window.presentedUs + kFrameUs);
     Present(changed);
     QueueAudio();
   }
@@ -439,36 +544,88 @@ void CloseWindow() {
   window = Window{};
 }
 
+// The GPU draws a window of more than kSoftwarePixels (or one that SDL's
+// renderer is asked for by name), where there is a GPU: on X11 GL is asked
+// for its renderer's name; elsewhere a GL is taken to be a GPU's.
+bool GpuForWindow(int64_t pixels) {
+  if (std::getenv("SDL_RENDER_DRIVER") != nullptr) return true;
+  if (pixels <= kSoftwarePixels) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return true;
+  const std::string renderer = GlRendererName();
+  return !renderer.empty() && !SoftwareGlRenderer(renderer);
+}
+
+// The display connection's file, to wait on (X11); -1 elsewhere.
+int EventFd() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return -1;
+  }
+  return XConnectionNumber(info.info.x11.display);
+}
+
 bool OpenWindow(const WindowOptions& options) {
   const int scale = options.scale > 0 ? options.scale : FittingScale();
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // A window for the GPU is made for it at once: SDL would otherwise make it
-  // anew for the GPU's renderer, a second window in place of the first.
   SDL_DisplayMode screen{};
   if (options.fullscreen) SDL_GetDesktopDisplayMode(0, &screen);
   const int64_t pixels = options.fullscreen
                              ? static_cast<int64_t>(screen.w) * screen.h
                              : int64_t{scale} * pc::kFrameWidth * scale * kShownHeight;
-  if (pixels > kSoftwarePixels) flags |= SDL_WINDOW_OPENGL;
+  // The kind of drawing is chosen once, for the window's first size. A
+  // window for the GPU is made for it at once: SDL would otherwise make it
+  // anew for the GPU's renderer, a second window in place of the first.
+  window.gpu = GpuForWindow(pixels);
+  if (window.gpu) flags |= SDL_WINDOW_OPENGL;
   window.window = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    scale * pc::kFrameWidth, scale * kShownHeight, flags);
   if (window.window == nullptr) return false;
   window.rgb.assign(pc::kFrameBytes, 0);
   window.next.assign(pc::kFrameBytes, 0);
-  window.pixels.assign(pc::kFrameWidth * pc::kFrameHeight, 0);
-  if (!ChooseRenderer()) return false;
+  window.changedFirst = pc::kFrameHeight;
+  window.redraw = true;
+  if (window.gpu) {
+    window.pixels.assign(static_cast<size_t>(pc::kFrameWidth) * pc::kFrameHeight, 0);
+    if (!MakeRenderer()) return false;
+  }
+  window.eventFd = EventFd();
   SDL_ShowCursor(SDL_DISABLE);  // the pointer hides while over the window
   SDL_EnableScreenSaver();      // a reader sits still for minutes: the desktop may blank
   SDL_StartTextInput();
   return true;
 }
 
+// What the libraries under SDL say on standard error (Wayland's "XDG_RUNTIME_DIR
+// is invalid", ALSA's "cannot find card", a GL driver's notes) is not for
+// the user of a viewer: while the window host runs it goes to /dev/null,
+// unless --verbose. The host's own messages are written after it.
+struct ChatterOff {
+  int saved = -1;
+  explicit ChatterOff(bool verbose) {
+    if (verbose) return;
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved >= 0) dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  ~ChatterOff() {
+    if (saved < 0) return;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  ChatterOff(const ChatterOff&) = delete;
+  ChatterOff& operator=(const ChatterOff&) = delete;
+};
+
 bool StartVideo() {
   // The host catches the end signals itself, for their exit statuses.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The software renderer draws straight into the window (X11 shared
-  // memory), not through a GPU texture that would load a GL driver.
+  // The window surface is the window's own memory (X11 shared memory),
+  // not a GPU texture that would load a GL driver.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
@@ -498,31 +655,37 @@ bool StartDesktopVideo() {
 
 }  // namespace
 
-bool DesktopReachable() {
+bool DesktopReachable(bool verbose) {
+  const ChatterOff quiet(verbose);
   return StartDesktopVideo();
 }
 
 int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig power) {
-  window = Window{};
-  if (!StartDesktopVideo() || !OpenWindow(options)) {
-    std::fprintf(stderr, "vyx: cannot open a window: %s (in a terminal: --terminal)\n",
-                 SDL_GetError());
-    CloseWindow();
-    return kNoDisplayStatus;
-  }
-  power.timeOfDayUs = LocalTimeOfDayUs();
-  WindowHost host;
   PcRun run;
-  try {
-    run = RunPc(host, power, program);
-  } catch (...) {
-    ReleaseEndSignals();
+  std::string error;
+  {
+    ChatterOff quiet(options.verbose);
+    window = Window{};
+    if (StartDesktopVideo() && OpenWindow(options)) {
+      power.timeOfDayUs = LocalTimeOfDayUs();
+      WindowHost host;
+      try {
+        run = RunPc(host, power, program);
+      } catch (...) {
+        ReleaseEndSignals();
+        CloseWindow();
+        throw;
+      }
+      ReleaseEndSignals();
+      CloseWindow();
+      return run.status;
+    }
+    error = SDL_GetError();
     CloseWindow();
-    throw;
   }
-  ReleaseEndSignals();
-  CloseWindow();
-  return run.status;
+  std::fprintf(stderr, "vyx: cannot open a window: %s (in a terminal: --terminal)\n",
+               error.c_str());
+  return kNoDisplayStatus;
 }
 
 }  // namespace hosts

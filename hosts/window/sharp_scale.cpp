@@ -1,0 +1,92 @@
+#include "hosts/window/sharp_scale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace hosts {
+
+namespace {
+
+// Two pixels blended, `weight` 256ths of the second: red and blue in one
+// multiplication, green in another.
+uint32_t Blend(uint32_t a, uint32_t b, int weight) {
+  const uint32_t keep = 256 - static_cast<uint32_t>(weight), take = static_cast<uint32_t>(weight);
+  const uint32_t redBlue = ((a & 0xFF00FF) * keep + (b & 0xFF00FF) * take) >> 8 & 0xFF00FF;
+  const uint32_t green = ((a & 0x00FF00) * keep + (b & 0x00FF00) * take) >> 8 & 0x00FF00;
+  return redBlue | green;
+}
+
+uint32_t Pixel(const uint8_t* rgb) {
+  return static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+}
+
+}  // namespace
+
+std::vector<ScaleTap> SharpTaps(int frame, int shown) {
+  const int multiple = std::max(1, shown / frame);
+  const int sharp = multiple * frame;  // the nearest-neighbour picture's size
+  std::vector<ScaleTap> taps(static_cast<size_t>(std::max(0, shown)));
+  for (int at = 0; at < shown; ++at) {
+    // Sampled at the pixel's centre, as a GPU's linear filter samples.
+    const double u = (at + 0.5) * sharp / shown - 0.5;
+    const double below = std::floor(u);
+    const int low = std::clamp(static_cast<int>(below), 0, sharp - 1);
+    const int high = std::min(low + (u > below ? 1 : 0), sharp - 1);
+    int weight = u < 0 ? 0 : static_cast<int>(std::lround((u - below) * 256));
+    if (high == low) weight = 0;
+    taps[static_cast<size_t>(at)] = ScaleTap{low / multiple, high / multiple, weight};
+    ScaleTap& tap = taps[static_cast<size_t>(at)];
+    if (tap.low == tap.high || tap.weight == 0) tap = ScaleTap{tap.low, tap.low, 0};
+    if (tap.weight == 256) tap = ScaleTap{tap.high, tap.high, 0};
+  }
+  return taps;
+}
+
+void ShownRows(const std::vector<ScaleTap>& down, int frameFirst, int frameEnd, int& first,
+               int& end) {
+  first = static_cast<int>(down.size());
+  end = 0;
+  for (int y = 0; y < static_cast<int>(down.size()); ++y) {
+    const ScaleTap& tap = down[static_cast<size_t>(y)];
+    if (tap.high >= frameFirst && tap.low < frameEnd) {
+      first = std::min(first, y);
+      end = y + 1;
+    }
+  }
+  if (end <= first) first = end = 0;
+}
+
+void ScaleRow(const uint8_t* rgb, int frameWidth, const std::vector<ScaleTap>& across,
+              const ScaleTap& down, std::vector<uint32_t>& line, int (&lineRows)[2],
+              uint32_t* out) {
+  const size_t width = across.size();
+  line.resize(width * 2);
+  // The frame row scaled across, in one of the two slots (the other one is
+  // kept: the next picture row mostly takes the same two frame rows).
+  auto scaled = [&](int row) -> const uint32_t* {
+    for (int slot = 0; slot < 2; ++slot) {
+      if (lineRows[slot] == row) return &line[slot * width];
+    }
+    const int slot = lineRows[0] == down.low || lineRows[0] == down.high ? 1 : 0;
+    lineRows[slot] = row;
+    uint32_t* into = &line[slot * width];
+    const uint8_t* source = rgb + static_cast<size_t>(row) * frameWidth * 3;
+    for (size_t x = 0; x < width; ++x) {
+      const ScaleTap& tap = across[x];
+      const uint32_t low = Pixel(source + tap.low * 3);
+      into[x] = tap.weight == 0 ? low : Blend(low, Pixel(source + tap.high * 3), tap.weight);
+    }
+    return into;
+  };
+  const uint32_t* low = scaled(down.low);
+  if (down.weight == 0) {
+    std::memcpy(out, low, width * sizeof(uint32_t));
+    return;
+  }
+  const uint32_t* high = scaled(down.high);
+  low = scaled(down.low);
+  for (size_t x = 0; x < width; ++x) out[x] = Blend(low[x], high[x], down.weight);
+}
+
+}  // namespace hosts
