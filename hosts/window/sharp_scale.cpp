@@ -57,36 +57,36 @@ void ShownRows(const std::vector<ScaleTap>& down, int frameFirst, int frameEnd, 
   if (end <= first) first = end = 0;
 }
 
-void ScaleRow(const uint8_t* rgb, int frameWidth, const std::vector<ScaleTap>& across,
-              const ScaleTap& down, std::vector<uint32_t>& line, int (&lineRows)[2],
-              uint32_t* out) {
-  const size_t width = across.size();
-  line.resize(width * 2);
-  // The frame row scaled across, in one of the two slots (the other one is
-  // kept: the next picture row mostly takes the same two frame rows).
-  auto scaled = [&](int row) -> const uint32_t* {
-    for (int slot = 0; slot < 2; ++slot) {
-      if (lineRows[slot] == row) return &line[slot * width];
-    }
-    const int slot = lineRows[0] == down.low || lineRows[0] == down.high ? 1 : 0;
-    lineRows[slot] = row;
-    uint32_t* into = &line[slot * width];
-    const uint8_t* source = rgb + static_cast<size_t>(row) * frameWidth * 3;
-    for (size_t x = 0; x < width; ++x) {
-      const ScaleTap& tap = across[x];
-      const uint32_t low = Pixel(source + tap.low * 3);
-      into[x] = tap.weight == 0 ? low : Blend(low, Pixel(source + tap.high * 3), tap.weight);
-    }
-    return into;
-  };
-  const uint32_t* low = scaled(down.low);
-  if (down.weight == 0) {
+void ScaleLine(const uint8_t* rgb, const std::vector<ScaleTap>& across, uint32_t* out) {
+  for (size_t x = 0; x < across.size(); ++x) {
+    const ScaleTap& tap = across[x];
+    const uint32_t low = Pixel(rgb + tap.low * 3);
+    out[x] = tap.weight == 0 ? low : Blend(low, Pixel(rgb + tap.high * 3), tap.weight);
+  }
+}
+
+void BlendLines(const uint32_t* low, const uint32_t* high, int weight, size_t width,
+                uint32_t* out) {
+  if (weight == 0) {
     std::memcpy(out, low, width * sizeof(uint32_t));
     return;
   }
-  const uint32_t* high = scaled(down.high);
-  low = scaled(down.low);
-  for (size_t x = 0; x < width; ++x) out[x] = Blend(low[x], high[x], down.weight);
+  for (size_t x = 0; x < width; ++x) out[x] = Blend(low[x], high[x], weight);
+}
+
+uint64_t LineHash(const uint8_t* line, size_t bytes) {
+  // 64-bit FNV-1a over 8 bytes at a time, then the tail.
+  constexpr uint64_t kPrime = 0x100000001B3;
+  uint64_t hash = 0xCBF29CE484222325;
+  size_t at = 0;
+  for (; at + 8 <= bytes; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, line + at, 8);
+    hash = (hash ^ word) * kPrime;
+    hash ^= hash >> 29;
+  }
+  for (; at < bytes; ++at) hash = (hash ^ line[at]) * kPrime;
+  return hash;
 }
 
 }  // namespace hosts

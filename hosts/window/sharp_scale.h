@@ -5,10 +5,11 @@
 // pixel is blended. With less than twice the frame's size in a direction,
 // that direction goes linear from the frame itself.
 //
-// Rows are scaled on their own, so a host redraws only the rows of the
-// picture that changed frame rows reach. Pixels are 32-bit 0x00RRGGBB.
+// Lines are scaled on their own, so a host redraws only the rows of the
+// picture that changed frame lines reach. Pixels are 32-bit 0x00RRGGBB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,11 +29,16 @@ std::vector<ScaleTap> SharpTaps(int frame, int shown);
 void ShownRows(const std::vector<ScaleTap>& down, int frameFirst, int frameEnd, int& first,
                int& end);
 
-// Scales one row of the picture: frame rows are `rgb` (3 bytes a pixel,
-// `frameWidth` wide); `down` is the row's tap, `across` the taps of its
-// pixels; `line` holds two scaled frame rows between calls (give it the
-// same vector each time, `lineRows` with it, {-1, -1} at first).
-void ScaleRow(const uint8_t* rgb, int frameWidth, const std::vector<ScaleTap>& across,
-              const ScaleTap& down, std::vector<uint32_t>& line, int (&lineRows)[2], uint32_t* out);
+// One frame line (3 bytes R, G, B a pixel) scaled across into `out`, a
+// pixel for each tap.
+void ScaleLine(const uint8_t* rgb, const std::vector<ScaleTap>& across, uint32_t* out);
+
+// `width` pixels of two scaled lines blended, `weight` 256ths of `high`.
+void BlendLines(const uint32_t* low, const uint32_t* high, int weight, size_t width, uint32_t* out);
+
+// A hash of one frame line of `bytes` bytes: a host keeps one a line to
+// tell which lines changed without keeping the frame (two different lines
+// alike in it one time in 2^64).
+uint64_t LineHash(const uint8_t* line, size_t bytes);
 
 }  // namespace hosts

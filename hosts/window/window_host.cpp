@@ -40,6 +40,11 @@ namespace {
 
 constexpr int64_t kFrameUs = pc::FrameStartUs(1);
 constexpr int64_t kBusyEventsUs = 20'000;  // during a long load
+// While nothing shows, nothing sounds and no key comes, the PC runs this far
+// ahead of real time before the host sleeps. The window can go further than
+// the shared kBurstUs: it shows a changed frame at the frame's own time, not
+// at a burst's end, so the length of a burst delays nothing that is seen.
+constexpr int64_t kQuietBurstUs = 100'000;
 // A CRT shows the 720x400 frame at 4:3: cells taller than wide.
 constexpr int kAspectWidth = 4, kAspectHeight = 3;
 constexpr int kShownHeight = pc::kFrameWidth * kAspectHeight / kAspectWidth;  // 540 at scale 1
@@ -75,14 +80,15 @@ struct Window {
   int sharpWidth, sharpHeight;   // its size
   bool sharpStale;               // it does not hold the frame texture's picture
   bool redraw;                   // the whole window must be drawn again
-  int changedFirst, changedEnd;  // the frame rows changed since the last present
-  std::vector<uint8_t> rgb;      // the frame shown
-  std::vector<uint8_t> next;     // the frame rendered now
-  std::vector<uint32_t> pixels;  // rows for a texture or a surface, 32 bits a pixel
-  int shownWidth, shownHeight;   // the window surface's picture: the taps' sizes
+  int changedFirst, changedEnd;  // the frame lines changed since the last present
+  // No frame is kept: a hash of each line shown, and lines rendered anew.
+  std::vector<uint64_t> lineHashes;
+  std::vector<uint8_t> frameLine;  // one line, 3 bytes a pixel
+  std::vector<uint32_t> pixels;    // lines for the texture, or a row for the surface
+  int shownWidth, shownHeight;     // the window surface's picture: the taps' sizes
   std::vector<ScaleTap> across, down;
-  std::vector<uint32_t> line;  // two frame rows scaled across
-  int lineRows[2];
+  std::vector<uint32_t> scaled;  // two frame lines scaled across
+  int scaledLines[2];            // which ones
   int64_t presentedUs;           // real time of the last present
   pc::ScreenSeen seen;           // the adapter state the frame shows
   WindowKeyReader keys;          // the order of key and text events
@@ -101,39 +107,35 @@ Window window;
 
 /*** the picture ***/
 
-constexpr size_t kRowBytes = pc::kFrameWidth * 3;
+constexpr size_t kLineBytes = pc::kFrameWidth * 3;
 
-// Pixel rows [first, end) of the shown frame into the frame texture, in the
-// 32-bit format that SDL's scalers work in.
+// Frame lines [first, end) as the display shows them now into the frame
+// texture, in the 32-bit format that SDL's scalers work in.
 void Upload(int first, int end) {
-  for (size_t i = static_cast<size_t>(first) * pc::kFrameWidth;
-       i < static_cast<size_t>(end) * pc::kFrameWidth; ++i) {
-    const uint8_t* rgb = &window.rgb[i * 3];
-    window.pixels[i - static_cast<size_t>(first) * pc::kFrameWidth] =
-        static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+  for (int y = first; y < end; ++y) {
+    pc::RenderFrameLines(window.frameLine.data(), y, y + 1);
+    uint32_t* out = &window.pixels[static_cast<size_t>(y - first) * pc::kFrameWidth];
+    for (size_t x = 0; x < pc::kFrameWidth; ++x) {
+      const uint8_t* rgb = &window.frameLine[x * 3];
+      out[x] = static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+    }
   }
-  const SDL_Rect rows{0, first, pc::kFrameWidth, end - first};
-  SDL_UpdateTexture(window.frame, &rows, window.pixels.data(), pc::kFrameWidth * 4);
+  const SDL_Rect lines{0, first, pc::kFrameWidth, end - first};
+  SDL_UpdateTexture(window.frame, &lines, window.pixels.data(), pc::kFrameWidth * 4);
   window.sharpStale = true;
 }
 
-// Takes the rows of the frame rendered now that differ from the one shown
-// (a clock tick changes 16 of 400) into it, and notes them.
-void TakeNewRows() {
-  int first = 0, end = pc::kFrameHeight;
-  auto row = [](std::vector<uint8_t>& frame, int y) { return &frame[y * kRowBytes]; };
-  while (first < end &&
-         std::memcmp(row(window.next, first), row(window.rgb, first), kRowBytes) == 0) {
-    ++first;
+// Notes the lines of the frame that the display shows now that differ from
+// the ones shown (a clock tick changes 16 of 400).
+void TakeChangedLines() {
+  for (int y = 0; y < pc::kFrameHeight; ++y) {
+    pc::RenderFrameLines(window.frameLine.data(), y, y + 1);
+    const uint64_t hash = LineHash(window.frameLine.data(), kLineBytes);
+    if (hash == window.lineHashes[static_cast<size_t>(y)]) continue;
+    window.lineHashes[static_cast<size_t>(y)] = hash;
+    window.changedFirst = std::min(window.changedFirst, y);
+    window.changedEnd = std::max(window.changedEnd, y + 1);
   }
-  while (end > first &&
-         std::memcmp(row(window.next, end - 1), row(window.rgb, end - 1), kRowBytes) == 0) {
-    --end;
-  }
-  if (first == end) return;
-  std::memcpy(row(window.rgb, first), row(window.next, first), (end - first) * kRowBytes);
-  window.changedFirst = std::min(window.changedFirst, first);
-  window.changedEnd = std::max(window.changedEnd, end);
 }
 
 void DestroyRenderer() {
@@ -241,16 +243,32 @@ bool DrawIntoSurface() {
   // Our pixels are 0x00RRGGBB, the window's own format on a 24-bit desktop;
   // any other goes through SDL's conversion a row at a time.
   const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
-  window.pixels.resize(static_cast<size_t>(shown.w));
-  window.lineRows[0] = window.lineRows[1] = -1;
+  const size_t width = static_cast<size_t>(shown.w);
+  window.pixels.resize(width);
+  window.scaled.resize(width * 2);
+  window.scaledLines[0] = window.scaledLines[1] = -1;
+  // A frame line scaled across, in one of two slots, the other one kept:
+  // the next picture row mostly takes the same two lines.
+  auto scaledLine = [&](int y, int keep) -> const uint32_t* {
+    for (int slot = 0; slot < 2; ++slot) {
+      if (window.scaledLines[slot] == y) return &window.scaled[slot * width];
+    }
+    const int slot = window.scaledLines[0] == keep ? 1 : 0;
+    window.scaledLines[slot] = y;
+    pc::RenderFrameLines(window.frameLine.data(), y, y + 1);
+    ScaleLine(window.frameLine.data(), window.across, &window.scaled[slot * width]);
+    return &window.scaled[slot * width];
+  };
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   for (int y = first; y < end; ++y) {
     uint8_t* row = static_cast<uint8_t*>(surface->pixels) +
                    static_cast<ptrdiff_t>(shown.y + y) * surface->pitch +
                    static_cast<ptrdiff_t>(shown.x) * surface->format->BytesPerPixel;
     uint32_t* out = direct ? reinterpret_cast<uint32_t*>(row) : window.pixels.data();
-    ScaleRow(window.rgb.data(), pc::kFrameWidth, window.across, window.down[y], window.line,
-             window.lineRows, out);
+    const ScaleTap& tap = window.down[static_cast<size_t>(y)];
+    const uint32_t* high = scaledLine(tap.high, tap.low);
+    const uint32_t* low = scaledLine(tap.low, tap.high);
+    BlendLines(low, high, tap.weight, width, out);
     if (!direct) {
       SDL_ConvertPixels(shown.w, 1, SDL_PIXELFORMAT_RGB888, out, shown.w * 4,
                         surface->format->format, row, surface->pitch);
@@ -269,10 +287,7 @@ bool FrameChanged() {
 }
 
 void Present(bool changed) {
-  if (changed) {
-    pc::RenderFrame(window.next.data());
-    TakeNewRows();
-  }
+  if (changed) TakeChangedLines();
   if (!window.redraw && window.changedFirst >= window.changedEnd) return;
   if (window.gpu) {
     DrawWithGpu();
@@ -426,18 +441,17 @@ void HandleSignals() {
 
 // Sleeps until the display has something to say, an end signal comes (it
 // interrupts the wait: the main thread is the one that takes them), or
-// `timeoutMs` pass. On X11 this is one poll of the display connection, with
-// none of SDL's own waiting: SDL wakes its wait by sending an event to the
-// window over a second connection, which could reach the display after the
-// window was gone, and Xlib ends the process for that error.
+// `timeoutMs` pass; called right after HandleEvents, which leaves nothing
+// read and not taken. On X11 this is one poll of the display connection,
+// with none of SDL's own waiting: SDL wakes its wait by sending an event to
+// the window over a second connection, which could reach the display after
+// the window was gone, and Xlib ends the process for that error.
 void WaitForEvents(int timeoutMs) {
   if (timeoutMs <= 0) return;
   if (window.eventFd < 0) {
     SDL_WaitEventTimeout(nullptr, timeoutMs);
     return;
   }
-  SDL_PumpEvents();
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
   pollfd display{window.eventFd, POLLIN, 0};
   poll(&display, 1, timeoutMs);
 }
@@ -445,27 +459,27 @@ void WaitForEvents(int timeoutMs) {
 // Waits for real time to reach `realUs`, taking events and signals.
 void WaitUntil(int64_t realUs) {
   for (int64_t now = RealTimeUs(); now < realUs; now = RealTimeUs()) {
-    WaitForEvents(static_cast<int>((realUs - now + 999) / 1000));
     HandleEvents();
     HandleSignals();
+    WaitForEvents(static_cast<int>((realUs - now + 999) / 1000));
   }
 }
 
 /*** pacing ***/
 
-// Takes the events that arrive while it waits until real time has caught up
-// with machine time; looks for them at least once. A key is taken at once:
+// Takes the events that arrive while it waits until real time is `pastUs`
+// past machine time; looks for them at least once. A key is taken at once:
 // the PC may then run up to a frame further ahead, so that its effect shows
 // in the next frame.
-void WaitForRealTime() {
-  for (bool looked = false;; looked = true) {
+void WaitForRealTime(int64_t pastUs) {
+  for (;;) {
+    HandleEvents();
     HandleSignals();
     const int64_t ahead = AheadUs();
-    const bool caughtUp =
-        ahead <= kPaceSlackUs || (window.keyArrived && ahead <= kFrameUs + kPaceSlackUs);
-    if (caughtUp && looked) return;
-    WaitForEvents(caughtUp ? 0 : static_cast<int>(ahead / 1000));
-    HandleEvents();
+    if (ahead <= kPaceSlackUs - pastUs || (window.keyArrived && ahead <= kFrameUs + kPaceSlackUs)) {
+      return;
+    }
+    WaitForEvents(static_cast<int>((ahead + pastUs) / 1000));
   }
 }
 
@@ -482,11 +496,12 @@ struct WindowHost final : pc::Host {
   // Events are taken while waiting: a key taken here could not change the
   // frame about to be presented anyway.
   // While nothing shows and nothing sounds, the PC runs on in a burst up to
-  // kBurstUs ahead of real time, and the host sleeps once a burst; a frame
+  // kQuietBurstUs ahead of real time, and the host sleeps once a burst; a frame
   // that shows something new waits for its own time and is presented then,
   // so fades and blinks keep the VGA's pace and an idle viewer wakes about
-  // 1 / kBurstUs times a second. However fast keys come, the window is
-  // presented at most once a frame's time.
+  // 1 / (kQuietBurstUs + kLagUs) times a second, and once for each change it
+  // shows. However fast keys come, the window is presented at most once a
+  // frame's time.
   void Frame() override {
     HandleSignals();
     if (InDarkStart()) {  // nothing to show or sound yet: no wait, no silence queued
@@ -495,11 +510,12 @@ struct WindowHost final : pc::Host {
     }
     const bool changed = FrameChanged();
     const bool quiet = !changed && !window.redraw && !window.keyArrived && !pc::speaker.on;
-    if (quiet && !BurstDone(AheadUs())) return;
+    if (quiet && AheadUs() < kQuietBurstUs) return;
     // The frame after a key shows its effect at once, up to a frame early.
     const bool keyed = window.keyArrived;
     window.keyArrived = false;  // from now on: a key that arrives while waiting
-    if (!keyed) WaitForRealTime();
+    // A burst's end that shows nothing new sleeps on until kLagUs past it.
+    if (!keyed) WaitForRealTime(quiet ? kLagUs : 0);
     WaitUntil(window.presentedUs + kFrameUs);
     Present(changed);
     QueueAudio();
@@ -583,8 +599,8 @@ bool OpenWindow(const WindowOptions& options) {
   window.window = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    scale * pc::kFrameWidth, scale * kShownHeight, flags);
   if (window.window == nullptr) return false;
-  window.rgb.assign(pc::kFrameBytes, 0);
-  window.next.assign(pc::kFrameBytes, 0);
+  window.lineHashes.assign(pc::kFrameHeight, 0);
+  window.frameLine.assign(kLineBytes, 0);
   window.changedFirst = pc::kFrameHeight;
   window.redraw = true;
   if (window.gpu) {
