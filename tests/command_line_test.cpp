@@ -130,7 +130,7 @@ TEST(HelpAndVersion, WrittenForAPerson) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: vyx [-C DIR] ", 0), 0u) << help.out;
   for (const char* part : {"--terminal", "--window", "--headless", "--script FILE", "-C DIR",
-                           "PgUp, PgDn", "Esc", "Exit status: 255", "man vyx"}) {
+                           "PgUp, PgDn", "Esc", "Exit status: 255", "man vyx", "--verbose"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   std::size_t start = 0, widest = 0;
@@ -155,6 +155,7 @@ TEST(HelpAndVersion, EveryCommandLineErrorStartsWithTheProgramsName) {
       {"a.txt", "b.txt"},
       {"--headless", "--clock", "25:00:00"},
       {"--headless", "--keep-screen"},
+      {"--headless", "--verbose"},
   };
   for (const auto& args : cases) {
     const auto run = RunVyxArgs(MakeTempDir(), args);

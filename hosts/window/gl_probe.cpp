@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,9 +67,9 @@ bool SoftwareGlRenderer(std::string_view renderer) {
   return false;
 }
 
-std::string GlRendererName() {
+GlProbe StartGlProbe() {
   int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return "";
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return GlProbe{};
   const pid_t child = fork();
   if (child == 0) {
     // A fresh connection of its own; the parent's is not touched, and no
@@ -79,21 +80,35 @@ std::string GlRendererName() {
     _exit(written == static_cast<ssize_t>(name.size()) ? 0 : 1);
   }
   close(pipeFds[1]);
+  if (child < 0) {
+    close(pipeFds[0]);
+    return GlProbe{};
+  }
+  return GlProbe{child, pipeFds[0]};
+}
+
+std::string GlProbeAnswer(GlProbe& probe) {
   std::string name;
-  if (child > 0) {
+  if (probe.answer >= 0) {
     char buffer[kNameBytes];
-    pollfd ready{pipeFds[0], POLLIN, 0};
-    for (;;) {
-      if (poll(&ready, 1, kProbeMs) <= 0) break;
-      const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+    pollfd ready{probe.answer, POLLIN, 0};
+    while (poll(&ready, 1, kProbeMs) > 0) {
+      const ssize_t got = read(probe.answer, buffer, sizeof buffer);
       if (got <= 0) break;
       name.append(buffer, static_cast<size_t>(got));
     }
-    kill(child, SIGKILL);  // one that hangs in its driver
-    waitpid(child, nullptr, 0);
   }
-  close(pipeFds[0]);
+  DropGlProbe(probe);
   return name;
+}
+
+void DropGlProbe(GlProbe& probe) {
+  if (probe.child > 0) {
+    kill(probe.child, SIGKILL);  // done, or hung in its driver
+    waitpid(probe.child, nullptr, 0);
+  }
+  if (probe.answer >= 0) close(probe.answer);
+  probe = GlProbe{};
 }
 
 }  // namespace hosts

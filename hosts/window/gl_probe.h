@@ -18,8 +18,21 @@ namespace hosts {
 // llvmpipe, softpipe, swrast, "Software Rasterizer".
 bool SoftwareGlRenderer(std::string_view renderer);
 
-// The GL_RENDERER of the X display that DISPLAY names, asked in a child
-// process (up to a second); empty when GL cannot be had there.
-std::string GlRendererName();
+// The question under way in its child process. Started early, it is asked
+// while SDL and the window start, and heard only when the window is large.
+struct GlProbe {
+  int child = -1;   // its process, or -1
+  int answer = -1;  // the pipe it answers on
+};
+
+// Asks GL on the X display that DISPLAY names for its renderer's name.
+GlProbe StartGlProbe();
+
+// The name (waiting up to a second for it), or empty when GL cannot be had
+// there; the probe is over.
+std::string GlProbeAnswer(GlProbe& probe);
+
+// Ends a probe unheard (nothing when it is over).
+void DropGlProbe(GlProbe& probe);
 
 }  // namespace hosts

@@ -71,7 +71,15 @@ void BlendLines(const uint32_t* low, const uint32_t* high, int weight, size_t wi
     std::memcpy(out, low, width * sizeof(uint32_t));
     return;
   }
-  for (size_t x = 0; x < width; ++x) out[x] = Blend(low[x], high[x], weight);
+  // Byte by byte, each channel (and the unused top byte) on its own: the
+  // loop the compiler makes vector code of, 16 bytes at a time or more.
+  const auto* a = reinterpret_cast<const uint8_t*>(low);
+  const auto* b = reinterpret_cast<const uint8_t*>(high);
+  auto* into = reinterpret_cast<uint8_t*>(out);
+  const int keep = 256 - weight;
+  for (size_t i = 0; i < width * sizeof(uint32_t); ++i) {
+    into[i] = static_cast<uint8_t>((a[i] * keep + b[i] * weight) >> 8);
+  }
 }
 
 uint64_t LineHash(const uint8_t* line, size_t bytes) {

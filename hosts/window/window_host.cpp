@@ -94,6 +94,7 @@ struct Window {
   WindowKeyReader keys;          // the order of key and text events
   bool keyArrived;               // a key reached the PC since this frame started
   int64_t busyEventsUs;          // when a long load last looked at the events
+  GlProbe glProbe;               // the question to GL, while it is open
   int eventFd = -1;              // the display connection's, to wait on; -1: SDL waits
   bool audioStarted;             // SDL's audio is there to open a device on
   SDL_AudioDeviceID audio;       // 0: closed
@@ -338,10 +339,7 @@ bool OpenAudio() {
     window.audioStarted = false;  // no device: the PC runs silent
     return false;
   }
-  if (have.freq != window.sampleRate) {
-    window.nextSample = window.nextSample * have.freq / window.sampleRate;
-    window.sampleRate = have.freq;
-  }
+  window.sampleRate = have.freq;
   SDL_PauseAudioDevice(window.audio, 0);
   return true;
 }
@@ -350,6 +348,18 @@ void CloseAudio() {
   if (window.audio == 0) return;
   SDL_CloseAudioDevice(window.audio);
   window.audio = 0;
+}
+
+// The speaker's samples from `first` up to machine time now; false when
+// there are none.
+bool Synthesize(int64_t first) {
+  const int64_t upTo = SampleAt(pc::clock.nowUs, window.sampleRate);
+  if (upTo <= first) return false;
+  window.samples.resize(static_cast<size_t>(upTo - first));
+  SynthesizeSquareWave(pc::speaker.log, window.sampleRate, first, window.samples.data(),
+                       upTo - first);
+  window.nextSample = upTo;
+  return true;
 }
 
 bool Silent(const std::vector<int16_t>& samples) {
@@ -362,29 +372,35 @@ bool Silent(const std::vector<int16_t>& samples) {
 // of silence, once the queue has played out, the device closes; while it
 // is closed silence is not queued, and a tone opens it again.
 void QueueAudio() {
-  const int rate = window.sampleRate;
-  const int64_t upTo = SampleAt(pc::clock.nowUs, rate);
-  const int64_t count = upTo - window.nextSample;
-  if (count <= 0) return;
-  window.samples.resize(static_cast<size_t>(count));
-  SynthesizeSquareWave(pc::speaker.log, rate, window.nextSample, window.samples.data(), count);
-  window.nextSample = upTo;
+  const int64_t first = window.nextSample;
+  if (!Synthesize(first)) return;
   const bool silent = Silent(window.samples) && !pc::speaker.on;
   if (!silent) window.soundedUs = pc::clock.nowUs;
-  if (window.audio == 0 && (silent || !OpenAudio())) return;
+  const bool opening = window.audio == 0;
+  if (opening) {
+    const int rate = window.sampleRate;
+    if (silent || !OpenAudio()) return;
+    // The device took another rate: the same span at its rate.
+    if (window.sampleRate != rate) Synthesize(first * window.sampleRate / rate);
+    // The stream starts with the tone, a lead of silence before it.
+    const auto tone = std::find_if(window.samples.begin(), window.samples.end(),
+                                   [](int16_t s) { return s != 0; });
+    window.samples.erase(window.samples.begin(), tone);
+  }
   const int64_t queued = SDL_GetQueuedAudioSize(window.audio) / sizeof(int16_t);
   if (silent && pc::clock.nowUs - window.soundedUs > kAudioRestUs) {  // at rest: nothing queued
     if (queued == 0) CloseAudio();
     return;
   }
   const int64_t lead = SampleAt(kAudioLeadUs, window.sampleRate);
-  if (queued < lead / 2 && window.samples.front() == 0) {
+  if (queued < lead / 2 && (opening || window.samples.front() == 0)) {
     std::vector<int16_t> silence(static_cast<size_t>(lead - queued), 0);
     SDL_QueueAudio(window.audio, silence.data(), static_cast<Uint32>(silence.size() * 2));
   } else if (queued > lead + SampleAt(kAudioSlackUs, window.sampleRate) && silent) {
     return;
   }
-  SDL_QueueAudio(window.audio, window.samples.data(), static_cast<Uint32>(count * 2));
+  SDL_QueueAudio(window.audio, window.samples.data(),
+                 static_cast<Uint32>(window.samples.size() * sizeof(int16_t)));
 }
 
 /*** input ***/
@@ -510,7 +526,10 @@ struct WindowHost final : pc::Host {
     }
     const bool changed = FrameChanged();
     const bool quiet = !changed && !window.redraw && !window.keyArrived && !pc::speaker.on;
-    if (quiet && AheadUs() < kQuietBurstUs) return;
+    if (quiet && AheadUs() < kQuietBurstUs) {
+      if (window.audio != 0) QueueAudio();  // a tone's last samples, the device's rest
+      return;
+    }
     // The frame after a key shows its effect at once, up to a frame early.
     const bool keyed = window.keyArrived;
     window.keyArrived = false;  // from now on: a key that arrives while waiting
@@ -554,6 +573,7 @@ void CloseWindow() {
     SDL_PauseAudioDevice(window.audio, 1);
     SDL_ClearQueuedAudio(window.audio);
   }
+  DropGlProbe(window.glProbe);
   DestroyRenderer();
   if (window.window != nullptr) SDL_DestroyWindow(window.window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -568,7 +588,8 @@ bool GpuForWindow(int64_t pixels) {
   if (pixels <= kSoftwarePixels) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return true;
-  const std::string renderer = GlRendererName();
+  if (window.glProbe.child < 0) window.glProbe = StartGlProbe();
+  const std::string renderer = GlProbeAnswer(window.glProbe);
   return !renderer.empty() && !SoftwareGlRenderer(renderer);
 }
 
@@ -595,6 +616,7 @@ bool OpenWindow(const WindowOptions& options) {
   // window for the GPU is made for it at once: SDL would otherwise make it
   // anew for the GPU's renderer, a second window in place of the first.
   window.gpu = GpuForWindow(pixels);
+  DropGlProbe(window.glProbe);
   if (window.gpu) flags |= SDL_WINDOW_OPENGL;
   window.window = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    scale * pc::kFrameWidth, scale * kShownHeight, flags);
@@ -682,6 +704,11 @@ int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig p
   {
     ChatterOff quiet(options.verbose);
     window = Window{};
+    // GL is asked while SDL starts: the answer is there when a large window
+    // needs it, and a small one ends the question.
+    if (std::getenv("DISPLAY") != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr) {
+      window.glProbe = StartGlProbe();
+    }
     if (StartDesktopVideo() && OpenWindow(options)) {
       power.timeOfDayUs = LocalTimeOfDayUs();
       WindowHost host;
