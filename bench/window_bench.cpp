@@ -160,16 +160,24 @@ int Threads(pid_t pid) {
                                         std::filesystem::directory_iterator()));
 }
 
-// The times at which the window's picture was presented, from the X
-// server's damage reports: each report that comes more than kBurstMs after
-// the one before starts a new picture (one present may be several puts).
+// The pictures presented in the window, from the X server's damage
+// reports: each report more than kBurstMs after the one before starts a new
+// picture (one present may be several puts). `times` are the server's own
+// (its timestamps, to a millisecond, so the bench's scheduling does not
+// move them); `arrivals` are when the bench had each report, on its clock,
+// with the damaged rectangle's top and bottom.
 struct Presents {
   static constexpr double kBurstMs = 2;
   Display* x;
   Damage damage = 0;
   int event = 0, error = 0;
-  std::vector<double> times;  // ms since `start`
-  Clock::time_point start = Clock::now();
+  std::vector<double> times;  // ms, server time since the first report
+  struct Arrival {
+    Clock::time_point at;
+    int top, bottom;
+  };
+  std::vector<Arrival> arrivals;
+  Time firstMs = 0;
   Presents(VirtualDisplay& display, unsigned long window) : x(static_cast<Display*>(display.x)) {
     if (!XDamageQueryExtension(x, &event, &error)) return;
     damage = XDamageCreate(x, window, XDamageReportNonEmpty);
@@ -183,9 +191,12 @@ struct Presents {
       XEvent report;
       XNextEvent(x, &report);
       if (report.type != event + XDamageNotify) continue;
+      const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(report);
       XDamageSubtract(x, damage, None, None);
-      const double at = Ms(Clock::now() - start);
+      if (times.empty()) firstMs = notify.timestamp;
+      const double at = static_cast<double>(notify.timestamp - firstMs);
       if (times.empty() || at - times.back() > kBurstMs) times.push_back(at);
+      arrivals.push_back(Arrival{Clock::now(), notify.area.y, notify.area.y + notify.area.height});
     }
   }
   // Takes reports for `ms`.
@@ -199,10 +210,11 @@ struct Presents {
       Take();
     }
   }
-  double MinGapMs(double from) const {
+  // The shortest time between two pictures from the `from`th on.
+  double MinGapMs(size_t from) const {
     double gap = 1e9;
-    for (size_t i = 1; i < times.size(); ++i) {
-      if (times[i - 1] >= from) gap = std::min(gap, times[i] - times[i - 1]);
+    for (size_t i = std::max<size_t>(from, 1); i < times.size(); ++i) {
+      gap = std::min(gap, times[i] - times[i - 1]);
     }
     return gap;
   }
@@ -318,7 +330,6 @@ void KeyFlood(benchmark::State& state, const Program& program, const Desktop& de
     presents.For(200);
     const double cpu = CpuSeconds(session.pid);
     const auto start = Clock::now();
-    const double from = Ms(start - presents.start);
     const size_t before = presents.times.size();
     for (int i = 0; i < kKeys; ++i) {
       const KeyCode key = XKeysymToKeycode(x, i % 2 == 0 ? program.key : program.otherKey);
@@ -333,14 +344,17 @@ void KeyFlood(benchmark::State& state, const Program& program, const Desktop& de
     const double shown = static_cast<double>(presents.times.size() - before);
     state.counters["presents"] = shown;
     state.counters["presents_per_vga_frame"] = shown / (wall * 1000 / kVgaFrameMs);
-    state.counters["min_present_gap_ms"] = presents.MinGapMs(from);
+    state.counters["min_present_gap_ms"] = presents.MinGapMs(before + 1);
     state.counters["peak_rss_mib"] = PeakMiB(session.pid);
     End(session);
   }
 }
 
 // A key through XTEST, as the keyboard gives it, to the first captured
-// picture that differs.
+// picture that differs, and to the first picture presented after it (by
+// the damage reports; for vyx leaving out the top text row, where the clock
+// ticks). A capture of a large window takes long: there the present is the
+// figure to read.
 void KeyToFrame(benchmark::State& state, const Program& program, const Desktop& desktop) {
   Bench bench;
   if (!bench.Start(state, program, desktop)) return;
@@ -349,16 +363,31 @@ void KeyToFrame(benchmark::State& state, const Program& program, const Desktop& 
   FocusWindow(bench.display, window);
   std::this_thread::sleep_for(std::chrono::seconds(3));
   auto* x = static_cast<Display*>(bench.display.x);
-  std::vector<double> latencies;
+  XWindowAttributes attributes;
+  XGetWindowAttributes(x, window, &attributes);
+  const int clockRows = program.start == StartVyx ? attributes.height / 25 : 0;
+  Presents presents(bench.display, window);
+  std::vector<double> latencies, presented;
   int presses = 0;
   for (auto _ : state) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50 + presses % 7 * 9));
+    presents.For(50 + presses % 7 * 9);
     const std::string before = Capture(bench.display, window);
+    presents.Take();
+    const size_t seen = presents.arrivals.size();
     const KeyCode key = XKeysymToKeycode(x, presses % 2 == 0 ? program.key : program.otherKey);
     const auto start = Clock::now();
     XTestFakeKeyEvent(x, key, True, 0);
     XTestFakeKeyEvent(x, key, False, 0);
     XFlush(x);
+    for (size_t i = seen; Clock::now() - start < std::chrono::seconds(2);) {
+      presents.For(0.5);
+      for (; i < presents.arrivals.size() && presents.arrivals[i].bottom <= clockRows; ++i) {
+      }
+      if (i < presents.arrivals.size()) {
+        presented.push_back(Ms(presents.arrivals[i].at - start));
+        break;
+      }
+    }
     while (Capture(bench.display, window) == before &&
            Clock::now() - start < std::chrono::seconds(2)) {
     }
@@ -368,8 +397,13 @@ void KeyToFrame(benchmark::State& state, const Program& program, const Desktop& 
     ++presses;
   }
   std::sort(latencies.begin(), latencies.end());
+  std::sort(presented.begin(), presented.end());
   state.counters["latency_ms_median"] = latencies[latencies.size() / 2];
   state.counters["latency_ms_max"] = latencies.back();
+  if (!presented.empty()) {
+    state.counters["present_ms_median"] = presented[presented.size() / 2];
+    state.counters["present_ms_max"] = presented.back();
+  }
   End(session);
 }
 
