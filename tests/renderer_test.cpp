@@ -55,7 +55,7 @@ Frame Render() {
 }
 
 void LoadScreenFont() {
-  pc::VideoLoadUserFont(display::ScreenFont, 256, 0, 16, 0, display::kScreenFontMeanings);
+  pc::VideoLoadUserFont(display::ScreenFont, 256, 0, 16, 0, display::kScreenFontMeanings.data());
 }
 
 void Fill(uint8_t character, uint8_t attribute) {

@@ -26,6 +26,7 @@
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/pty_session.h"
+#include "support/safety_net.h"
 #include "support/stray_bytes.h"
 #include "support/utf8_decode.h"
 #include "support/vterm_screen.h"
@@ -35,7 +36,6 @@ namespace {
 using namespace testing_support;
 using namespace std::string_literals;
 
-constexpr int kSafetyMs = 30'000;  // only a net for a hung run; a run takes seconds
 // Attribute palette registers of mode 3 (the dump does not carry them).
 constexpr int kPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 constexpr int kClockRow = 0, kClockFirst = 70, kClockLast = 77;  // "HH:MM:SS", local time
@@ -570,12 +570,21 @@ TEST(TerminalRun, ASignalThatEndsAtOnceGivesTheTerminalBack) {
   }
 }
 
+// --terminal away from a terminal says what it needs; without a host
+// option, away from a terminal and a display, vyx says which hosts there are.
 TEST(TerminalRun, NeedsATerminal) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--terminal"}, {}}) {
-    VyxRun run = RunVyxArgs(DirWithBundledDocument(), args);
+  struct Refusal {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  for (const Refusal& c :
+       {Refusal{{"--terminal"}, "needs a terminal on standard input and output"},
+        Refusal{{},
+                "no graphical display is reachable; choose a host: --terminal, --window or "
+                "--headless\n"}}) {
+    VyxRun run = RunVyxArgs(DirWithBundledDocument(), c.args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("needs a terminal on standard input and output"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
 }

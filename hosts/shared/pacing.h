@@ -105,4 +105,20 @@ constexpr int64_t SleepBeforeBurstUs(int64_t aheadUs) {
   return aheadUs + kLagUs > 0 ? aheadUs + kLagUs : 0;
 }
 
+inline constexpr int64_t kRunOn = -1;  // FrameSleepUs: no sleep, the PC runs on
+
+// The pacing decision of every real-time host, at a frame start: how long
+// to sleep before the frame is shown, or kRunOn. `aheadUs` is AheadUs();
+// `still` when the frame shows nothing new and no tone starts, ends or
+// sounds; `keyed` when a key reached the PC since the last frame. A frame
+// that shows or sounds something new waits for its own time; the frame
+// after a key, whose effect it shows, waits for nothing; still frames run
+// on in a burst until it is kBurstUs ahead, and the host then sleeps until
+// real time is kLagUs past machine time (a key ends that sleep at once).
+constexpr int64_t FrameSleepUs(int64_t aheadUs, bool still, bool keyed) {
+  if (keyed) return kRunOn;
+  if (still) return BurstDone(aheadUs) ? SleepBeforeBurstUs(aheadUs) : kRunOn;
+  return aheadUs > kPaceSlackUs ? aheadUs : kRunOn;
+}
+
 }  // namespace hosts

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +104,7 @@ struct Window {
 };
 
 Window window;
+int userStderr = STDERR_FILENO;  // where vyx's own words go while the libraries' do not
 
 /*** the picture ***/
 
@@ -550,18 +550,11 @@ struct WindowHost final : pc::Host {
   }
 };
 
-std::string Title() {
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::current_path(error);
-  std::string name = folder.filename().string();
-  if (name.empty()) name = folder.string();
-  return name.empty() ? "vyx" : "vyx - " + name;
-}
-
-// The largest whole scale at which the 4:3 window fits the desktop.
+// The largest whole scale at which the 4:3 window fits the desktop (at
+// least 1); 0 when the desktop's size is not known.
 int FittingScale() {
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
   return std::max(1, std::min(usable.w / pc::kFrameWidth, usable.h / kShownHeight));
 }
 
@@ -604,7 +597,15 @@ int EventFd() {
 }
 
 bool OpenWindow(const WindowOptions& options) {
-  const int scale = options.scale > 0 ? options.scale : FittingScale();
+  // A scale the desktop cannot hold would open a window partly off it.
+  const int fitting = FittingScale();
+  int scale = options.scale > 0 ? options.scale : std::max(1, fitting);
+  if (fitting > 0 && scale > fitting) {
+    dprintf(userStderr,
+            "vyx: --scale %d is larger than the desktop; the window opens at scale %d\n", scale,
+            fitting);
+    scale = fitting;
+  }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_DisplayMode screen{};
@@ -618,8 +619,9 @@ bool OpenWindow(const WindowOptions& options) {
   window.gpu = GpuForWindow(pixels);
   DropGlProbe(window.glProbe);
   if (window.gpu) flags |= SDL_WINDOW_OPENGL;
-  window.window = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   scale * pc::kFrameWidth, scale * kShownHeight, flags);
+  window.window = SDL_CreateWindow(("vyx - " + options.document).c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, scale * pc::kFrameWidth,
+                                   scale * kShownHeight, flags);
   if (window.window == nullptr) return false;
   window.lineHashes.assign(pc::kFrameHeight, 0);
   window.frameLine.assign(kLineBytes, 0);
@@ -647,13 +649,17 @@ struct ChatterOff {
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null < 0) return;
     saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (saved >= 0) dup2(null, STDERR_FILENO);
+    if (saved >= 0) {
+      dup2(null, STDERR_FILENO);
+      userStderr = saved;
+    }
     close(null);
   }
   ~ChatterOff() {
     if (saved < 0) return;
     dup2(saved, STDERR_FILENO);
     close(saved);
+    userStderr = STDERR_FILENO;
   }
   ChatterOff(const ChatterOff&) = delete;
   ChatterOff& operator=(const ChatterOff&) = delete;
