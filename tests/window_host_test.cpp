@@ -324,20 +324,24 @@ TEST_F(WindowRun, ShowsTheHeadlessFrameThroughTheGpuRenderer) {
 }
 
 // The question to GL goes to the display that DISPLAY names, in a child
-// process: Xvfb's GL is Mesa's software rasteriser.
+// process: Xvfb's GL is Mesa's software rasteriser. Xvfb offers no direct
+// rendering, so the window host need not even ask.
 TEST_F(WindowRun, GlOnTheVirtualDisplayIsSoftware) {
   const char* was = std::getenv("DISPLAY");
   const std::string saved = was != nullptr ? was : "";
   setenv("DISPLAY", display.name.c_str(), 1);
+  const std::string renderer = hosts::GlRendererName();
+  const bool offered = hosts::HardwareGlOffered();
   hosts::GlProbe probe = hosts::StartGlProbe();
-  const std::string renderer = hosts::GlProbeAnswer(probe);
   if (was != nullptr) {
     setenv("DISPLAY", saved.c_str(), 1);
   } else {
     unsetenv("DISPLAY");
   }
   EXPECT_TRUE(hosts::SoftwareGlRenderer(renderer)) << renderer;
+  EXPECT_FALSE(offered);
   EXPECT_EQ(probe.child, -1);
+  EXPECT_EQ(hosts::GlProbeAnswer(probe), "");
 }
 
 TEST_F(WindowRun, ScalesSharpToAnySizeAndLetterboxes) {

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 
 namespace hosts {
 
@@ -55,19 +57,8 @@ std::string AskGl() {
   return renderer == nullptr ? "" : reinterpret_cast<const char*>(renderer);
 }
 
-}  // namespace
-
-bool SoftwareGlRenderer(std::string_view renderer) {
-  std::string lower(renderer);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
-    if (lower.find(name) != std::string::npos) return true;
-  }
-  return false;
-}
-
-GlProbe StartGlProbe() {
+// The question asked in a child process: the answer comes on a pipe.
+GlProbe AskInChild() {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return GlProbe{};
   const pid_t child = fork();
@@ -85,6 +76,41 @@ GlProbe StartGlProbe() {
     return GlProbe{};
   }
   return GlProbe{child, pipeFds[0]};
+}
+
+}  // namespace
+
+bool SoftwareGlRenderer(std::string_view renderer) {
+  std::string lower(renderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+    if (lower.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool HardwareGlOffered() {
+  const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");  // Mesa's own switch
+  if (forced != nullptr && *forced != '\0' && std::strcmp(forced, "0") != 0) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  bool offered = false;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    offered = offered || XQueryExtension(display, extension, &opcode, &event, &error);
+  }
+  XCloseDisplay(display);
+  return offered;
+}
+
+GlProbe StartGlProbe() {
+  return HardwareGlOffered() ? AskInChild() : GlProbe{};
+}
+
+std::string GlRendererName() {
+  GlProbe probe = AskInChild();
+  return GlProbeAnswer(probe);
 }
 
 std::string GlProbeAnswer(GlProbe& probe) {

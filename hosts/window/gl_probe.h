@@ -25,8 +25,18 @@ struct GlProbe {
   int answer = -1;  // the pipe it answers on
 };
 
-// Asks GL on the X display that DISPLAY names for its renderer's name.
+// Whether the X display that DISPLAY names offers GL in hardware at all:
+// direct rendering (DRI3 or DRI2, as Mesa's drivers take it) or NVIDIA's
+// own GLX. Without any, GLX can only be a software rasteriser, and there is
+// no need to ask (Xvfb, a remote desktop, a VM without 3D).
+bool HardwareGlOffered();
+
+// Asks GL on the X display that DISPLAY names for its renderer's name,
+// where HardwareGlOffered; the answer is empty otherwise.
 GlProbe StartGlProbe();
+
+// The same question, asked and heard at once.
+std::string GlRendererName();
 
 // The name (waiting up to a second for it), or empty when GL cannot be had
 // there; the probe is over.

@@ -575,13 +575,13 @@ void CloseWindow() {
 
 // The GPU draws a window of more than kSoftwarePixels (or one that SDL's
 // renderer is asked for by name), where there is a GPU: on X11 GL is asked
-// for its renderer's name; elsewhere a GL is taken to be a GPU's.
+// for its renderer's name (where the display offers GL in hardware at all);
+// elsewhere a GL is taken to be a GPU's.
 bool GpuForWindow(int64_t pixels) {
   if (std::getenv("SDL_RENDER_DRIVER") != nullptr) return true;
   if (pixels <= kSoftwarePixels) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return true;
-  if (window.glProbe.child < 0) window.glProbe = StartGlProbe();
   const std::string renderer = GlProbeAnswer(window.glProbe);
   return !renderer.empty() && !SoftwareGlRenderer(renderer);
 }
