@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -309,21 +308,6 @@ void ToggleFullscreen() {
 
 /*** the speaker ***/
 
-// The end signals go to the main thread, which waits for them: threads
-// that SDL starts (the audio thread) inherit a mask that blocks them.
-struct EndSignalsBlocked {
-  sigset_t saved;
-  EndSignalsBlocked() {
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (int signal : kEndSignals) sigaddset(&blocked, signal);
-    pthread_sigmask(SIG_BLOCK, &blocked, &saved);
-  }
-  ~EndSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
-  EndSignalsBlocked(const EndSignalsBlocked&) = delete;
-  EndSignalsBlocked& operator=(const EndSignalsBlocked&) = delete;
-};
-
 // The device opens when the speaker first sounds after a rest, so the tone
 // starts within the frame that queues it.
 bool OpenAudio() {
@@ -333,7 +317,6 @@ bool OpenAudio() {
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kDeviceSamples;
-  const EndSignalsBlocked blocked;
   window.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (window.audio == 0) {
     window.audioStarted = false;  // no device: the PC runs silent
@@ -455,21 +438,21 @@ void HandleSignals() {
   if (int signal = EndSignalCaught(); signal != 0) throw pc::MachineStop{EndStatus(signal)};
 }
 
-// Sleeps until the display has something to say, an end signal comes (it
-// interrupts the wait: the main thread is the one that takes them), or
-// `timeoutMs` pass; called right after HandleEvents, which leaves nothing
-// read and not taken. On X11 this is one poll of the display connection,
-// with none of SDL's own waiting: SDL wakes its wait by sending an event to
-// the window over a second connection, which could reach the display after
-// the window was gone, and Xlib ends the process for that error.
+// Sleeps until the display has something to say, an end signal comes (its
+// self-pipe turns readable), or `timeoutMs` pass; called right after
+// HandleEvents, which leaves nothing read and not taken. On X11 this is one
+// poll of the display connection, with none of SDL's own waiting: SDL wakes
+// its wait by sending an event to the window over a second connection,
+// which could reach the display after the window was gone, and Xlib ends
+// the process for that error.
 void WaitForEvents(int timeoutMs) {
   if (timeoutMs <= 0) return;
   if (window.eventFd < 0) {
     SDL_WaitEventTimeout(nullptr, timeoutMs);
     return;
   }
-  pollfd display{window.eventFd, POLLIN, 0};
-  poll(&display, 1, timeoutMs);
+  pollfd ready[] = {{window.eventFd, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
+  poll(ready, 2, timeoutMs);
 }
 
 // Waits for real time to reach `realUs`, taking events and signals.
