@@ -210,6 +210,15 @@ struct Presents {
       Take();
     }
   }
+  // The most pictures in any `spanMs` from the `from`th on.
+  int MostIn(size_t from, double spanMs) const {
+    int most = 0;
+    for (size_t i = from, j = from; i < times.size(); ++i) {
+      while (times[i] - times[j] >= spanMs) ++j;
+      most = std::max(most, static_cast<int>(i - j + 1));
+    }
+    return most;
+  }
   // The shortest time between two pictures from the `from`th on.
   double MinGapMs(size_t from) const {
     double gap = 1e9;
@@ -314,7 +323,8 @@ void Idle(benchmark::State& state, const Program& program, const Desktop& deskto
 // 300 keys in 3 s through XTEST, each press and release 10 ms after the one
 // before, alternating between a key and the one that undoes it: the CPU
 // from the first key until 0.5 s after the last, and the pictures
-// presented meanwhile.
+// presented meanwhile (by the X server's clock: a present that took longer
+// to draw than the next may reach the server closer to it than a frame).
 void KeyFlood(benchmark::State& state, const Program& program, const Desktop& desktop) {
   constexpr int kKeys = 300, kGapMs = 10, kSettleMs = 500;
   constexpr double kVgaFrameMs = 1000 / 70.086;
@@ -345,6 +355,9 @@ void KeyFlood(benchmark::State& state, const Program& program, const Desktop& de
     state.counters["presents"] = shown;
     state.counters["presents_per_vga_frame"] = shown / (wall * 1000 / kVgaFrameMs);
     state.counters["min_present_gap_ms"] = presents.MinGapMs(before + 1);
+    // Pictures in the busiest second, in VGA frames: at most one a frame.
+    state.counters["busiest_second_presents_per_vga_frame"] =
+        presents.MostIn(before, 1000) / (1000 / kVgaFrameMs);
     state.counters["peak_rss_mib"] = PeakMiB(session.pid);
     End(session);
   }

@@ -87,7 +87,7 @@ struct Window {
   std::vector<ScaleTap> across, down;
   std::vector<uint32_t> scaled;  // two frame lines scaled across
   int scaledLines[2];            // which ones
-  int64_t presentedUs;           // real time of the last present
+  int64_t presentedUs;           // real time at which the last present began
   pc::ScreenSeen seen;           // the adapter state the frame shows
   WindowKeyReader keys;          // the order of key and text events
   bool keyArrived;               // a key reached the PC since this frame started
@@ -286,9 +286,13 @@ bool FrameChanged() {
   return PictureMayChange(pc::TakeScreenChanges(window.seen));
 }
 
+// Draws what changed. Presents are a frame's time apart from start to start
+// (so a fade keeps the VGA's 70 frames a second however long one takes to
+// draw), never closer.
 void Present(bool changed) {
   if (changed) TakeChangedLines();
   if (!window.redraw && window.changedFirst >= window.changedEnd) return;
+  window.presentedUs = RealTimeUs();
   if (window.gpu) {
     DrawWithGpu();
   } else {
@@ -297,7 +301,6 @@ void Present(bool changed) {
   window.redraw = false;
   window.changedFirst = pc::kFrameHeight;
   window.changedEnd = 0;
-  window.presentedUs = RealTimeUs();
 }
 
 void ToggleFullscreen() {
