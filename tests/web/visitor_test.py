@@ -110,6 +110,22 @@ def drop(driver, name, size, fill):
         name, size, fill)
 
 
+def in_accessibility_tree(driver, row):
+    """Whether the browser's accessibility tree holds `row` as text, and a
+    polite live region: what a screen reader is given, which CSS that hides
+    an element from sight may take away too."""
+    driver.execute_cdp_cmd("Accessibility.enable", {})
+    nodes = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    names, live = set(), False
+    for node in nodes:
+        if node.get("ignored"):
+            continue
+        names.add(node.get("name", {}).get("value", ""))
+        live = live or any(p["name"] == "live" and p["value"].get("value") == "polite"
+                           for p in node.get("properties", []))
+    return row in names and live
+
+
 def severe_errors(driver):
     return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
@@ -153,6 +169,8 @@ def desktop(args, checks, driver, url, scratch):
     got = wait_row(driver, STATUS_ROW, want[STATUS_ROW])
     checks.check("the text copy holds the status row after the fade", got == want[STATUS_ROW],
                  f"{got!r}, headless {want[STATUS_ROW]!r}")
+    checks.check("a screen reader finds the text copy and its live region",
+                 in_accessibility_tree(driver, want[STATUS_ROW]))
     first_said = said(driver)
     checks.check("the first screen is announced", spoken(want[3]) in first_said, repr(first_said))
     press(driver, Keys.PAGE_DOWN)
