@@ -211,6 +211,15 @@ def desktop(args, checks, driver, url, scratch):
         checks.check(f"a drop of {size} bytes is refused in words",
                      note.is_displayed() and name in note.text and "not opened" in note.text,
                      repr(note.text))
+    opened = os.path.join(scratch, "opened-large.txt")
+    with open(opened, "wb") as out:
+        out.truncate(2 * MIB)
+    refused = driver.execute_script("return vyxPage.refused")
+    driver.find_element(By.ID, "file").send_keys(opened)
+    wait_for(driver, f"return vyxPage.refused > {refused}", "refuse a large opened file")
+    note = driver.find_element(By.ID, "note").text
+    checks.check("a file of 2 MiB opened with the picker is refused in words",
+                 "opened-large.txt" in note and "not opened" in note, repr(note))
     state = driver.execute_script("return [vyxPage.runs, vyxPage.exitStatus]")
     checks.check("the running document goes on", state == [runs, None], repr(state))
     before = text_row(driver, STATUS_ROW)
