@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Figures of the web build (bash scripts/web build first): the bytes a
 browser fetches for the page (build-web/site/), raw and gzipped; the time
-from the page's load event to its first picture that is not all black, in headless chromium (and to the
-program's start, when the module is ready); and the CPU and the wakeups
+from the page's load event to its first picture that is not all black, in
+headless chromium (and to the program's start, when the module is ready); and the CPU and the wakeups
 (the browser's context switches) that the idle page costs, beside an empty
 page and a page with a bare timer at the display's 70 Hz, in the same
 browser. More builds given (an older one to compare) are measured in turn.
