@@ -1,9 +1,10 @@
 // libFuzzer target: any UTF-8 source (or any bytes) either packs into a data
 // file the viewer reads as the author meant, which unpacks back to the same
 // file, or is refused with faults on lines of the source; leniently it
-// always packs.
+// always packs. Read as a stream in blocks of any size, it packs the same.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "pack/format.h"
@@ -34,6 +35,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const pack::PackOptions options{.padding = (data[0] & 1) != 0, .lenient = (data[0] & 2) != 0};
   const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
   const pack::Packed packed = pack::PackSource(source, options);
+  const std::size_t block = 1 + data[0] / 4;
+  pack::Packing packing = pack::StartPacking(options);
+  for (std::size_t at = 0; at < source.size(); at += block) {
+    if (!pack::PackBytes(packing, source.substr(at, block))) break;
+  }
+  const pack::Packed streamed = pack::FinishPacking(packing);
+  if (streamed.bytes != packed.bytes || streamed.faults.size() != packed.faults.size())
+    std::abort();
+  // The data file read as a stream gives the same source and notes.
+  pack::Unpacking unpacking = pack::StartUnpacking();
+  std::string decoded;
+  for (std::size_t at = 0; at < source.size(); at += block) {
+    const bool more = pack::UnpackBytes(unpacking, source.substr(at, block));
+    decoded += unpacking.unpacked.source;
+    unpacking.unpacked.source.clear();
+    if (!more) break;
+  }
+  const pack::Unpacked unpacked = pack::FinishUnpacking(unpacking, source.size());
+  const pack::Unpacked whole = pack::UnpackDataFile(source);
+  if (decoded + unpacked.source != whole.source || unpacked.padded != whole.padded ||
+      unpacked.notes.size() != whole.notes.size()) {
+    std::abort();
+  }
   if (!packed.faults.empty()) {
     if (options.lenient || !packed.bytes.empty()) std::abort();
     for (const pack::Fault& fault : packed.faults) {
