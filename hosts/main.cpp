@@ -1,10 +1,12 @@
 // vyx: the text viewer on its emulated PC, shown by one of the hosts.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "hosts/command_line.h"
 #include "hosts/excerpt.h"
@@ -20,7 +22,8 @@
 
 namespace {
 
-constexpr int kUnreadableFileStatus = 1;
+// What the run says about its document when it ends.
+std::vector<std::string> documentNotes;
 
 int Usage(const std::string& message) {
   std::fputs(hosts::UsageMessage(message).c_str(), stderr);
@@ -31,6 +34,10 @@ int Usage(const std::string& message) {
 // could not be used, and one line for whoever met the missing-file screen
 // without knowing where vyx looks.
 int Ended(int status) {
+  if (!pc::dos.cutName.empty()) {
+    documentNotes.push_back(hosts::CutDocumentNote(hosts::Excerpt(pc::dos.cutName)));
+  }
+  for (const std::string& note : documentNotes) std::fprintf(stderr, "vyx: %s\n", note.c_str());
   if (status == viewer::kMissingFileExitCode) {
     for (const pc::Refusal& refusal : pc::dos.refusals) {
       std::fprintf(stderr, "vyx: %s: %s\n", refusal.name.c_str(), refusal.reason.c_str());
@@ -63,9 +70,17 @@ int main(int argc, char** argv) {
   pc::PowerConfig power;
   if (!line.filePath.empty()) {
     std::string error;
-    if (!hosts::ServeUserFile(line.filePath, viewer::kDataFileName, power.served, error)) {
+    const hosts::UserFile file{line.filePath, line.encoding, line.binary, line.firstLine};
+    if (const int status =
+            hosts::ServeUserFile(file, viewer::kDataFileName, power.served, documentNotes, error)) {
       std::fprintf(stderr, "vyx: %s\n", error.c_str());
-      return kUnreadableFileStatus;
+      return status;
+    }
+    // The text came from standard input: keys come from the terminal, as
+    // less takes them.
+    if (line.filePath == "-" && line.host != hosts::HostChoice::kHeadless) {
+      const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (tty >= 0 && dup2(tty, STDIN_FILENO) == STDIN_FILENO) close(tty);
     }
   }
 

@@ -15,6 +15,7 @@ inline constexpr int kFirstColourCode = 200;
 inline constexpr int kColourCount = 16;
 inline constexpr uint8_t kEndOfText = 26;        // Ctrl-Z
 inline constexpr std::size_t kPaddingLines = 2;  // the lines the viewer never shows
+inline constexpr std::size_t kShownLines = kMaxLines - kPaddingLines;
 
 constexpr bool IsColourCode(int byte) {
   return byte >= kFirstColourCode && byte < kFirstColourCode + kColourCount;

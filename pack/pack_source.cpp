@@ -6,6 +6,7 @@
 
 #include "pack/format.h"
 #include "pack/nearest.h"
+#include "pack/wrap.h"
 #include "pc/code_page.h"
 #include "pc/utf8.h"
 
@@ -71,7 +72,7 @@ std::optional<std::pair<int, std::size_t>> ParseColourMark(std::string_view line
 // Converts one source line into its bytes in the data file (without the line
 // end); on a fault returns it instead.
 std::optional<Fault> PackLine(std::string_view line, std::size_t lineNumber, bool lenient,
-                              std::string& bytes) {
+                              bool wrap, std::string& bytes) {
   const auto fault = [lineNumber](std::size_t column, std::string what) {
     return Fault{lineNumber, column, std::move(what)};
   };
@@ -129,7 +130,7 @@ std::optional<Fault> PackLine(std::string_view line, std::size_t lineNumber, boo
     }
     if (bytes.size() > kMaxLineBytes && tooLongAt == 0) tooLongAt = column;
   }
-  if (tooLongAt != 0 && !lenient) {
+  if (tooLongAt != 0 && !lenient && !wrap) {
     return fault(tooLongAt, "line is " + std::to_string(bytes.size()) +
                                 " bytes long in the data file (a colour code counts as one); "
                                 "at most " +
@@ -145,21 +146,37 @@ Packed PackSource(std::string_view source, const PackOptions& options) {
   const std::vector<std::string_view> lines = SplitLines(source);
   const std::size_t maxLines = kMaxLines - (options.padding ? kPaddingLines : 0);
   Packed packed;
+  std::size_t packedLines = 0;
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::size_t lineNumber = index + 1;
-    if (lineNumber > maxLines && !options.lenient) {
+    std::string bytes;
+    std::optional<Fault> fault;
+    if (packedLines >= maxLines && !options.lenient) {
       packed.faults.push_back({lineNumber, 1,
                                "the viewer holds at most " + std::to_string(kMaxLines) + " lines" +
                                    (options.padding ? ", the two padding lines among them" : "")});
       break;
     }
-    std::string bytes;
-    if (auto fault = PackLine(lines[index], lineNumber, options.lenient, bytes)) {
+    if ((fault = PackLine(lines[index], lineNumber, options.lenient, options.wrap, bytes))) {
       packed.faults.push_back(std::move(*fault));
+      ++packedLines;
       continue;
     }
-    packed.bytes += bytes;
-    packed.bytes += "\r\n";
+    const std::vector<std::string> wrapped =
+        options.wrap ? WrapLine(bytes, kMaxLineBytes) : std::vector<std::string>{bytes};
+    bool full = false;
+    for (const std::string& piece : wrapped) {
+      if ((full = packedLines >= maxLines && !options.lenient)) {
+        packed.faults.push_back({lineNumber, 1,
+                                 "wrapped, the text needs more than the " +
+                                     std::to_string(kMaxLines) + " lines the viewer holds"});
+        break;
+      }
+      packed.bytes += piece;
+      packed.bytes += "\r\n";
+      ++packedLines;
+    }
+    if (full) break;
   }
   if (options.padding) {
     for (std::size_t i = 0; i < kPaddingLines; ++i) packed.bytes += "\r\n";

@@ -98,17 +98,15 @@ TEST(FileArgument, AnUnreadableFileEndsBeforeThePcStarts) {
   }
 }
 
-// A FILE without end is read no further than 64 MiB; a FIFO without a
-// writer is an empty document, not a wait without end.
+// A FILE without end is read no further than 64 MiB (the bound itself, and
+// a FIFO that waits for its writer, are in text_file_test.cpp); /dev/zero
+// is all NUL bytes, refused as binary from its first 64 KiB.
 TEST(FileArgument, IsReadWithinABound) {
   const std::string dir = MakeTempDir();
   const auto endless = RunFor(dir, {"/dev/zero"});
-  EXPECT_EQ(endless.status, 1);
-  EXPECT_NE(endless.err.find("/dev/zero: cannot read: larger than 64 MiB"), std::string::npos)
+  EXPECT_EQ(endless.status, 2);
+  EXPECT_NE(endless.err.find("/dev/zero: looks like a binary file"), std::string::npos)
       << endless.err;
-  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
-  const auto fifo = RunFor(dir, {"fifo"});
-  EXPECT_EQ(fifo.status, 124) << fifo.err;
 }
 
 TEST(MissingDocument, TheHostSaysWhichFolderWasSearched) {

@@ -11,6 +11,7 @@
 
 #include "pack/atomic_file.h"
 #include "pack/pack_source.h"
+#include "pack/text_encoding.h"
 #include "pack/unpack.h"
 
 namespace {
@@ -21,13 +22,16 @@ constexpr const char* kDataFileName = "vyx!!!.TXT";  // the name the viewer open
 constexpr const char* kStandardStream = "-";
 
 constexpr const char* kHelp =
-    R"(Usage: vyx-pack [--check] [--no-padding] SOURCE [-o OUTPUT]
+    R"(Usage: vyx-pack [--check] [--no-padding] [--wrap] [--encoding NAME]
+                SOURCE [-o OUTPUT]
        vyx-pack --decode [--check] DATAFILE [-o OUTPUT]
        vyx-pack --help | --version
 
-Turns a UTF-8 text into a data file for vyx (Kamenicky bytes, CR LF line
-ends), or a data file back into UTF-8. SOURCE or DATAFILE "-" is standard
-input.
+Turns a text into a data file for vyx (Kamenicky bytes, CR LF line ends),
+or a data file back into UTF-8. SOURCE or DATAFILE "-" is standard input.
+The text may be in UTF-8, UTF-16 with a byte-order mark, Windows-1250,
+ISO 8859-2, CP852 or Kamenicky: its encoding is detected, and named on
+stderr when the detection was unsure.
 
 Options:
   -o, --output FILE  where to write: by default vyx!!!.TXT in the current
@@ -37,6 +41,10 @@ Options:
       --no-padding   leave out the two empty lines that are otherwise added
                      at the end: vyx never shows a file's last two lines, so
                      with them your last line is the last one seen
+      --encoding NAME
+                     SOURCE's encoding (as iconv names it, or Kamenicky)
+      --wrap         wrap a line longer than 73 bytes at its last space that
+                     fits (a longer word is broken), as vyx FILE does
   -d, --decode       write the UTF-8 source of DATAFILE; pack it again (with
                      --no-padding if DATAFILE ends in no two empty lines) to
                      get the same bytes back
@@ -44,7 +52,7 @@ Options:
   -h, --help         show this help and exit
   -V, --version      show the version and exit
 
-The source, line by line (LF or CR LF line ends):
+The source, line by line (LF, CR LF or CR line ends):
   {N}   at the start of a line, N from 0 to 15: colour N from this line on
         (a byte 200+N, shown as a space)
   {{    at the start of a line: a literal "{"
@@ -90,12 +98,15 @@ int main(int argc, char** argv) {
   CLI::App app{"vyx-pack"};
   app.set_help_flag();
   bool help = false, version = false, decode = false, check = false, noPadding = false;
-  std::string input, output;
+  bool wrap = false;
+  std::string input, output, encoding;
   app.add_flag("-h,--help", help);
   app.add_flag("-V,--version", version);
   app.add_flag("-d,--decode", decode);
   app.add_flag("-c,--check", check);
   app.add_flag("--no-padding", noPadding);
+  app.add_flag("--wrap", wrap);
+  app.add_option("--encoding", encoding);
   app.add_option("-o,--output", output);
   app.add_option("input", input);
   try {
@@ -112,8 +123,10 @@ int main(int argc, char** argv) {
     std::cout << "vyx-pack " << VYX_VERSION << '\n';
     return 0;
   }
-  const char* problem = input.empty()              ? "no SOURCE given"
-                        : decode && noPadding      ? "--no-padding is for packing only"
+  const char* problem = input.empty()         ? "no SOURCE given"
+                        : decode && noPadding ? "--no-padding is for packing only"
+                        : decode && (wrap || !encoding.empty())
+                            ? "--wrap and --encoding are for packing only"
                         : check && !output.empty() ? "--check writes nothing, so takes no -o"
                                                    : nullptr;
   if (problem != nullptr) {
@@ -133,7 +146,17 @@ int main(int argc, char** argv) {
     Report(input, unpacked.notes, "note: ");
     result = unpacked.source;
   } else {
-    const pack::Packed packed = pack::PackSource(bytes, {.padding = !noPadding});
+    pack::DecodedText text;
+    std::string error;
+    if (!pack::DecodeText(bytes, encoding, text, error)) {
+      std::cerr << "vyx-pack: " << input << ": " << error << '\n';
+      return kUsageStatus;
+    }
+    if (text.assumed) {
+      std::cerr << "vyx-pack: " << input << ": read as " << text.encoding
+                << ", which was assumed (--encoding NAME names another)\n";
+    }
+    const pack::Packed packed = pack::PackSource(text.utf8, {.padding = !noPadding, .wrap = wrap});
     Report(input, packed.faults, "");
     if (!packed.faults.empty()) return kRefusedStatus;
     result = packed.bytes;
