@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "pc/utf8.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
+#include "support/pty_session.h"
 
 namespace {
 
@@ -371,6 +373,41 @@ TEST(TextFile, AFifoWaitsForItsWriter) {
       {"-c", "\"$0\" --headless --limit 2500 fifo & pid=$!; sleep 0.3; kill -TERM $pid; wait $pid",
        VYX_BINARY});
   EXPECT_EQ(ended.status, 128 + 15) << ended.err;
+}
+
+// `vyx -` in a terminal: the text from the pipe, the keys from the terminal.
+TEST(TextFile, MinusInATerminalTakesKeysFromTheTerminal) {
+  const std::string dir = MakeTempDir();
+  testing_support::PtySession session = testing_support::StartInPty(
+      dir, {"-c", "printf 'Z roury do vyx\\n' | exec \"$1\" --terminal -", "sh", VYX_BINARY},
+      {"LC_ALL=C.UTF-8"}, 80, 25, "/bin/sh");
+  const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (session.output.find("Z roury do vyx") == std::string::npos && !session.ended &&
+         std::chrono::steady_clock::now() < shown) {
+    testing_support::ReadPty(session, 50);
+  }
+  EXPECT_NE(session.output.find("Z roury do vyx"), std::string::npos) << session.output;
+  testing_support::WritePty(session, "\x1b");
+  EXPECT_EQ(testing_support::WaitForExit(session, 10'000), 255) << "Esc reached vyx";
+  EXPECT_TRUE(testing_support::SameModes(testing_support::PtyModes(session), session.startModes));
+  testing_support::ClosePty(session);
+}
+
+// Esc on the terminal ends the wait for a FIFO's writer, the terminal's
+// modes given back.
+TEST(TextFile, EscEndsTheWaitForAFifo) {
+  const std::string dir = MakeTempDir();
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  testing_support::PtySession session =
+      testing_support::StartInPty(dir, {"--terminal", "fifo"}, {"LC_ALL=C.UTF-8"});
+  testing_support::ReadPty(session, 500);
+  ASSERT_FALSE(session.ended) << "vyx waits for the writer: " << session.output;
+  testing_support::WritePty(session, "\x1b");
+  EXPECT_EQ(testing_support::WaitForExit(session, 5'000), 255) << session.output;
+  EXPECT_NE(session.output.find("fifo: Esc while waiting for a writer"), std::string::npos)
+      << session.output;
+  EXPECT_TRUE(testing_support::SameModes(testing_support::PtyModes(session), session.startModes));
+  testing_support::ClosePty(session);
 }
 
 TEST(WrapLine, BreaksAfterTheLastSpaceThatFits) {
