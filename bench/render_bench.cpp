@@ -15,7 +15,7 @@ namespace {
 
 void BM_RenderFullScreen(benchmark::State& state) {
   pc::PowerOn({});
-  pc::VideoLoadUserFont(display::ScreenFont, 256, 0, 16, 0, display::kScreenFontMeanings);
+  pc::VideoLoadUserFont(display::ScreenFont, 256, 0, 16, 0, display::kScreenFontMeanings.data());
   for (int row = 0; row < pc::kRows; ++row) {
     for (int column = 0; column < pc::kColumns; ++column) {
       const int n = row * pc::kColumns + column;

@@ -4,6 +4,8 @@
 
 #include "display/screen_font.h"
 
+#include "pc/code_page.h"
+
 namespace display {
 
 // clang-format off
@@ -265,41 +267,37 @@ const uint8_t ScreenFont[4096] = {
     0x00, 0x00, 0xFF, 0xC3, 0xDB, 0x18, 0x5A, 0x66, 0x5A, 0x18, 0xDB, 0xC3, 0xFF, 0x00, 0x00, 0x00,  // FEh ▣
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // FFh empty
 };
-
-const char32_t kScreenFontMeanings[256] = {
-    // 00h-0Fh
-    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
-    // 10h-1Fh
-    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
-    // 20h-2Fh
-    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
-    // 30h-3Fh
-    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
-    // 40h-4Fh
-    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
-    // 50h-5Fh
-    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
-    // 60h-6Fh
-    U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
-    // 70h-7Fh
-    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'▬', U'|', U'▪', U'~', U'⌂',
-    // 80h-8Fh
-    U'Č', U'ü', U'é', U'ď', U'ä', U'Ď', U'Ť', U'č', U'ě', U'Ě', U'Ĺ', U'Í', U'ľ', U'ĺ', U'Ä', U'Á',
-    // 90h-9Fh
-    U'É', U'ž', U'Ž', U'ô', U'ö', U'Ó', U'ů', U'Ú', U'ý', U'Ö', U'Ü', U'Š', U'Ľ', U'Ý', U'Ř', U'ť',
-    // A0h-AFh
-    U'á', U'í', U'ó', U'ú', U'ň', U'Ň', U'Ů', U'Ô', U'š', U'ř', U'ŕ', U'Ŕ', U'©', U'▓', U'«', U'»',
-    // B0h-BFh
-    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
-    // C0h-CFh
-    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
-    // D0h-DFh
-    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
-    // E0h-EFh
-    U'α', U'░', U'×', U'▒', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
-    // F0h-FFh
-    U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'▣', U' ',
-};
 // clang-format on
+
+namespace {
+
+struct OwnMeaning {
+  uint8_t code;
+  char32_t meaning;
+};
+
+// The program's own glyphs that depict something else than the code page's.
+constexpr OwnMeaning kOwnMeanings[] = {
+    {0x7B, U'▬'},  // { in the code page
+    {0x7D, U'▪'},  // } in the code page
+    {0xAC, U'©'},  // ¼ in the code page
+    {0xAD, U'▓'},  // § in the code page
+    {0xE1, U'░'},  // ß in the code page
+    {0xE2, U'×'},  // Γ in the code page
+    {0xE3, U'▒'},  // π in the code page
+    {0xFE, U'▣'},  // ■ in the code page
+    {0xFF, U' '},  // empty in the code page
+};
+
+constexpr std::array<char32_t, 256> Meanings() {
+  std::array<char32_t, 256> meanings{};
+  for (int code = 0; code < 256; ++code) meanings[code] = pc::kKamenicky[code];
+  for (const OwnMeaning& own : kOwnMeanings) meanings[own.code] = own.meaning;
+  return meanings;
+}
+
+}  // namespace
+
+const std::array<char32_t, 256> kScreenFontMeanings = Meanings();
 
 }  // namespace display

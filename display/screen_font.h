@@ -5,6 +5,7 @@
 // the glyph art in tools/font/glyphs.txt.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace display {
@@ -19,6 +20,7 @@ extern const uint8_t ScreenFont[4096];
 // the symbols their nearest single character (7Bh ▬, 7Dh ▪, E2h ×, F0h ≡,
 // FEh ▣), and 40h, the digraph CH that no single character depicts, keeps
 // '@', the character of its byte, so it is not mistaken for a letter.
-extern const char32_t kScreenFontMeanings[256];
+// Every other glyph means what the code page says (pc::kKamenicky).
+extern const std::array<char32_t, 256> kScreenFontMeanings;
 
 }  // namespace display

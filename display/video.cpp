@@ -19,7 +19,7 @@ constexpr uint8_t kParkRow = console::kScreenRows;  // 0-based: one row below th
 void LoadScreenFont() {
   pc::VideoSelectPage(pc::kPage0);
   pc::VideoSetMode(console::kTextMode80x25);
-  pc::VideoLoadUserFont(ScreenFont, kGlyphCount, 0, kGlyphHeight, kFontBlock, kScreenFontMeanings);
+  pc::VideoLoadUserFont(ScreenFont, kGlyphCount, 0, kGlyphHeight, kFontBlock, kScreenFontMeanings.data());
 }
 
 void ScreenOff() {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/command_line.h"
-#include "hosts/excerpt.h"
+#include "hosts/launch/command_line.h"
+#include "hosts/shared/excerpt.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/script.h"
+#include "hosts/headless/script.h"
 
 namespace {
 

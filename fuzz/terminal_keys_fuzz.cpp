@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "hosts/terminal_input_filter.h"
-#include "hosts/terminal_keys.h"
+#include "hosts/terminal/terminal_input_filter.h"
+#include "hosts/terminal/terminal_keys.h"
 #include "pc/keys.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "hosts/terminal_screen.h"
+#include "hosts/terminal/terminal_screen.h"
 #include "pc/adapter.h"
 #include "pc/power.h"
 #include "support/stray_bytes.h"

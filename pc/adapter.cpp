@@ -15,20 +15,21 @@ namespace {
 
 constexpr uint8_t kModeControlMode3 = kBlinkEnable | kLineGraphicsEnable;
 
-void WritePort3C7(uint8_t value) {
+// A handler per port, named after its constant (kPortDacReadIndex: 3C7h ...).
+void WriteDacReadIndex(uint8_t value) {
   adapter.dacReadIndex = value;
   adapter.dacReadComponent = 0;
   adapter.dacState = 3;
 }
 
-void WritePort3C8(uint8_t value) {
+void WriteDacWriteIndex(uint8_t value) {
   adapter.dacWriteIndex = value;
   adapter.dacWriteComponent = 0;
   adapter.dacState = 0;
 }
 
 // A DAC write takes effect at once; after blue the index steps, wrapping at 256.
-void WritePort3C9(uint8_t value) {
+void WriteDacData(uint8_t value) {
   adapter.dac[adapter.dacWriteIndex * 3 + adapter.dacWriteComponent] = value & 0x3F;
   if (++adapter.dacWriteComponent == 3) {
     adapter.dacWriteComponent = 0;
@@ -37,7 +38,7 @@ void WritePort3C9(uint8_t value) {
   ResolveColours();
 }
 
-uint8_t ReadPort3C9() {
+uint8_t ReadDacData() {
   uint8_t value = adapter.dac[adapter.dacReadIndex * 3 + adapter.dacReadComponent];
   if (++adapter.dacReadComponent == 3) {
     adapter.dacReadComponent = 0;
@@ -47,7 +48,7 @@ uint8_t ReadPort3C9() {
 }
 
 // Bit 3: vertical retrace. Bit 0 (display disabled) is set during retrace too.
-uint8_t ReadPort3DA() {
+uint8_t ReadInputStatus1() {
   return InRetrace() ? kRetraceBit | 0x01 : 0x00;
 }
 
@@ -126,9 +127,9 @@ uint8_t PortRead(uint16_t port) {
     case kPortDacWriteIndex:
       return adapter.dacWriteIndex;
     case kPortDacData:
-      return ReadPort3C9();
+      return ReadDacData();
     case kPortInputStatus1:
-      return ReadPort3DA();
+      return ReadInputStatus1();
     default:
       return 0xFF;  // nothing answers: the bus floats high
   }
@@ -142,13 +143,13 @@ void PortWrite(uint16_t port, uint8_t value) {
       ResolveColours();
       break;
     case kPortDacReadIndex:
-      WritePort3C7(value);
+      WriteDacReadIndex(value);
       break;
     case kPortDacWriteIndex:
-      WritePort3C8(value);
+      WriteDacWriteIndex(value);
       break;
     case kPortDacData:
-      WritePort3C9(value);
+      WriteDacData(value);
       break;
     default:
       break;

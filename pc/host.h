@@ -13,6 +13,7 @@ namespace pc {
 
 struct Host {
   virtual ~Host() = default;
+  virtual void Start() {}  // the PC is on, the program about to start
   virtual void Frame() {}  // a display frame starts now
   virtual void Alarm() {}  // machine time reached clock.alarmUs
   virtual void Busy() {}   // the PC works on without machine time passing (a long file read)

@@ -17,6 +17,7 @@ void PowerOn(const PowerConfig& config) {
   ResetSpeaker();
   ResetDos(config.memoryLimit, config.timeOfDayUs);
   dos.served = config.served;
+  dos.echoStdout = config.echoStdout;
 }
 
 std::optional<int> RunProgram(void (*entry)(), int& stopStatus) {

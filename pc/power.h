@@ -12,6 +12,7 @@ struct PowerConfig {
   int64_t memoryLimit = kDefaultMemoryLimit;
   int64_t timeOfDayUs = 12LL * 3600 * 1'000'000;  // time of day at power-on, from the host
   ServedFile served = {};                         // a file DOS opens from the host's memory
+  bool echoStdout = true;  // the program's standard output also to the process's
 };
 
 // Every part of the PC in its power-on state: mode 3 set by the BIOS,

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/text_console.h"
+#include "format/data_file_format.h"
 #include "pc/code_page.h"
 #include "textstore/text_store.h"
 
@@ -15,7 +16,7 @@ constexpr int kStatusRow = 23;
 constexpr int kRangeColumn = 10;
 constexpr int kPageColumn = 55;
 constexpr int kPanelLeft = 4, kPanelTop = 4, kPanelRight = 77, kPanelBottom = 22;
-constexpr uint8_t kFirstColourCode = 200, kLastColourCode = 215;
+using format::kFirstColourCode;
 
 constexpr auto kRangeText = pc::InKamenicky(u8" Zobrazeny řádky ");
 constexpr auto kBorderRepair = pc::InKamenicky(u8"═════");
@@ -24,7 +25,7 @@ constexpr std::string_view kEndMarker = "       *  Konec textu  *      ";
 // The colour code of line k, or -1 when it carries none.
 int ColourCode(int k) {
   const uint8_t* slot = textstore::LineSlot(k);
-  if (slot[0] == 0 || slot[1] < kFirstColourCode || slot[1] > kLastColourCode) return -1;
+  if (slot[0] == 0 || !format::IsColourCode(slot[1])) return -1;
   return slot[1];
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "hosts/pacing.h"
+#include "hosts/shared/pacing.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
 #include "pc/machine_time.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/excerpt.h"
+#include "hosts/shared/excerpt.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 

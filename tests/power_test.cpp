@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/dump.h"
-#include "hosts/headless_host.h"
-#include "hosts/script.h"
+#include "hosts/headless/dump.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/headless/script.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"

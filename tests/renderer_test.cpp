@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "display/screen_font.h"
-#include "hosts/png_file.h"
+#include "hosts/headless/png_file.h"
 #include "pc/adapter.h"
 #include "pc/code_page.h"
 #include "pc/machine_time.h"
@@ -55,7 +55,7 @@ Frame Render() {
 }
 
 void LoadScreenFont() {
-  pc::VideoLoadUserFont(display::ScreenFont, 256, 0, 16, 0, display::kScreenFontMeanings);
+  pc::VideoLoadUserFont(display::ScreenFont, 256, 0, 16, 0, display::kScreenFontMeanings.data());
 }
 
 void Fill(uint8_t character, uint8_t attribute) {

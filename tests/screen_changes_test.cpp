@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/screen_font.h"
-#include "hosts/terminal_screen.h"
+#include "hosts/terminal/terminal_screen.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -47,7 +47,7 @@ TEST(ScreenChanges, NamesThePartOfTheAdapterThatChanged) {
       {"a cell written", [] { pc::WriteCell(3, 4, 'x', 0x1E); }, &ScreenChanges::text},
       {"the font loaded",
        [] {
-         pc::VideoLoadUserFont(display::ScreenFont, 256, 0, 16, 0, display::kScreenFontMeanings);
+         pc::VideoLoadUserFont(display::ScreenFont, 256, 0, 16, 0, display::kScreenFontMeanings.data());
        },
        &ScreenChanges::font},
       {"a DAC entry of a text colour", [] { WriteDac(5, 63, 63, 0); }, &ScreenChanges::colours},

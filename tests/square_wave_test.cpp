@@ -1,7 +1,7 @@
 // The speaker's samples: each tone covers exactly its span of machine time
 // and starts high; the wave keeps its phase however the stream is cut into
 // pieces; a tone that still sounds runs to the end of what is asked.
-#include "hosts/square_wave.h"
+#include "hosts/window/square_wave.h"
 
 #include <gtest/gtest.h>
 

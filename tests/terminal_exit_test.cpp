@@ -15,12 +15,12 @@
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/pty_session.h"
+#include "support/safety_net.h"
 
 namespace {
 
 using namespace testing_support;
 
-constexpr int kSafetyMs = 20'000;
 constexpr int kSettleMs = 1500;  // past the fade-in: the viewer waits for keys
 constexpr int kMoveMs = 300;     // a key's redraw is done by then
 
@@ -164,17 +164,29 @@ INSTANTIATE_TEST_SUITE_P(Crashes, TerminalCrash, testing::ValuesIn(kCrashes),
 // and u, make it read from beyond its tables and vyx dies of SIGSEGV (so
 // does ESC [ > A outside a UTF-8 locale). vyx goes on, and ends as asked.
 TEST(TerminalInput, SequencesLibtermkeyCannotParseEndNothing) {
-  for (const char* bytes :
-       {"\x1b[!D", "\x9b!A", "\x1b[>A\x1b[?A\x1b[=A", "\x1b[11111111111111111111u"}) {
-    SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
-    PtySession session = StartInPty(DirWithBundledDocument(), {"--terminal"}, {"LC_ALL=C"});
-    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
-    while (std::chrono::steady_clock::now() < settled && !session.ended) ReadPty(session, 50);
-    WritePty(session, bytes);
-    ReadPty(session, 500);
-    kill(session.pid, SIGTERM);
-    EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + SIGTERM);
-    ClosePty(session);
+  const std::vector<std::string> cases = {"\x1b[!D", "\x9b!A", "\x1b[>A\x1b[?A\x1b[=A",
+                                          "\x1b[11111111111111111111u"};
+  // One vyx a case, side by side; each takes keys once its screen is drawn.
+  std::vector<PtySession> sessions;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    sessions.push_back(StartInPty(DirWithBundledDocument(), {"--terminal"}, {"LC_ALL=C"}));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    PtySession& session = sessions[i];
+    while (session.output.find("Strana") == std::string::npos && !session.ended &&
+           std::chrono::steady_clock::now() < deadline) {
+      ReadPty(session, 50);
+    }
+    WritePty(session, cases[i]);
+  }
+  // Time to take the bytes in; a crash would end vyx with its signal.
+  for (PtySession& session : sessions) ReadPty(session, kMoveMs);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(testing::PrintToString(cases[i]));
+    kill(sessions[i].pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(sessions[i], kSafetyMs), 128 + SIGTERM);
+    ClosePty(sessions[i]);
   }
 }
 

@@ -18,14 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/ascii_stand_in.h"
-#include "hosts/locale_charset.h"
-#include "hosts/terminal_screen.h"
+#include "hosts/terminal/ascii_stand_in.h"
+#include "hosts/terminal/locale_charset.h"
+#include "hosts/terminal/terminal_screen.h"
 #include "pc/adapter.h"
 #include "pc/utf8.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/pty_session.h"
+#include "support/safety_net.h"
 #include "support/stray_bytes.h"
 #include "support/utf8_decode.h"
 #include "support/vterm_screen.h"
@@ -35,7 +36,6 @@ namespace {
 using namespace testing_support;
 using namespace std::string_literals;
 
-constexpr int kSafetyMs = 30'000;  // only a net for a hung run; a run takes seconds
 // Attribute palette registers of mode 3 (the dump does not carry them).
 constexpr int kPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 constexpr int kClockRow = 0, kClockFirst = 70, kClockLast = 77;  // "HH:MM:SS", local time

@@ -1,6 +1,6 @@
 // What of the terminal's input reaches libtermkey: everything but the CSI
 // sequences it cannot parse, also when a read cuts a sequence in two.
-#include "hosts/terminal_input_filter.h"
+#include "hosts/terminal/terminal_input_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terminal host's parts on their own: the frames it builds from the
 // adapter, drawn into a real terminal emulator; the keys it decodes; the
 // colours and characters it falls back to; the real-time pacing.
-#include "hosts/terminal_screen.h"
+#include "hosts/terminal/terminal_screen.h"
 
 #include <gtest/gtest.h>
 #include <termkey.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/ascii_stand_in.h"
-#include "hosts/locale_charset.h"
-#include "hosts/pacing.h"
-#include "hosts/terminal_keys.h"
+#include "hosts/shared/pacing.h"
+#include "hosts/terminal/ascii_stand_in.h"
+#include "hosts/terminal/locale_charset.h"
+#include "hosts/terminal/terminal_keys.h"
 #include "pc/adapter.h"
 #include "pc/code_page.h"
 #include "pc/dos.h"

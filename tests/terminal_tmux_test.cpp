@@ -17,12 +17,11 @@
 
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
+#include "support/safety_net.h"
 
 namespace {
 
 using namespace testing_support;
-
-constexpr int kSafetyMs = 30'000;  // a net for a hung run only
 
 struct TmuxCase {
   const char* name;

@@ -18,13 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/png_file.h"
-#include "hosts/terminal_screen.h"
+#include "hosts/headless/png_file.h"
+#include "hosts/terminal/terminal_screen.h"
 #include "pc/adapter.h"
 #include "pc/power.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/png_image.h"
+#include "support/safety_net.h"
 #include "support/utf8_decode.h"
 #include "support/x_display.h"
 
@@ -33,7 +34,6 @@ namespace {
 using namespace testing_support;
 using hosts::TerminalColours;
 
-constexpr int kSafetyMs = 20'000;                // a net for a hung run only
 constexpr int kStepShownMs = 3000;               // a terminal repaints well within this
 constexpr int kCellWidth = 9, kCellHeight = 16;  // of the headless frame
 constexpr int kTextureRow = 23;                  // the viewer's all-alike row, left out at 80x24

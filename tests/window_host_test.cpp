@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/png_file.h"
-#include "hosts/square_wave.h"
+#include "hosts/headless/png_file.h"
+#include "hosts/window/square_wave.h"
 #include "pc/adapter.h"
 #include "pc/code_page.h"
 #include "pc/renderer.h"
@@ -27,13 +27,13 @@
 #include "support/headless_run.h"
 #include "support/png_image.h"
 #include "support/pty_session.h"
+#include "support/safety_net.h"
 #include "support/x_display.h"
 
 namespace {
 
 using namespace testing_support;
 
-constexpr int kSafetyMs = 30'000;                                // only a net for a hung run
 constexpr int kClockRow = 0, kClockFirst = 70, kClockLast = 77;  // "HH:MM:SS", local time
 constexpr int kBlinkColour = 5;   // the DAC entry the end marker's blink cycles
 constexpr int kChannelSlack = 3;  // rounding of the renderer's linear filter

@@ -3,7 +3,7 @@
 // letters the viewer takes with Shift, a Czech letter typed as text, the
 // control codes and the break keys, each press delivered once however many
 // events SDL makes of it.
-#include "hosts/window_keys.h"
+#include "hosts/window/window_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@ uint16_t lineCount;
 namespace {
 
 constexpr int kReadSize = 128;
-constexpr uint8_t kLineEnd = 13;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kTextEnd = 26;
+using format::kLineEnd;
+using format::kLineFeed;
+using format::kTextEnd;
 constexpr int kRuntimeErrorOutOfMemory = 203;
 // Where the store's allocation sits in the program, as the runtime error names it.
 constexpr uint16_t kAllocSegment = 0x0000;

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 
+#include "format/data_file_format.h"
+
 namespace textstore {
 
-inline constexpr int kMaxLines = 800;
-inline constexpr int kLineLength = 73;
+inline constexpr int kMaxLines = format::kMaxLines;
+inline constexpr int kLineLength = format::kLineLength;
 inline constexpr int kSlotSize = 74;  // a length byte and 73 characters
 inline constexpr int kStoreSize = kMaxLines * kSlotSize;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/screen_font.h"
-#include "hosts/png_file.h"
+#include "hosts/headless/png_file.h"
 #include "pc/adapter.h"
 #include "pc/power.h"
 

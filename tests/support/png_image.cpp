@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <cctype>
 
 namespace testing_support {
 
@@ -18,35 +17,6 @@ bool ReadPng(const std::string& path, RgbImage& out) {
   }
   out.width = static_cast<int>(image.width);
   out.height = static_cast<int>(image.height);
-  return true;
-}
-
-bool ParsePpm(const std::string& bytes, RgbImage& image) {
-  size_t at = 2;
-  auto number = [&](int& value) {
-    while (at < bytes.size() &&
-           (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
-      if (bytes[at] == '#') at = bytes.find('\n', at);
-      if (at == std::string::npos) return false;
-      ++at;
-    }
-    value = 0;
-    size_t start = at;
-    while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
-      value = value * 10 + (bytes[at++] - '0');
-    }
-    return at > start;
-  };
-  int maxValue = 0;
-  if (!bytes.starts_with("P6") || !number(image.width) || !number(image.height) ||
-      !number(maxValue) || maxValue != 255) {
-    return false;
-  }
-  ++at;  // the one whitespace byte before the pixels
-  const size_t size = static_cast<size_t>(image.width) * image.height * 3;
-  if (bytes.size() < at + size) return false;
-  image.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
   return true;
 }
 

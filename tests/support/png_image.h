@@ -20,8 +20,4 @@ struct RgbImage {
 // False when the file is no PNG that libpng can read.
 bool ReadPng(const std::string& path, RgbImage& image);
 
-// A binary PPM (P6, 8 bits a channel), as xwdtopnm writes it; false when
-// `bytes` is not one.
-bool ParsePpm(const std::string& bytes, RgbImage& image);
-
 }  // namespace testing_support

@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "hosts/terminal_screen.h"
+#include "hosts/terminal/terminal_screen.h"
 #include "pc/utf8.h"
 
 namespace testing_support {

@@ -142,16 +142,29 @@ HEADER = """\
 """
 
 
-def screen_font_cpp(font):
-    lines = [HEADER, '#include "display/screen_font.h"', "", "namespace display {", "",
-             "// clang-format off", "const uint8_t ScreenFont[4096] = {"]
+def screen_font_cpp(fonts):
+    font, builtin = fonts["screen"], fonts["builtin"]
+    lines = [HEADER, '#include "display/screen_font.h"', "", '#include "pc/code_page.h"', "",
+             "namespace display {", "", "// clang-format off", "const uint8_t ScreenFont[4096] = {"]
     lines += glyph_lines(font)
-    lines += ["};", "", "const char32_t kScreenFontMeanings[256] = {"]
-    for base in range(0, GLYPHS, 16):
-        lines.append(f"    // {base:02X}h-{base + 15:02X}h")
-        lines.append("    " + ", ".join(char_literal(font[c][1]) for c in range(base, base + 16))
-                     + ",")
-    lines += ["};", "// clang-format on", "", "}  // namespace display", ""]
+    # The built-in font's glyphs mean what the code page says (pc::kKamenicky);
+    # only the program's own glyphs that depict something else are listed.
+    lines += ["};", "// clang-format on", "", "namespace {", "",
+              "struct OwnMeaning {", "  uint8_t code;", "  char32_t meaning;", "};", "",
+              "// The program's own glyphs that depict something else than the code page's.",
+              "constexpr OwnMeaning kOwnMeanings[] = {"]
+    for code in range(GLYPHS):
+        if font[code][1] != builtin[code][1]:
+            lines.append(f"    {{0x{code:02X}, {char_literal(font[code][1])}}},  "
+                         f"// {label(code, builtin[code][0], builtin[code][1])} in the code page")
+    lines += ["};", "",
+              "constexpr std::array<char32_t, 256> Meanings() {",
+              "  std::array<char32_t, 256> meanings{};",
+              "  for (int code = 0; code < 256; ++code) meanings[code] = pc::kKamenicky[code];",
+              "  for (const OwnMeaning& own : kOwnMeanings) meanings[own.code] = own.meaning;",
+              "  return meanings;", "}", "", "}  // namespace", "",
+              "const std::array<char32_t, 256> kScreenFontMeanings = Meanings();", "",
+              "}  // namespace display", ""]
     return "\n".join(lines)
 
 
@@ -301,8 +314,7 @@ def main():
         return
     for folder in ("display", "pc"):
         os.makedirs(os.path.join(args.out, folder), exist_ok=True)
-    write_if_changed(os.path.join(args.out, "display", "screen_font.cpp"),
-                     screen_font_cpp(fonts["screen"]))
+    write_if_changed(os.path.join(args.out, "display", "screen_font.cpp"), screen_font_cpp(fonts))
     write_if_changed(os.path.join(args.out, "pc", "builtin_font.cpp"),
                      builtin_font_cpp(fonts["builtin"]))
     if args.sheets:

@@ -1,0 +1,75 @@
+#include "hosts/shared/pacing.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "pc/dos.h"
+#include "pc/machine_time.h"
+
+namespace hosts {
+
+Pacing pacing;
+
+int64_t RealTimeUs() {
+  auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+}
+
+int64_t LocalTimeOfDayUs() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  auto sub = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()) %
+             std::chrono::seconds(1);
+  return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1'000'000LL + sub.count();
+}
+
+void StartPacing() {
+  pacing = Pacing{RealTimeUs(), pc::clock.nowUs};
+}
+
+void StartDarkPacing() {
+  StartPacing();
+  pacing.dark = true;
+}
+
+bool Unseen(const pc::Adapter& adapter, const pc::Speaker& speaker) {
+  if (!speaker.log.empty()) return false;
+  if (!adapter.refreshOn) return true;
+  for (uint32_t colour : adapter.colours) {
+    if (colour != 0) return false;
+  }
+  return true;
+}
+
+bool InDarkStart() {
+  if (!pacing.dark) return false;
+  if (DarkStartGoesOn(Unseen(pc::adapter, pc::speaker), pc::clock.nowUs)) return true;
+  StartPacing();
+  return false;
+}
+
+int64_t AheadUs(int64_t machineUs, int64_t realUs) {
+  int64_t ahead = (machineUs - pacing.anchorMachineUs) - (realUs - pacing.anchorRealUs);
+  if (ahead < -kMaxBehindUs) {
+    pacing = Pacing{realUs, machineUs};
+    pc::AdvanceTimeOfDay(-ahead);
+    ahead = 0;
+  }
+  return ahead;
+}
+
+void GiveUpLead() {
+  if (pacing.dark) return;
+  const int64_t ahead = AheadUs();
+  if (ahead <= 0) return;
+  pacing = Pacing{RealTimeUs(), pc::clock.nowUs};
+  pc::AdvanceTimeOfDay(-ahead);
+}
+
+int64_t AheadUs() {
+  return AheadUs(pc::clock.nowUs, RealTimeUs());
+}
+
+}  // namespace hosts

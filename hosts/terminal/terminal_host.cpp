@@ -1,0 +1,592 @@
+#include "hosts/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <termkey.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "hosts/shared/pacing.h"
+#include "hosts/shared/pc_run.h"
+#include "hosts/terminal/locale_charset.h"
+#include "hosts/terminal/terminal_input_filter.h"
+#include "hosts/terminal/terminal_keys.h"
+#include "hosts/terminal/terminal_screen.h"
+#include "hosts/terminal/terminal_type.h"
+#include "pc/adapter.h"
+#include "pc/dos.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine_time.h"
+#include "pc/power.h"
+#include "pc/screen_changes.h"
+#include "pc/speaker.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
+constexpr char kSaveCursor[] = "\0337";     // DECSC: ESC 7
+constexpr char kRestoreCursor[] = "\0338";  // DECRC: ESC 8
+constexpr int kEscapeWaitMs = 25;
+constexpr int kEndKeyStatus = 255;  // Esc or Ctrl-C during a load: the program's own end // a lone
+                                    // Esc: no more bytes follow within this
+// A change of colours alone (a fade, the blink of a DAC entry) is shown at
+// most every fourth frame: a fade then shows every fourth of its levels,
+// which at a terminal's pace looks as smooth, for a quarter of the bytes.
+constexpr int64_t kColourStepFrames = 4;
+constexpr int kPaletteAnswerMs = 300;  // a terminal that has not answered by then will not
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kHandled = sizeof kHandledSignals / sizeof kHandledSignals[0];
+// Signals that end the process at once (a fault, an abort, a quit): the
+// terminal is given back from the handler, then the signal goes on.
+constexpr int kCrashSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kCrashes = sizeof kCrashSignals / sizeof kCrashSignals[0];
+
+/*** state ***/
+
+struct Terminal {
+  bool active;                          // raw mode, hidden cursor and keypad mode in force
+  termios original;                     // the modes to give back
+  TermKey* keys;                        // the key decoder
+  int signalPipe[2];                    // handlers write each signal's number here
+  struct sigaction previous[kHandled];  // the handlers before ours
+  struct sigaction previousCrash[kCrashes];
+  char crashBytes[128];  // what gives the terminal back, made in advance
+  size_t crashLength;
+  TerminalType type;                // what the terminal takes
+  TerminalStyle style;              // colours and characters the terminal takes
+  LocaleCharset charset;            // the locale's set, outside UTF-8
+  bool keepScreen;                  // the last screen stays: no alternate screen
+  bool breakPressed;                // a Ctrl-Break reached the PC
+  TerminalState state;              // what the terminal shows
+  pc::ScreenSeen seen;              // the adapter state it was made from
+  std::string frameBytes;           // one frame's output, sent in one write
+  int columns, rows;                // the terminal's size
+  bool tooSmall;                    // the size notice stands in for the screen
+  bool noticeShown;                 // the size notice is what the terminal shows
+  size_t tonesRung;                 // speaker log entries already rung
+  bool coloursPending;              // colours changed since they were last shown
+  int64_t coloursShownFrame;        // the frame they were last shown in
+  int64_t escapeDeadlineUs;         // when a partial key sequence is forced; 0 none
+  TerminalInputFilter inputFilter;  // what libtermkey must not see
+  bool keyArrived;                  // a key reached the PC since the last burst was shown
+  bool hungUp;                      // the terminal has gone
+};
+
+Terminal terminal;
+volatile std::sig_atomic_t signalled;  // a signal's number waits in the pipe
+
+/*** output ***/
+
+// Writes all of `bytes`; a terminal that takes nothing more has hung up.
+void WriteAll(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && !terminal.hungUp) {
+    ssize_t written = write(kOutput, bytes.data() + done, bytes.size() - done);
+    if (written > 0) {
+      done += static_cast<size_t>(written);
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd out{kOutput, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else if (written < 0 && errno != EINTR) {
+      terminal.hungUp = true;
+    }
+  }
+}
+
+void AppendPosition(std::string& out, int row, int column) {
+  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+// Shown instead of the screen while the terminal is smaller than 80x25 (at
+// 80x24: while no row of the screen may be left out).
+void ShowSizeNotice() {
+  if (terminal.noticeShown) return;
+  terminal.noticeShown = true;
+  terminal.state.known = false;
+  std::string notice = "vyx needs a terminal of 80x25; this one is " +
+                       std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) + ".";
+  notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(terminal.columns)));
+  WriteAll(std::string("\x1b[?2026h\x1b[?25l") + kWholeScreenRegion + "\x1b[0m\x1b[2J\x1b[H" +
+           notice + "\x1b[?2026l");
+  terminal.state.cursorVisible = false;
+  terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
+}
+
+void ReadSize() {
+  winsize size{};
+  if (ioctl(kOutput, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminal.columns = size.ws_col;
+    terminal.rows = size.ws_row;
+  } else {
+    terminal.columns = pc::kColumns;  // size unknown: take it to fit
+    terminal.rows = pc::kRows;
+  }
+  terminal.tooSmall = terminal.columns < pc::kColumns || terminal.rows < pc::kRows - 1;
+  terminal.style.rows = std::min(terminal.rows, pc::kRows);
+  terminal.state.known = false;  // redraw everything
+  terminal.state.paletteKnown = false;
+  terminal.noticeShown = false;
+  if (terminal.tooSmall) ShowSizeNotice();
+}
+
+// The PC's screen as it is now, and a bell for each new tone, in one write.
+void Present() {
+  std::string& out = terminal.frameBytes;
+  out.clear();
+  pc::ScreenChanges changes = pc::TakeScreenChanges(terminal.seen);
+  changes.cursorPhase = false;  // the terminal blinks its cursor itself
+  terminal.coloursPending = terminal.coloursPending || changes.colours;
+  changes.colours = false;
+  // With a settable palette every change is a few palette entries: all are shown.
+  const bool coloursDue = terminal.coloursPending &&
+                          (terminal.style.palette != TerminalPalette::kNone ||
+                           pc::clock.frame - terminal.coloursShownFrame >= kColourStepFrames);
+  if (!terminal.tooSmall && (changes.Any() || coloursDue || !terminal.state.known)) {
+    if (terminal.coloursPending) terminal.coloursShownFrame = pc::clock.frame;
+    terminal.coloursPending = false;
+    TerminalScreen target = ScreenOfAdapter(pc::adapter, pc::clock.frame, terminal.style);
+    if (target.fits) {
+      terminal.noticeShown = false;
+      AppendFrame(target, terminal.style, terminal.state, out);
+    } else {
+      ShowSizeNotice();
+    }
+  }
+  for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) out += '\a';
+  if (!out.empty()) WriteAll(out);
+}
+
+/*** terminal modes ***/
+
+void EnterTerminal() {
+  termios raw = terminal.original;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);  // ISIG stays for Ctrl-Z
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;  // Ctrl-C arrives as a key: the break key
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(kInput, TCSANOW, &raw);
+  // The keypad stays in numeric mode (libtermkey's start switches it to
+  // application mode): its keys then send what the main block's do in every
+  // terminal, where urxvt's application codes would read as digits.
+  if (!terminal.active) termkey_start(terminal.keys);
+  terminal.active = true;
+  WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadLocal +
+           "\x1b[?25l");
+  terminal.state.cursorVisible = false;
+  ReadSize();
+}
+
+// Gives the terminal back as it was: the screen from before vyx, or with
+// --keep-screen the screen left as shown, with the cursor at the start of a
+// line where a prompt belongs: at the PC's cursor, or on the next line when
+// that is not at a line start (behind the missing-file prompt), or below the
+// screen when the cursor is parked.
+void LeaveTerminal() {
+  if (!terminal.active) return;
+  std::string out = std::string("\x1b[?2026l") + kWholeScreenRegion + "\x1b[0m";
+  terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
+  const TerminalScreen& shown = terminal.state.screen;
+  const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
+  if (terminal.style.palette != TerminalPalette::kNone) {
+    // What stays is drawn again in direct colours before the palette goes back.
+    if (!alternate && terminal.state.known && !terminal.tooSmall && !terminal.noticeShown) {
+      TerminalStyle direct = terminal.style;
+      direct.palette = TerminalPalette::kNone;
+      direct.colours = terminal.type.colours;
+      TerminalState redrawn = terminal.state;
+      redrawn.known = false;
+      AppendFrame(ScreenOfAdapter(pc::adapter, pc::clock.frame, direct), direct, redrawn, out);
+      out += "\x1b[0m";
+    }
+    out += PaletteReset(terminal.style.palette);
+  }
+  if (alternate) {
+    out += terminal.type.screenLeave;
+  } else if (terminal.tooSmall || terminal.noticeShown) {
+    out += "\x1b[H\r\n";
+  } else if (terminal.state.known && shown.cursorShown) {
+    AppendPosition(out, shown.cursorRow, shown.cursorColumn);
+    if (shown.cursorColumn > 0) out += "\r\n";
+  } else {
+    AppendPosition(out, terminal.style.rows - 1, 0);
+    out += "\r\n";
+  }
+  out += "\x1b[?25h";
+  WriteAll(out);
+  termkey_stop(terminal.keys);
+  tcsetattr(kInput, TCSADRAIN, &terminal.original);
+  terminal.active = false;
+}
+
+/*** signals ***/
+
+void OnSignal(int signal) {
+  int saved = errno;
+  signalled = 1;
+  auto byte = static_cast<unsigned char>(signal);
+  ssize_t ignored = write(terminal.signalPipe[1], &byte, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+// Async-signal-safe: the bytes were made beforehand, and write and
+// tcsetattr may be called from a handler. The handler that was there before
+// (the default, or a sanitizer's) then takes the signal.
+void OnCrash(int signal) {
+  if (terminal.active) {
+    ssize_t ignored = write(kOutput, terminal.crashBytes, terminal.crashLength);
+    (void)ignored;
+    tcsetattr(kInput, TCSANOW, &terminal.original);
+  }
+  for (int i = 0; i < kCrashes; ++i) {
+    if (kCrashSignals[i] == signal) sigaction(signal, &terminal.previousCrash[i], nullptr);
+  }
+  raise(signal);
+}
+
+// The bytes that end a synchronized update, make the whole screen the
+// scroll region, reset colours, take the keypad out of application mode,
+// bring the screen from before back (or leave a fresh line below the one
+// shown) and show the cursor. Setting the region homes the cursor: on the
+// screen that stays, the cursor is saved and restored around it (leaving
+// the alternate screen restores the cursor of its own).
+void PrepareCrashBytes() {
+  const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
+  const std::string region = alternate
+                                 ? std::string(kWholeScreenRegion)
+                                 : kSaveCursor + std::string(kWholeScreenRegion) + kRestoreCursor;
+  const std::string bytes = "\x1b[?2026l" + region + "\x1b[0m" +
+                            PaletteReset(terminal.style.palette) + terminal.type.keypadLocal +
+                            (alternate ? terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
+  terminal.crashLength = std::min(bytes.size(), sizeof terminal.crashBytes);
+  std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
+}
+
+void Catch(int signal) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+// Signals that the process was started ignoring (nohup, a background job)
+// stay ignored.
+void InstallSignals() {
+  if (pipe2(terminal.signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    terminal.signalPipe[0] = terminal.signalPipe[1] = -1;
+  }
+  for (int i = 0; i < kHandled; ++i) {
+    sigaction(kHandledSignals[i], nullptr, &terminal.previous[i]);
+    if (terminal.previous[i].sa_handler != SIG_IGN) Catch(kHandledSignals[i]);
+  }
+  for (int i = 0; i < kCrashes; ++i) {
+    struct sigaction action {};
+    action.sa_handler = OnCrash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_NODEFER;  // raised again from the handler
+    sigaction(kCrashSignals[i], &action, &terminal.previousCrash[i]);
+  }
+}
+
+void RemoveSignals() {
+  for (int i = 0; i < kHandled; ++i) sigaction(kHandledSignals[i], &terminal.previous[i], nullptr);
+  for (int i = 0; i < kCrashes; ++i) {
+    sigaction(kCrashSignals[i], &terminal.previousCrash[i], nullptr);
+  }
+  signalled = 0;
+  for (int& fd : terminal.signalPipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+// Ctrl-Z: the terminal goes back to the shell until SIGCONT. (In an orphaned
+// process group the stop does not happen, and the run just goes on.)
+void Suspend() {
+  LeaveTerminal();
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);  // the process stops here
+  Catch(SIGTSTP);
+  EnterTerminal();
+}
+
+void HandleSignals() {
+  if (terminal.hungUp) throw pc::MachineStop{128 + SIGHUP};
+  if (signalled == 0) return;
+  signalled = 0;
+  unsigned char signal;
+  while (read(terminal.signalPipe[0], &signal, 1) == 1) {
+    switch (signal) {
+      case SIGWINCH:
+        ReadSize();
+        break;
+      case SIGTSTP:
+        Suspend();
+        break;
+      case SIGCONT:
+        EnterTerminal();  // the modes again, as a shell may have changed them, and a redraw
+        break;
+      default:
+        for (int end : kEndSignals) {
+          if (end == signal) throw pc::MachineStop{128 + signal};
+        }
+    }
+  }
+}
+
+/*** input ***/
+
+void DeliverKey(const TermKeyKey& key) {
+  std::optional<pc::PcKey> pcKey = PcKeyOf(key, terminal.style.utf8);
+  if (!pcKey) return;
+  pc::PressKey(*pcKey);
+  terminal.keyArrived = true;
+  terminal.breakPressed = terminal.breakPressed || pcKey->isBreak;
+}
+
+// Hands the keys that have arrived to the PC. A lone Esc is told from the
+// start of a key sequence by the bytes that follow it within kEscapeWaitMs.
+// Hands libtermkey `bytes`, taking the keys it decodes as its buffer fills.
+void PushInput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t taken = termkey_push_bytes(terminal.keys, bytes.data(), bytes.size());
+    bytes.remove_prefix(taken);
+    TermKeyKey key{};
+    while (termkey_getkey(terminal.keys, &key) == TERMKEY_RES_KEY) {
+      DeliverKey(key);
+      key = TermKeyKey{};
+    }
+    if (taken == 0 && termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) DeliverKey(key);
+  }
+}
+
+// Reads what the terminal sent; the end of input (EOF, EIO) is a hang-up.
+void ReadInput() {
+  char buffer[4096];
+  const ssize_t got = read(kInput, buffer, sizeof buffer);
+  if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+    terminal.hungUp = true;
+    return;
+  }
+  if (got < 0) return;
+  std::string bytes;
+  FilterTerminalInput(terminal.inputFilter, std::string_view(buffer, static_cast<size_t>(got)),
+                      bytes);
+  PushInput(bytes);
+}
+
+void ReadKeys(bool readable) {
+  if (readable) ReadInput();
+  TermKeyKey key{};
+  TermKeyResult result;
+  while ((result = termkey_getkey(terminal.keys, &key)) == TERMKEY_RES_KEY) {
+    DeliverKey(key);
+    key = TermKeyKey{};
+  }
+  if (result != TERMKEY_RES_AGAIN && terminal.inputFilter.pending.empty()) {
+    terminal.escapeDeadlineUs = 0;
+    return;
+  }
+  int64_t now = RealTimeUs();
+  if (terminal.escapeDeadlineUs == 0) {
+    terminal.escapeDeadlineUs = now + kEscapeWaitMs * 1000;
+  } else if (now >= terminal.escapeDeadlineUs) {
+    std::string held;
+    FlushTerminalInput(terminal.inputFilter, held);
+    PushInput(held);
+    while (termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) {
+      DeliverKey(key);
+      key = TermKeyKey{};
+    }
+    terminal.escapeDeadlineUs = 0;
+  }
+}
+
+/*** pacing ***/
+
+// Takes the keys and signals that arrive while it sleeps before the next
+// burst; looks for them at least once. A key ends the sleep at once.
+void WaitForNextBurst() {
+  for (bool looked = false;; looked = true) {
+    HandleSignals();
+    if (looked && terminal.keyArrived) return;
+    int64_t timeoutUs = SleepBeforeBurstUs(AheadUs());
+    if (timeoutUs == 0 && looked) return;
+    if (terminal.escapeDeadlineUs != 0) {
+      timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - RealTimeUs(), 0, timeoutUs);
+    }
+    pollfd fds[2] = {{kInput, POLLIN, 0}, {terminal.signalPipe[0], POLLIN, 0}};
+    timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
+                     static_cast<long>(timeoutUs % 1'000'000 * 1000)};
+    int ready = ppoll(fds, 2, &timeout, nullptr);
+    ReadKeys(ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
+  }
+}
+
+/*** palette ***/
+
+// Whether the terminal's palette can be set: the Linux console's always
+// can; another's when it answers a query for entry 0 (OSC 4;0;?) before its
+// answer to the device attributes (DA1), which every terminal gives.
+TerminalPalette SettablePalette() {
+  if (terminal.type.linuxConsole) return TerminalPalette::kLinux;
+  WriteAll("\x1b]4;0;?\a\x1b[c");
+  std::string answer;
+  const int64_t deadline = RealTimeUs() + kPaletteAnswerMs * 1000;
+  for (int64_t now; (now = RealTimeUs()) < deadline;) {
+    pollfd in{kInput, POLLIN, 0};
+    if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
+    char buffer[256];
+    const ssize_t got = read(kInput, buffer, sizeof buffer);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<size_t>(got));
+    const size_t attributes = answer.find("\x1b[?");
+    if (attributes != std::string::npos && answer.find('c', attributes) != std::string::npos) {
+      break;
+    }
+  }
+  return answer.find("\x1b]4;0;rgb:") != std::string::npos ? TerminalPalette::kOsc4
+                                                           : TerminalPalette::kNone;
+}
+
+/*** the host ***/
+
+struct TerminalHost final : pc::Host {
+  void Start() override {
+    EnterTerminal();
+    terminal.style.palette = SettablePalette();
+    if (terminal.style.palette != TerminalPalette::kNone) {
+      terminal.style.colours = TerminalColours::k16;
+      PrepareCrashBytes();
+    }
+    StartDarkPacing();
+  }
+  // The PC runs on until its burst is done; the frame is then shown and the
+  // host sleeps until the next.
+  void Frame() override {
+    HandleSignals();
+    if (InDarkStart()) {  // nothing to show yet: keys are taken without a wait
+      pollfd in{kInput, POLLIN, 0};
+      return ReadKeys(poll(&in, 1, 0) > 0);
+    }
+    if (!BurstDone(AheadUs())) return;
+    Present();
+    terminal.keyArrived = false;
+    WaitForNextBurst();
+  }
+  // A long load runs without frames: a signal to end still ends the run,
+  // and so do Esc and Ctrl-C, which the program would only see after it.
+  void Busy() override {
+    HandleSignals();
+    pollfd in{kInput, POLLIN, 0};
+    ReadKeys(poll(&in, 1, 0) > 0);
+    if (pc::EndKeyWaiting()) throw pc::MachineStop{kEndKeyStatus};
+  }
+};
+
+// What the program said that the alternate screen took away: its standard
+// output, and the console's "^C" of a Ctrl-Break that ended it. On the
+// normal screen now, where the terminal's modes turn \n into a line end.
+void RepeatWhatWasSaid(bool ended) {
+  const std::string& text = pc::dos.stdoutText;
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+  if (ended && terminal.breakPressed && !terminal.keepScreen &&
+      !terminal.type.screenEnter.empty()) {
+    if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
+    std::fputs("^C\n", stdout);
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
+  if (isatty(kInput) == 0 || isatty(kOutput) == 0) {
+    std::fprintf(stderr,
+                 "vyx: the terminal host needs a terminal on standard input and output"
+                 " (for scripted runs: --headless)\n");
+    return kNoTerminalStatus;
+  }
+  TerminalType type;
+  if (std::string why; !UsableTerminalType(type, why)) {
+    std::fprintf(stderr, "vyx: %s\n", why.c_str());
+    return kNoTerminalStatus;
+  }
+  std::setlocale(LC_CTYPE, "");
+  CloseLocaleCharset(terminal.charset);
+  terminal = Terminal{};
+  terminal.type = type;
+  terminal.keepScreen = keepScreen;
+  terminal.style.colours = type.colours;
+  terminal.style.erase = type.erase;
+  terminal.style.repeat = type.repeat;
+  terminal.style.scroll = type.scroll;
+  terminal.style.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  terminal.inputFilter.utf8 = terminal.style.utf8;
+  if (!terminal.style.utf8 && OpenLocaleCharset(terminal.charset, nl_langinfo(CODESET))) {
+    terminal.style.charset = &terminal.charset;
+  }
+  if (tcgetattr(kInput, &terminal.original) != 0) {
+    std::fprintf(stderr, "vyx: cannot read the terminal's modes: %s\n", std::strerror(errno));
+    return kNoTerminalStatus;
+  }
+  terminal.keys =
+      termkey_new(kInput, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_NOSTART |
+                              (terminal.style.utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW));
+  if (terminal.keys == nullptr) {
+    std::fprintf(stderr, "vyx: cannot read keys from this terminal\n");
+    return kNoTerminalStatus;
+  }
+  termkey_set_waittime(terminal.keys, kEscapeWaitMs);
+  termkey_set_canonflags(terminal.keys,
+                         termkey_get_canonflags(terminal.keys) | TERMKEY_CANON_DELBS);
+  PrepareCrashBytes();
+  InstallSignals();
+  static bool leaveRegistered = false;
+  if (!leaveRegistered) leaveRegistered = std::atexit(LeaveTerminal) == 0;
+
+  power.timeOfDayUs = LocalTimeOfDayUs();
+  power.echoStdout = false;  // the terminal shows the PC; the text follows the restore
+  TerminalHost host;
+  PcRun run;
+  std::exception_ptr failure;  // an error of the host's own, passed on once the terminal is back
+  try {
+    run = RunPc(host, power, program);
+    if (run.exitCode) Present();  // the screen as the program left it
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  LeaveTerminal();
+  RemoveSignals();
+  termkey_destroy(terminal.keys);
+  terminal.keys = nullptr;
+  CloseLocaleCharset(terminal.charset);
+  if (failure) std::rethrow_exception(failure);
+  RepeatWhatWasSaid(run.exitCode.has_value());
+  return run.status;
+}
+
+}  // namespace hosts

@@ -1,0 +1,124 @@
+#include "hosts/terminal/terminal_input_filter.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr unsigned char kEscape = 0x1B, kCsi = 0x9B;
+constexpr int kLongestNumber = 9;  // digits that fit libtermkey's int
+
+bool FinalByte(unsigned char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// Whether libtermkey can take the sequence: nothing but parameter bytes
+// (digits ; :) before its final byte (an intermediate byte, or a control or
+// other byte inside it, as a paste may bring, throws libtermkey's count of
+// its buffer off), no private marker (< = > ?, which only a terminal's
+// replies carry), no number longer than kLongestNumber digits, and a CSI u
+// that starts with the code of its key (without one, libtermkey takes -1
+// for a character's code).
+bool Parsable(std::string_view sequence) {
+  int digits = 0;
+  const size_t first = sequence[0] == static_cast<char>(kCsi) ? 1 : 2;
+  if (first < sequence.size() && sequence[first] >= 0x3C && sequence[first] <= 0x3F) return false;
+  if (sequence.back() == 'u' &&
+      !(first < sequence.size() && sequence[first] >= '0' && sequence[first] <= '9')) {
+    return false;
+  }
+  for (size_t i = first; i < sequence.size(); ++i) {
+    const auto c = static_cast<unsigned char>(sequence[i]);
+    if (i + 1 == sequence.size() && FinalByte(c)) break;
+    if (c < 0x30 || c > 0x3F) return false;
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+    if (digits > kLongestNumber) return false;
+  }
+  return true;
+}
+
+// Bytes on their way to libtermkey.
+void Pass(TerminalInputFilter& filter, std::string& out, std::string_view bytes) {
+  if (bytes.empty()) return;
+  out += bytes;
+  filter.escapeLast = bytes.back() == static_cast<char>(kEscape);
+}
+
+// A sequence that ends here goes on, or is left out. When the last byte
+// passed on is an ESC (the sequence's own, or one before it), a harmless
+// ending (a CSI sequence that names no key) is sent in its place: libtermkey
+// would take the ESC for the Esc key, or join it to the bytes that follow
+// into a sequence it cannot parse.
+void EndSequence(TerminalInputFilter& filter, std::string& out) {
+  if (Parsable(filter.pending)) {
+    Pass(filter, out, std::string_view(filter.pending).substr(filter.escapeSent ? 1 : 0));
+  } else if (filter.escapeLast) {
+    Pass(filter, out, "[0~");
+  }
+  filter.pending.clear();
+  filter.escapeSent = false;
+}
+
+}  // namespace
+
+void FilterTerminalInput(TerminalInputFilter& filter, std::string_view in, std::string& out) {
+  for (size_t i = 0; i < in.size(); ++i) {
+    const auto c = static_cast<unsigned char>(in[i]);
+    std::string& pending = filter.pending;
+    if (filter.escapeSent && pending.empty()) {
+      if (c == '[') {
+        pending.push_back(static_cast<char>(kEscape));  // its ESC went on in the read before
+      } else {
+        filter.escapeSent = false;
+      }
+    }
+    if (!pending.empty()) {
+      // ESC [ begins a sequence; ESC and anything else is not one of these.
+      if (pending.size() == 1 && pending[0] == static_cast<char>(kEscape) && c != '[') {
+        Pass(filter, out, pending);
+        pending.clear();
+        filter.escapeSent = false;
+      } else {
+        pending += static_cast<char>(c);
+        // libtermkey takes every byte up to a final byte into the sequence.
+        if (pending.size() > 2 || pending[0] == static_cast<char>(kCsi)) {
+          if (FinalByte(c)) EndSequence(filter, out);
+        }
+        continue;
+      }
+    }
+    const bool insideCharacter = filter.utf8 && filter.continuation > 0;
+    // Characters as libtermkey reads them: a lead byte and the
+    // continuation bytes that follow it; any other byte starts anew.
+    if (filter.utf8) {
+      if (c >= 0x80 && c <= 0xBF && filter.continuation > 0) {
+        --filter.continuation;
+      } else {
+        filter.continuation = c < 0xC0 || c >= 0xFE ? 0
+                              : c < 0xE0            ? 1
+                              : c < 0xF0            ? 2
+                              : c < 0xF8            ? 3
+                              : c < 0xFC            ? 4
+                                                    : 5;
+      }
+    }
+    if (c == kEscape || (c == kCsi && !insideCharacter)) {
+      pending += static_cast<char>(c);
+    } else {
+      Pass(filter, out, std::string_view(in).substr(i, 1));
+    }
+  }
+  // A lone ESC goes on at once: libtermkey tells the Esc key from a
+  // sequence's start by time.
+  if (filter.pending.size() == 1 && filter.pending[0] == static_cast<char>(kEscape)) {
+    Pass(filter, out, filter.pending);
+    filter.pending.clear();
+    filter.escapeSent = true;
+  }
+}
+
+void FlushTerminalInput(TerminalInputFilter& filter, std::string& out) {
+  if (!filter.pending.empty()) EndSequence(filter, out);
+  filter.escapeSent = false;
+}
+
+}  // namespace hosts

@@ -1,0 +1,199 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "hosts/shared/pacing.h"
+#include "hosts/shared/pc_run.h"
+#include "hosts/shared/picture_change.h"
+#include "hosts/web/web_keys.h"
+#include "hosts/web/web_pacing.h"
+#include "pc/host.h"
+#include "pc/keys.h"
+#include "pc/renderer.h"
+#include "pc/screen_changes.h"
+#include "pc/speaker.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr int kStoppedStatus = -1;  // never reported: the page asked for the stop
+constexpr int kRowBytes = pc::kFrameWidth * 4;
+constexpr int kRgbRowBytes = pc::kFrameWidth * 3;
+
+// clang-format off
+EM_JS(void, JsPresent, (const uint8_t* rgba, int length, int firstRow, int rows), {
+  Module['vyxPresent'](new Uint8ClampedArray(HEAPU8.buffer, rgba, length), firstRow, rows);
+});
+EM_JS(void, JsTone, (int hz, double ms), { Module['vyxTone'](hz, ms); });
+EM_JS(void, JsToneOff, (), { Module['vyxToneOff'](); });
+// Sleeps for `ms`, or until JsWake.
+EM_ASYNC_JS(void, JsSleep, (int ms), {
+  await new Promise((resolve) => {
+    const timer = setTimeout(wake, ms);
+    function wake() {
+      clearTimeout(timer);
+      Module['vyxWake'] = null;
+      resolve();
+    }
+    Module['vyxWake'] = wake;
+  });
+});
+EM_JS(void, JsWake, (), { if (Module['vyxWake']) Module['vyxWake'](); });
+// clang-format on
+
+struct Web {
+  pc::ScreenSeen seen;                               // the adapter state last drawn
+  uint8_t rgb[pc::kFrameHeight][kRgbRowBytes];       // the renderer's frame
+  uint8_t shownRgb[pc::kFrameHeight][kRgbRowBytes];  // the picture on the canvas
+  uint8_t shown[pc::kFrameHeight][kRowBytes];        // the same as RGBA
+  bool drawn;                                        // the canvas shows this run's picture
+  int firstRow, lastRow;                             // the rows of `rgb` that differ from it
+  bool keyArrived;      // a key reached the PC since this frame started
+  size_t tonesPlayed;   // speaker log entries handed to the page
+  bool sounding;        // the last one sounds until the speaker goes off
+  bool stopWanted;      // StopWebRun was called
+  int64_t lastYieldUs;  // when the browser last had its turn
+};
+
+Web web;
+
+// Whether row `row` of the frame is the one on the canvas, compared 8 bytes
+// at a time (the C library's memcmp goes byte by byte here).
+bool RowShown(int row) {
+  static_assert(kRgbRowBytes % 8 == 0);
+  for (int x = 0; x < kRgbRowBytes; x += 8) {
+    uint64_t now, shown;
+    std::memcpy(&now, &web.rgb[row][x], 8);
+    std::memcpy(&shown, &web.shownRgb[row][x], 8);
+    if (now != shown) return false;
+  }
+  return true;
+}
+
+// Renders the frame the display shows now; true when its picture differs
+// from the one on the canvas (a blinking colour that no cell uses: it does
+// not).
+bool NewPicture() {
+  pc::RenderFrame(&web.rgb[0][0]);
+  web.firstRow = 0;
+  web.lastRow = pc::kFrameHeight - 1;
+  if (!web.drawn) return true;
+  while (web.firstRow <= web.lastRow && RowShown(web.firstRow)) ++web.firstRow;
+  if (web.firstRow > web.lastRow) return false;
+  while (RowShown(web.lastRow)) --web.lastRow;
+  return true;
+}
+
+// Draws the new picture on the canvas, the rows that changed only.
+void ShowPicture() {
+  for (int row = web.firstRow; row <= web.lastRow; ++row) {
+    std::memcpy(web.shownRgb[row], web.rgb[row], kRgbRowBytes);
+    const uint8_t* from = web.rgb[row];
+    for (int x = 0; x < kRowBytes; x += 4, from += 3) {
+      web.shown[row][x] = from[0];
+      web.shown[row][x + 1] = from[1];
+      web.shown[row][x + 2] = from[2];
+      web.shown[row][x + 3] = 0xFF;
+    }
+  }
+  web.drawn = true;
+  JsPresent(&web.shown[0][0], static_cast<int>(sizeof web.shown), web.firstRow,
+            web.lastRow - web.firstRow + 1);
+}
+
+// Tones are handed to the page as they start; one that started and ended
+// between two frames (a short beep) with its length.
+void PlayTones() {
+  const auto& log = pc::speaker.log;
+  for (; web.tonesPlayed < log.size(); ++web.tonesPlayed) {
+    const pc::Tone& tone = log[web.tonesPlayed];
+    web.sounding = tone.lengthUs < 0;
+    JsTone(tone.hz, web.sounding ? -1.0 : static_cast<double>(tone.lengthUs) / 1000.0);
+  }
+  if (web.sounding && !pc::speaker.on) {
+    JsToneOff();
+    web.sounding = false;
+  }
+}
+
+// Called by the browser between frames, while the PC sleeps in Frame: the
+// key goes to the PC at once, and its effect shows in the next frame.
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+  std::optional<WebKey> key = WebKeyOf(
+      {event->key, event->code, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0});
+  if (!key) return EM_FALSE;
+  pc::PressKey(key->key);
+  web.keyArrived = true;
+  GiveUpLead();
+  JsWake();
+  return key->keep ? EM_TRUE : EM_FALSE;
+}
+
+void SleepFor(int64_t sleepUs) {
+  if (sleepUs != kRunOn) WebSleep(static_cast<int>(sleepUs / 1000));
+}
+
+struct WebHost final : pc::Host {
+  void Start() override {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKeyDown);
+    StartDarkPacing();
+    web.lastYieldUs = RealTimeUs();
+  }
+  // A frame that shows or sounds something new waits for its own time and
+  // is drawn then; still frames run on in a burst (hosts/shared/pacing.h).
+  void Frame() override {
+    if (web.stopWanted) throw pc::MachineStop{kStoppedStatus};
+    const int64_t sinceYieldUs = RealTimeUs() - web.lastYieldUs;
+    if (InDarkStart()) return SleepFor(BrowserTurnUs(sinceYieldUs));
+    // A change that leaves the picture as it was is still: the burst runs on.
+    const bool changed = PictureMayChange(pc::TakeScreenChanges(web.seen)) && NewPicture();
+    const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
+    const bool keyed = web.keyArrived;
+    web.keyArrived = false;  // from now on: a key that arrives while sleeping
+    SleepFor(WebSleepUs(AheadUs(), !changed && !sounds, keyed, sinceYieldUs));
+    if (changed) ShowPicture();
+    PlayTones();
+  }
+};
+
+}  // namespace
+
+std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
+  web.seen = {};
+  web.drawn = false;  // the first picture is drawn whole
+  web.tonesPlayed = 0;
+  web.keyArrived = web.sounding = web.stopWanted = false;
+  power.timeOfDayUs = LocalTimeOfDayUs();
+  WebHost host;
+  const std::optional<int> exitCode = RunPc(host, power, program).exitCode;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  if (exitCode && pc::TakeScreenChanges(web.seen).Any() && NewPicture()) {
+    ShowPicture();  // the screen as left
+  }
+  PlayTones();  // the speaker is off now
+  return exitCode;
+}
+
+void StopWebRun() {
+  web.stopWanted = true;
+  JsWake();
+}
+
+void WebSleep(int ms) {
+  JsSleep(ms);
+  web.lastYieldUs = RealTimeUs();
+}
+
+void WebWake() {
+  JsWake();
+}
+
+}  // namespace hosts

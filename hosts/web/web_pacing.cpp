@@ -1,0 +1,10 @@
+#include "hosts/web/web_pacing.h"
+
+namespace hosts {
+
+int64_t WebSleepUs(int64_t aheadUs, bool still, bool keyed, int64_t sinceYieldUs) {
+  const int64_t sleepUs = FrameSleepUs(aheadUs, still, keyed);
+  return sleepUs == kRunOn ? BrowserTurnUs(sinceYieldUs) : sleepUs;
+}
+
+}  // namespace hosts

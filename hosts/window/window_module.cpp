@@ -1,0 +1,51 @@
+#include "hosts/window/window_module.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace hosts {
+
+bool DesktopMayBeReachable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+const WindowModule* LoadWindowModule(std::string& error) {
+  std::error_code failure;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failure);
+  if (failure) {
+    error = "the window host is not installed (/proc/self/exe: " + failure.message() + ")";
+    return nullptr;
+  }
+  const std::vector<std::filesystem::path> folders = {
+      exe.parent_path(), (exe.parent_path() / VYX_MODULE_FROM_BIN).lexically_normal()};
+  for (const std::filesystem::path& folder : folders) {
+    const std::filesystem::path file = folder / kWindowModuleFile;
+    if (!std::filesystem::exists(file, failure)) continue;
+    // Every symbol bound now: a module that does not fit this executable is
+    // refused here, with the symbol named, not in the middle of a run.
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      error = std::string("the window host cannot be loaded (") + dlerror() + ")";
+      return nullptr;
+    }
+    auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(handle, kWindowModuleEntry));
+    if (entry == nullptr) {
+      error = "the window host cannot be loaded (" + file.string() + " has no " +
+              kWindowModuleEntry + ")";
+      return nullptr;
+    }
+    return entry();
+  }
+  error = std::string("the window host is not installed (no ") + kWindowModuleFile + " in " +
+          folders[0].string() + " or " + folders[1].string() + ")";
+  return nullptr;
+}
+
+}  // namespace hosts

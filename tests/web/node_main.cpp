@@ -1,0 +1,102 @@
+// The web build's program and PC under node, without a browser: runs a
+// short headless script in machine time and prints what the PC shows, so
+// that a test compares the WebAssembly build with the native headless host.
+// Every frame sleeps through Asyncify, as the page's frames do.
+//
+//   node vyx_node.js LIMIT_MS STEP...    (a step: "wait 2000", "key PgDn")
+//
+// Prints "exit N" (124 past the limit), "time_ms T", a line "tone HZ START_MS
+// MS" for each tone, and the 25 rows of text as the dump's "text" has them.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/headless/script.h"
+#include "hosts/shared/pc_run.h"
+#include "pc/adapter.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/machine_time.h"
+#include "pc/power.h"
+#include "pc/speaker.h"
+#include "pc/utf8.h"
+#include "viewer/program_entry.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr int kTimeLimitStatus = 124;
+
+struct NodeHost final : pc::Host {
+  hosts::Script script;
+  size_t next = 0;    // next step to run
+  int64_t dueUs = 0;  // when it is due
+  int64_t limitUs = 0;
+
+  void Start() override { Alarm(); }  // the steps due at power-on
+  void Frame() override { emscripten_sleep(0); }
+
+  void Alarm() override {
+    if (pc::clock.nowUs >= limitUs) throw pc::MachineStop{kTimeLimitStatus};
+    for (; next < script.steps.size() && pc::clock.nowUs >= dueUs; ++next) {
+      const hosts::Step& step = script.steps[next];
+      if (step.kind == hosts::StepKind::kWait) dueUs = pc::clock.nowUs + step.waitUs;
+      if (step.kind == hosts::StepKind::kBreak) pc::PressBreak();
+      if (step.kind == hosts::StepKind::kKey) {
+        for (uint32_t i = 0; i < step.count; ++i) pc::TypeKey(script.keys[step.first + i]);
+      }
+    }
+    pc::clock.alarmUs = std::max(next < script.steps.size() ? std::min(dueUs, limitUs) : limitUs,
+                                 pc::clock.nowUs + 1);
+  }
+};
+
+double Ms(int64_t us) {
+  return static_cast<double>(us) / 1000.0;
+}
+
+void PrintScreen(int status) {
+  std::printf("exit %d\ntime_ms %.3f\n", status, Ms(pc::clock.nowUs));
+  for (const pc::Tone& tone : pc::speaker.log) {
+    std::printf("tone %d %.3f %.3f\n", tone.hz, Ms(tone.startUs), Ms(tone.lengthUs));
+  }
+  for (int row = 0; row < pc::kRows; ++row) {
+    std::string line;
+    for (int column = 0; column < pc::kColumns; ++column) {
+      pc::AppendUtf8(line, pc::adapter.meanings[pc::adapter.text[row][column].character]);
+    }
+    std::printf("text %s\n", line.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::atoll(argv[1]) <= 0) {
+    std::fprintf(stderr, "usage: node vyx_node.js LIMIT_MS STEP...\n");
+    return kUsageStatus;
+  }
+  NodeHost host;
+  host.limitUs = std::atoll(argv[1]) * 1000;
+  std::string text, error;
+  for (int i = 2; i < argc; ++i) text += std::string(argv[i]) + "\n";
+  if (!hosts::ParseScript(text, host.script, error)) {
+    std::fprintf(stderr, "vyx_node: %s\n", error.c_str());
+    return kUsageStatus;
+  }
+  for (const hosts::Step& step : host.script.steps) {
+    if (step.kind == hosts::StepKind::kDump || step.kind == hosts::StepKind::kPng) {
+      std::fprintf(stderr, "vyx_node: line %d: no files here; the screen is printed\n", step.line);
+      return kUsageStatus;
+    }
+  }
+  pc::PowerConfig power;
+  power.echoStdout = false;  // standard output carries the screen
+  PrintScreen(hosts::RunPc(host, power, viewer::ProgramEntry).status);
+  return 0;
+}
