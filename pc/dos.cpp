@@ -133,10 +133,12 @@ ssize_t ReadWithinBound(OpenFile& file) {
     return read(file.fd, file.cache.data(),
                 std::min<size_t>(kCacheBytes, static_cast<size_t>(room)));
   }
-  uint8_t beyond;
-  const ssize_t got = read(file.fd, &beyond, 1);
+  // Whether there is more: a few bytes, as some files (/proc's) read only
+  // in whole entries of 8.
+  uint8_t beyond[64];
+  const ssize_t got = read(file.fd, beyond, sizeof beyond);
   if (got > 0 && dos.cutName.empty()) dos.cutName = file.name;
-  return got > 0 ? 0 : got;
+  return got < 0 && errno == EINTR ? -1 : 0;
 }
 
 OpenFile* FileOf(int handle) {

@@ -348,6 +348,13 @@ TEST(TextFile, EveryDocumentIsReadWithinTheBound) {
   ASSERT_EQ(endless.status, 124) << endless.err;
   EXPECT_EQ(endless.err.rfind("vyx: /dev/zero" + note, 0), 0u) << endless.err;
 
+  // A file of /proc that reads without end, in entries of 8 bytes.
+  const std::string proc = MakeTempDir();
+  ASSERT_EQ(symlink("/proc/self/pagemap", (proc + "/vyx!!!.TXT").c_str()), 0);
+  const auto endlessByName = RunVyx(proc, "wait 2500\n", {"--limit", "2500", "-C", proc});
+  EXPECT_EQ(endlessByName.status, 124) << endlessByName.err;
+  EXPECT_EQ(endlessByName.err, "vyx: vyx!!!.TXT" + note);
+
   const auto small = Show(dir, {"-C", testing_support::DirWithBundledDocument()});
   EXPECT_EQ(small.err, "") << "a document within the bound is not cut";
 }
