@@ -36,6 +36,7 @@ bool IsDataFile(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size(); ++at) {
     const char byte = bytes[at];
     if (byte == '\n' && (at == 0 || bytes[at - 1] != '\r')) return false;
+    if (byte == '\t') return false;  // a text's: vyx-pack expands every tab
     if (byte == '\r' || byte == '\n') {
       lineLength = 0;
     } else if (byte == static_cast<char>(kEndOfText)) {

@@ -24,7 +24,8 @@ struct ViewerText {
 };
 
 // True when `bytes` are a data file to show as they are: Kamenický bytes
-// (or ASCII) whose every line ends with a CR and fits the panel.
+// (or ASCII) whose every line ends with a CR and fits the panel, without a
+// tab (which only a text holds).
 bool IsDataFile(std::string_view bytes);
 
 // `bytes` for the viewer: as they are when IsDataFile (and no other

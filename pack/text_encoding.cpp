@@ -192,7 +192,7 @@ DecodedText DetectEncoding(std::string_view bytes) {
   bytes = bytes.substr(0, kDetectBytes);  // enough to tell, and no more work
   const std::string guess = UchardetGuess(bytes);
   if (IsUnicodeName(guess)) return Named(guess);
-  if (guess == "UTF-8" || MostlyUtf8(bytes)) return Named("UTF-8", true);
+  if (MostlyUtf8(bytes)) return Named("UTF-8", true);
   std::array<int, 128> counts{};
   int beyondAscii = 0;
   bool lineStart = true;
