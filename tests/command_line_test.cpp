@@ -128,7 +128,8 @@ TEST(HelpAndVersion, WrittenForAPerson) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: vyx [-C DIR] ", 0), 0u) << help.out;
   for (const char* part : {"--terminal", "--window", "--headless", "--script FILE", "-C DIR",
-                           "PgUp, PgDn", "Esc", "Exit status: 255", "man vyx"}) {
+                           "PgUp, PgDn", "Esc", "Exit status: 255", "man vyx", "+N",
+                           "--encoding NAME", "--binary", "- reads standard input"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   std::size_t start = 0, widest = 0;

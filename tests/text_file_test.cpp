@@ -400,6 +400,17 @@ TEST(TextFile, MinusInATerminalTakesKeysFromTheTerminal) {
   testing_support::ClosePty(session);
 }
 
+// `vyx -` typed at a terminal has no text to read: it says how to give one.
+TEST(TextFile, MinusFromATerminalIsRefused) {
+  testing_support::PtySession session =
+      testing_support::StartInPty(MakeTempDir(), {"--terminal", "-"}, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(testing_support::WaitForExit(session, 5'000), 2);
+  EXPECT_NE(session.output.find("vyx: -: standard input is a terminal; pipe a text into vyx -"),
+            std::string::npos)
+      << session.output;
+  testing_support::ClosePty(session);
+}
+
 // Esc on the terminal ends the wait for a FIFO's writer, the terminal's
 // modes given back.
 TEST(TextFile, EscEndsTheWaitForAFifo) {
