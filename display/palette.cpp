@@ -11,7 +11,6 @@ namespace {
 
 constexpr int32_t kBlinkCycle = 10000;
 constexpr int32_t kBlinkHalf = 5000;
-constexpr uint8_t kBlinkEntry = 5;
 constexpr int kSettleLoops = 2;  // short wait after each DAC write
 
 bool RetraceBitSet() {
@@ -77,11 +76,11 @@ void BlinkTick() {
   if (blinkCounter > kBlinkCycle - 1) blinkCounter = 0;
   if (blinkCounter == 0) {
     WaitRetrace();
-    SetDacEntry(kBlinkEntry, 0, 0, 63);
+    SetDacEntry(kBlinkEntry, kBlinkBlue[0], kBlinkBlue[1], kBlinkBlue[2]);
   }
   if (blinkCounter == kBlinkHalf) {
     WaitRetrace();
-    SetDacEntry(kBlinkEntry, 63, 63, 0);
+    SetDacEntry(kBlinkEntry, kBlinkYellow[0], kBlinkYellow[1], kBlinkYellow[2]);
   }
 }
 

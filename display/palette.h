@@ -9,6 +9,12 @@ namespace display {
 inline constexpr int kPaletteBytes = 768;
 inline constexpr int kFullLevel = 63;
 
+// The blink: DAC entry 5 (colour 5, magenta until then) turns yellow half a
+// second into every second of the run and blue at the start of the next.
+inline constexpr uint8_t kBlinkEntry = 5;
+inline constexpr uint8_t kBlinkYellow[3] = {63, 63, 0};
+inline constexpr uint8_t kBlinkBlue[3] = {0, 0, 63};
+
 extern uint8_t savedPalette[kPaletteBytes];  // 256 entries of red, green, blue, 0-63
 extern int32_t blinkCounter;                 // main-loop passes, 0 to 9999
 

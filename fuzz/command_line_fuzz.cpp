@@ -1,19 +1,16 @@
 // libFuzzer target: any command line (the input's NUL-separated words) is
-// parsed without an exception escaping, and a refusal is a short message
-// that quotes long arguments only in part.
-#include <algorithm>
+// parsed without an exception escaping, and a refusal is one short line
+// whatever the arguments: long ones quoted only in part, many not all.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "hosts/launch/command_line.h"
-#include "hosts/shared/excerpt.h"
 
 namespace {
 
-constexpr size_t kOwnWords = 400;   // the longest message without the arguments
-constexpr size_t kAroundAWord = 8;  // quotes, a blank, "--"
+constexpr size_t kLongestMessage = 400;  // with its excerpts and "Try 'vyx --help'."
 
 }  // namespace
 
@@ -39,12 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (*parsed.exitStatus != 0 && *parsed.exitStatus != hosts::kUsageStatus) std::abort();
   if (*parsed.exitStatus == hosts::kUsageStatus) {
-    // A message of its own, and each argument quoted at most once in part.
-    size_t bound = kOwnWords;
-    for (size_t i = 1; i < words.size(); ++i) {
-      bound += std::min(words[i].size(), hosts::kExcerptBytes + 3) + kAroundAWord;
-    }
-    if (parsed.err.empty() || parsed.err.size() > bound) std::abort();
+    if (parsed.err.empty() || parsed.err.size() > kLongestMessage) std::abort();
   }
   return 0;
 }

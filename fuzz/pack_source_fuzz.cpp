@@ -1,10 +1,12 @@
 // libFuzzer target: any UTF-8 source (or any bytes) either packs into a data
 // file the viewer reads as the author meant, which unpacks back to the same
 // file, or is refused with faults on lines of the source; leniently it
-// always packs. Wrapped, no line is longer than the viewer keeps; and any
-// bytes at all become, for vyx FILE, a data file that the viewer holds whole.
+// always packs. Read as a stream in blocks of any size, it packs the same.
+// Wrapped, no line is longer than the viewer keeps; and any bytes at all
+// become, for vyx FILE, a data file that the viewer holds whole.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "pack/file_for_viewer.h"
@@ -46,6 +48,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const pack::Packed packed = pack::PackSource(source, options);
+  const std::size_t block = 1 + data[0] / 4;
+  pack::Packing packing = pack::StartPacking(options);
+  for (std::size_t at = 0; at < source.size(); at += block) {
+    if (!pack::PackBytes(packing, source.substr(at, block))) break;
+  }
+  const pack::Packed streamed = pack::FinishPacking(packing);
+  if (streamed.bytes != packed.bytes || streamed.faults.size() != packed.faults.size())
+    std::abort();
+  // The data file read as a stream gives the same source and notes.
+  pack::Unpacking unpacking = pack::StartUnpacking();
+  std::string decoded;
+  for (std::size_t at = 0; at < source.size(); at += block) {
+    const bool more = pack::UnpackBytes(unpacking, source.substr(at, block));
+    decoded += unpacking.unpacked.source;
+    unpacking.unpacked.source.clear();
+    if (!more) break;
+  }
+  const pack::Unpacked unpacked = pack::FinishUnpacking(unpacking, source.size());
+  const pack::Unpacked whole = pack::UnpackDataFile(source);
+  if (decoded + unpacked.source != whole.source || unpacked.padded != whole.padded ||
+      unpacked.notes.size() != whole.notes.size()) {
+    std::abort();
+  }
   if (!packed.faults.empty()) {
     if (options.lenient || !packed.bytes.empty()) std::abort();
     for (const pack::Fault& fault : packed.faults) {

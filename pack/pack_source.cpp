@@ -1,7 +1,6 @@
 #include "pack/pack_source.h"
 
 #include <cstdio>
-#include <optional>
 #include <utility>
 
 #include "pack/format.h"
@@ -16,20 +15,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kTabStop = 8;
-
-// Splits the source into lines at LF, dropping a CR that ends a line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
 
 std::string CodePointName(char32_t c) {
   char name[16];
@@ -52,137 +37,191 @@ std::string Shown(char32_t c) {
 }
 
 // The colour number and the mark's length of a line that begins with "{",
-// or nothing when it is no valid mark.
-std::optional<std::pair<int, std::size_t>> ParseColourMark(std::string_view line) {
+// or what is wrong with the mark.
+struct ColourMark {
+  int colour = 0;
+  std::size_t length = 0;
+  std::string fault;  // empty for a valid mark
+};
+
+ColourMark ParseColourMark(std::string_view line) {
+  const std::string range = "colour codes are {0} to {" + std::to_string(kColourCount - 1) + "}";
   const std::size_t close = line.find('}');
-  if (close == std::string_view::npos) return std::nullopt;
-  const std::string_view digits = line.substr(1, close - 1);
-  if (digits.empty() || digits.size() > 2 || (digits.size() == 2 && digits[0] == '0')) {
-    return std::nullopt;
+  const std::string_view digits =
+      close == std::string_view::npos ? std::string_view() : line.substr(1, close - 1);
+  const bool number = !digits.empty() && digits.size() <= 6 &&
+                      digits.find_first_not_of("-0123456789") == std::string_view::npos;
+  if (!number) {
+    return {.fault = "bad colour mark: a line that begins with \"{\" needs {0} to {" +
+                     std::to_string(kColourCount - 1) + "}, or {{ for a \"{\""};
   }
+  const std::string mark = "bad colour mark {" + std::string(digits) + "}: ";
   int colour = 0;
   for (const char digit : digits) {
-    if (digit < '0' || digit > '9') return std::nullopt;
+    if (digit < '0' || digit > '9') return {.fault = mark + range};
     colour = colour * 10 + (digit - '0');
   }
-  if (colour >= kColourCount) return std::nullopt;
-  return std::pair{colour, close + 1};
+  if (colour >= kColourCount) return {.fault = mark + range};
+  if (digits.size() > 1 && digits[0] == '0') {
+    return {.fault = mark + "write {" + std::to_string(colour) + "}, " + range +
+                     " without a leading zero"};
+  }
+  return {.colour = colour, .length = close + 1, .fault = {}};
 }
 
 // Converts one source line into its bytes in the data file (without the line
-// end); on a fault returns it instead.
-std::optional<Fault> PackLine(std::string_view line, std::size_t lineNumber, bool lenient,
-                              bool wrap, std::string& bytes) {
-  const auto fault = [lineNumber](std::size_t column, std::string what) {
-    return Fault{lineNumber, column, std::move(what)};
+// end), adding every fault found on it to `faults`, in column order. After a
+// fault the line is read on as the lenient packing would, so that the line's
+// length still counts right. Returns the column after the line's last.
+std::size_t PackLine(std::string_view line, std::size_t lineNumber, bool lenient, bool wrap,
+                     std::string& bytes, Faults& faults) {
+  const auto fault = [&faults, lineNumber, lenient](std::size_t column, std::string what) {
+    if (!lenient) Add(faults, {lineNumber, column, std::move(what)});
   };
   std::size_t pos = 0;
   if (line.starts_with("{{")) {
     pos = 1;  // the second brace is read as the text's first character
   } else if (line.starts_with('{')) {
-    if (const auto mark = ParseColourMark(line)) {
-      bytes.push_back(static_cast<char>(kFirstColourCode + mark->first));
-      pos = mark->second;
-    } else if (!lenient) {
-      return fault(1,
-                   "bad colour mark: a line that begins with \"{\" needs {0} to {15}, "
-                   "or {{ for a \"{\"");
+    const ColourMark mark = ParseColourMark(line);
+    if (mark.fault.empty()) {
+      bytes.push_back(static_cast<char>(kFirstColourCode + mark.colour));
+      pos = mark.length;
+    } else {
+      fault(1, mark.fault);
     }
   }
   std::size_t column = pos + 1;
-  std::size_t tooLongAt = 0;  // the column whose character passes the 73 bytes
+  std::size_t tooLongAt = 0;     // the column whose character passes the 73 bytes
+  std::size_t tooLongFault = 0;  // its fault's place among those shown
   for (; pos < line.size(); ++column) {
     const std::size_t start = pos;
     const auto c = pc::DecodeUtf8(line, pos);
     if (!c) {
-      if (!lenient) {
-        char what[64];
-        std::snprintf(what, sizeof what, "invalid UTF-8: byte 0x%02X begins no character",
-                      static_cast<unsigned>(static_cast<unsigned char>(line[start])));
-        return fault(column, what);
-      }
+      char what[64];
+      std::snprintf(what, sizeof what, "invalid UTF-8: byte 0x%02X begins no character",
+                    static_cast<unsigned>(static_cast<unsigned char>(line[start])));
+      fault(column, what);
       ++pos;
     }
     std::u32string_view put = c ? NearestInCodePage(*c) : std::u32string_view();
-    if (c && !pc::KamenickyCode(*c) && !lenient) {
-      std::string what = Shown(*c) + " is not in the Kamenický code page";
-      if (!put.empty()) what += " (write " + Utf8(put) + " instead)";
-      return fault(column, what);
-    }
     std::u32string tab;  // a tab reaches the next multiple of eight columns
-    if (put.empty() && c == U'\t') {
+    if (c == U'\t') {
       tab.assign(kTabStop - bytes.size() % kTabStop, U' ');
       put = tab;
+    } else if (c && !pc::KamenickyCode(*c)) {
+      std::string what = Shown(*c) + " is not in the Kamenický code page";
+      if (!put.empty()) what += " (write " + Utf8(put) + " instead)";
+      fault(column, what);
     }
     if (put.empty()) put = U"?";
     for (const char32_t shown : put) {
       const uint8_t code = *pc::KamenickyCode(shown);
       if (bytes.empty() && IsColourCode(code)) {
-        if (!lenient) {
-          return fault(column, "line begins with " + Shown(shown) + ", byte " +
-                                   std::to_string(code) +
-                                   ", which the viewer would take for a colour code: begin the "
-                                   "line with a space or a colour mark");
-        }
+        fault(column, "line begins with " + Shown(shown) + ", byte " + std::to_string(code) +
+                          ", which the viewer would take for a colour code: begin the "
+                          "line with a space or a colour mark");
         bytes.push_back(' ');
       }
       bytes.push_back(static_cast<char>(code));
     }
-    if (bytes.size() > kMaxLineBytes && tooLongAt == 0) tooLongAt = column;
+    if (bytes.size() > kMaxLineBytes && tooLongAt == 0 && !wrap) {
+      // Said here, in column order; how long the line is, once that is known.
+      tooLongAt = column;
+      tooLongFault = faults.shown.size();
+      fault(column, "line is too long");
+    }
   }
-  if (tooLongAt != 0 && !lenient && !wrap) {
-    return fault(tooLongAt, "line is " + std::to_string(bytes.size()) +
-                                " bytes long in the data file (a colour code counts as one); "
-                                "at most " +
-                                std::to_string(kMaxLineBytes) + " fit");
+  if (tooLongAt != 0 && !lenient && tooLongFault < faults.shown.size()) {
+    faults.shown[tooLongFault].what =
+        "line is " + std::to_string(bytes.size()) +
+        " bytes long in the data file (a colour code counts as one); at most " +
+        std::to_string(kMaxLineBytes) + " fit";
   }
-  return std::nullopt;
+  return column;
+}
+
+// Packs one line of the source; false when it makes the rest pointless.
+bool PackNextLine(Packing& packing, const SplitLine& line) {
+  const PackOptions& options = packing.options;
+  const std::size_t lineNumber = ++packing.lineNumber;
+  const std::size_t maxLines = kMaxLines - (options.padding ? kPaddingLines : 0);
+  if (packing.packedLines >= maxLines && !options.lenient) {
+    AddLast(packing.packed.faults,
+            {lineNumber, 1,
+             "the viewer holds at most " + std::to_string(kMaxLines) + " lines" +
+                 (options.padding ? ", the two padding lines among them" : "")});
+    return false;
+  }
+  std::string_view text = line.bytes;
+  if (lineNumber == 1 && text.starts_with(kByteOrderMark))
+    text.remove_prefix(kByteOrderMark.size());
+  std::string bytes;
+  const std::size_t faultsBefore = packing.packed.faults.size();
+  const std::size_t end =
+      PackLine(text, lineNumber, options.lenient, options.wrap, bytes, packing.packed.faults);
+  if (line.Cut()) {
+    AddLast(packing.packed.faults, {lineNumber, end,
+                                    "line runs on past " + std::to_string(kLongestSourceLine) +
+                                        " bytes; the rest of the source is not read"});
+    return false;
+  }
+  if (packing.packed.faults.size() != faultsBefore) {
+    ++packing.packedLines;
+    return true;
+  }
+  const std::vector<std::string> wrapped =
+      options.wrap ? WrapLine(bytes, kMaxLineBytes) : std::vector<std::string>{bytes};
+  for (const std::string& piece : wrapped) {
+    if (packing.packedLines >= maxLines && !options.lenient) {
+      AddLast(packing.packed.faults, {lineNumber, 1,
+                                      "wrapped, the text needs more than the " +
+                                          std::to_string(kMaxLines) + " lines the viewer holds"});
+      return false;
+    }
+    packing.packed.bytes += piece;
+    packing.packed.bytes += "\r\n";
+    ++packing.packedLines;
+  }
+  return true;
 }
 
 }  // namespace
 
-Packed PackSource(std::string_view source, const PackOptions& options) {
-  if (source.starts_with(kByteOrderMark)) source.remove_prefix(kByteOrderMark.size());
-  const std::vector<std::string_view> lines = SplitLines(source);
-  const std::size_t maxLines = kMaxLines - (options.padding ? kPaddingLines : 0);
-  Packed packed;
-  std::size_t packedLines = 0;
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::size_t lineNumber = index + 1;
-    std::string bytes;
-    std::optional<Fault> fault;
-    if (packedLines >= maxLines && !options.lenient) {
-      packed.faults.push_back({lineNumber, 1,
-                               "the viewer holds at most " + std::to_string(kMaxLines) + " lines" +
-                                   (options.padding ? ", the two padding lines among them" : "")});
-      break;
+Packing StartPacking(const PackOptions& options) {
+  Packing packing;
+  packing.options = options;
+  packing.splitter = MakeLineSplitter(LineEnd::kLf, options.lenient ? 0 : kLongestSourceLine);
+  return packing;
+}
+
+bool PackBytes(Packing& packing, std::string_view bytes) {
+  if (packing.done) return false;
+  PutBytes(packing.splitter, bytes);
+  SplitLine line;
+  while (TakeLine(packing.splitter, line)) {
+    if (!PackNextLine(packing, line)) {
+      packing.done = true;
+      return false;
     }
-    if ((fault = PackLine(lines[index], lineNumber, options.lenient, options.wrap, bytes))) {
-      packed.faults.push_back(std::move(*fault));
-      ++packedLines;
-      continue;
-    }
-    const std::vector<std::string> wrapped =
-        options.wrap ? WrapLine(bytes, kMaxLineBytes) : std::vector<std::string>{bytes};
-    bool full = false;
-    for (const std::string& piece : wrapped) {
-      if ((full = packedLines >= maxLines && !options.lenient)) {
-        packed.faults.push_back({lineNumber, 1,
-                                 "wrapped, the text needs more than the " +
-                                     std::to_string(kMaxLines) + " lines the viewer holds"});
-        break;
-      }
-      packed.bytes += piece;
-      packed.bytes += "\r\n";
-      ++packedLines;
-    }
-    if (full) break;
   }
-  if (options.padding) {
+  return true;
+}
+
+Packed FinishPacking(Packing& packing) {
+  SplitLine line;
+  if (!packing.done && TakeLastLine(packing.splitter, line)) PackNextLine(packing, line);
+  Packed& packed = packing.packed;
+  if (packing.options.padding) {
     for (std::size_t i = 0; i < kPaddingLines; ++i) packed.bytes += "\r\n";
   }
   if (!packed.faults.empty()) packed.bytes.clear();
-  return packed;
+  return std::move(packed);
+}
+
+Packed PackSource(std::string_view source, const PackOptions& options) {
+  Packing packing = StartPacking(options);
+  PackBytes(packing, source);
+  return FinishPacking(packing);
 }
 
 }  // namespace pack

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "pack/fault.h"
+#include "pack/line_splitter.h"
 
 namespace pack {
 
@@ -33,10 +34,31 @@ struct PackOptions {
 };
 
 struct Packed {
-  std::string bytes;          // the data file; empty when there are faults
-  std::vector<Fault> faults;  // one at most per line, in order
+  std::string bytes;  // the data file; empty when there are faults
+  Faults faults;      // every fault, in order
 };
 
+// A strict source line is read this far at most (many times what 73
+// characters take); a lenient one whole.
+inline constexpr std::size_t kLongestSourceLine = 64 * 1024;
+
+struct Packing {
+  PackOptions options;
+  LineSplitter splitter;
+  std::size_t lineNumber = 0;   // of the last line packed
+  std::size_t packedLines = 0;  // lines in the data file so far (a faulty one counts)
+  bool done = false;            // a fault has made the rest pointless
+  Packed packed;
+};
+
+Packing StartPacking(const PackOptions& options);
+// Packs the next block of the source (UTF-8 bytes, cut anywhere); false
+// once the rest of the source need not be read.
+bool PackBytes(Packing& packing, std::string_view bytes);
+// The end of the source: its last line, the padding.
+Packed FinishPacking(Packing& packing);
+
+// A whole source at once.
 Packed PackSource(std::string_view source, const PackOptions& options);
 
 }  // namespace pack

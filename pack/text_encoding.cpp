@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "pack/format.h"
@@ -60,38 +61,6 @@ bool MostlyUtf8(std::string_view bytes) {
     }
   }
   return sequences > strays;
-}
-
-// Converts all of `bytes` from `encoding` to UTF-32 through iconv; bytes it
-// cannot convert become U+FFFD. Nothing when iconv does not know it.
-std::optional<std::u32string> ThroughIconv(std::string_view bytes, const std::string& encoding) {
-  iconv_t converter = iconv_open("UTF-32LE", encoding.c_str());
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::u32string out;
-  std::vector<char> buffer(16 * 1024);
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  const auto take = [&](std::size_t produced) {
-    for (std::size_t at = 0; at + 4 <= produced; at += 4) {
-      const auto byte = [&](std::size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(buffer[at + i]));
-      };
-      out.push_back(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
-    }
-  };
-  while (inLeft > 0) {
-    char* to = buffer.data();
-    std::size_t toLeft = buffer.size();
-    const std::size_t done = iconv(converter, &in, &inLeft, &to, &toLeft);
-    take(buffer.size() - toLeft);
-    if (done != static_cast<std::size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
-    out.push_back(kReplacement);  // an invalid or, at the end, incomplete sequence
-    if (errno == EINVAL) break;
-    ++in, --inLeft;
-  }
-  iconv_close(converter);
-  return out;
 }
 
 // What each byte 80h-FFh stands for in an 8-bit encoding; U+FFFD where it
@@ -164,14 +133,72 @@ bool IsUnicodeName(std::string_view name) {
   return name.starts_with("UTF-16") || name.starts_with("UTF-32");
 }
 
-void AppendWithLineFeeds(std::string& out, std::u32string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == U'\r') {
-      out.push_back('\n');
-      if (i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+// One decoded character into `out`: a byte-order mark at the start left
+// out, every line end (CR LF, CR, LF) as LF.
+void Emit(TextDecoder& decoder, char32_t c, std::string& out) {
+  const bool first = !decoder.started;
+  decoder.started = true;
+  if (first && c == 0xFEFF) return;
+  const bool afterCr = decoder.afterCr;
+  decoder.afterCr = c == U'\r';
+  if (afterCr && c == U'\n') return;
+  pc::AppendUtf8(out, c == U'\r' ? U'\n' : c);
+}
+
+// UTF-8 as it is, but for the byte-order mark and the line ends.
+void PassUtf8(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+  if (!decoder.started) {
+    decoder.started = true;
+    if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  }
+  for (const char byte : bytes) {
+    const bool afterCr = decoder.afterCr;
+    decoder.afterCr = byte == '\r';
+    if (afterCr && byte == '\n') continue;
+    out.push_back(byte == '\r' ? '\n' : byte);
+  }
+}
+
+void DecodeKamenicky(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (decoder.lineStart && IsColourCode(code)) {  // a data file's colour code, as its mark
+      for (const char c : "{" + std::to_string(code - kFirstColourCode) + "}")
+        Emit(decoder, c, out);
     } else {
-      pc::AppendUtf8(out, text[i]);
+      // The code page's symbols below 20h are control characters in a text.
+      Emit(decoder, code < 0x80 ? code : pc::kKamenicky[code], out);
     }
+    decoder.lineStart = code == '\n' || code == '\r';
+  }
+}
+
+// Through iconv; an incomplete sequence at the end waits for the next
+// block, bytes it cannot convert become U+FFFD.
+void DecodeThroughIconv(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+  std::string input = std::move(decoder.pending) + std::string(bytes);
+  decoder.pending.clear();
+  char buffer[16 * 1024];
+  char* in = input.data();
+  std::size_t inLeft = input.size();
+  while (inLeft > 0) {
+    char* to = buffer;
+    std::size_t toLeft = sizeof buffer;
+    const std::size_t done = iconv(decoder.converter, &in, &inLeft, &to, &toLeft);
+    const int error = errno;
+    for (const char* at = buffer; at + 4 <= to; at += 4) {
+      const auto byte = [&](int i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(at[i]));
+      };
+      Emit(decoder, byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24, out);
+    }
+    if (done != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+    if (error == EINVAL) {  // cut in the middle: the rest comes with the next block
+      decoder.pending.assign(in, inLeft);
+      break;
+    }
+    Emit(decoder, kReplacement, out);
+    ++in, --inLeft;
   }
 }
 
@@ -226,50 +253,52 @@ DecodedText DetectEncoding(std::string_view bytes) {
   return Named(best, !clear || beyondAscii < kFewestTellingBytes);
 }
 
+bool StartDecoding(TextDecoder& decoder, std::string_view encoding, std::string& error) {
+  decoder = TextDecoder{};
+  decoder.encoding = std::string(encoding);
+  if (decoder.encoding == "UTF-8" || IsKamenickyName(decoder.encoding)) return true;
+  decoder.converter = iconv_open("UTF-32LE", decoder.encoding.c_str());
+  if (decoder.converter != reinterpret_cast<iconv_t>(-1)) return true;
+  error = "unknown encoding \"" + decoder.encoding + "\" (iconv --list names those it knows)";
+  return false;
+}
+
+void DecodeBytes(TextDecoder& decoder, std::string_view bytes, std::string& utf8) {
+  if (decoder.encoding == "UTF-8") {
+    // The byte-order mark may come in pieces: the start waits for 3 bytes.
+    if (!decoder.started && decoder.pending.size() + bytes.size() < kUtf8Mark.size()) {
+      decoder.pending += bytes;
+      return;
+    }
+    const std::string held = std::move(decoder.pending);
+    decoder.pending.clear();
+    if (!held.empty()) return PassUtf8(decoder, held + std::string(bytes), utf8);
+    return PassUtf8(decoder, bytes, utf8);
+  }
+  if (IsKamenickyName(decoder.encoding)) return DecodeKamenicky(decoder, bytes, utf8);
+  DecodeThroughIconv(decoder, bytes, utf8);
+}
+
+void FinishDecoding(TextDecoder& decoder, std::string& utf8) {
+  if (decoder.encoding == "UTF-8") {
+    if (!decoder.pending.empty()) PassUtf8(decoder, std::exchange(decoder.pending, {}), utf8);
+  } else if (!decoder.pending.empty()) {
+    Emit(decoder, kReplacement, utf8);  // a sequence cut off by the end
+    decoder.pending.clear();
+  }
+  if (decoder.converter != reinterpret_cast<iconv_t>(-1)) iconv_close(decoder.converter);
+  decoder.converter = reinterpret_cast<iconv_t>(-1);
+}
+
 bool DecodeText(std::string_view bytes, std::string_view encoding, DecodedText& decoded,
                 std::string& error) {
-  if (encoding.empty()) {
-    decoded = DetectEncoding(bytes);
-  } else {
-    decoded = Named(std::string(encoding));
-  }
+  decoded = encoding.empty() ? DetectEncoding(bytes) : Named(std::string(encoding));
+  TextDecoder decoder;
+  if (!StartDecoding(decoder, decoded.encoding, error)) return false;
   decoded.utf8.clear();
-  if (decoded.encoding == "UTF-8") {  // as it is, but for the byte-order mark and line ends
-    if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
-    decoded.utf8.reserve(bytes.size());
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-      if (bytes[at] != '\r') {
-        decoded.utf8.push_back(bytes[at]);
-        continue;
-      }
-      decoded.utf8.push_back('\n');
-      if (at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
-    }
-    return true;
-  }
-  std::u32string text;
-  if (IsKamenickyName(decoded.encoding)) {
-    text.reserve(bytes.size());
-    bool lineStart = true;
-    for (const char byte : bytes) {
-      const auto code = static_cast<unsigned char>(byte);
-      if (lineStart && IsColourCode(code)) {  // a data file's colour code, as its mark
-        for (const char c : "{" + std::to_string(code - kFirstColourCode) + "}") text.push_back(c);
-      } else {
-        // The code page's symbols below 20h are control characters in a text.
-        text.push_back(code < 0x80 ? code : pc::kKamenicky[code]);
-      }
-      lineStart = code == '\n' || code == '\r';
-    }
-  } else if (auto converted = ThroughIconv(bytes, decoded.encoding)) {
-    text = std::move(*converted);
-  } else {
-    error = "unknown encoding \"" + decoded.encoding + "\" (iconv --list names those it knows)";
-    return false;
-  }
-  if (text.starts_with(U'\uFEFF')) text.erase(0, 1);
-  decoded.utf8.reserve(text.size());
-  AppendWithLineFeeds(decoded.utf8, text);
+  decoded.utf8.reserve(bytes.size());
+  DecodeBytes(decoder, bytes, decoded.utf8);
+  FinishDecoding(decoder, decoded.utf8);
   return true;
 }
 

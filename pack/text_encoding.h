@@ -11,6 +11,8 @@
 // for Kamenický, which the PC's own code page table decodes.
 #pragma once
 
+#include <iconv.h>
+
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,25 @@ DecodedText DetectEncoding(std::string_view bytes);
 // message in `error` when iconv does not know `encoding`.
 bool DecodeText(std::string_view bytes, std::string_view encoding, DecodedText& decoded,
                 std::string& error);
+
+// A text decoded as a stream, in blocks cut anywhere: what a block's end
+// cuts in two waits for the next.
+struct TextDecoder {
+  std::string encoding;
+  iconv_t converter = reinterpret_cast<iconv_t>(-1);  // when iconv converts it
+  std::string pending;    // the start of a sequence that the last block cut
+  bool started = false;   // a first character was seen
+  bool afterCr = false;   // the last character was a CR: an LF now belongs to it
+  bool lineStart = true;  // Kamenický: a colour code here is a mark
+};
+
+// Starts decoding `encoding` (UTF-8, Kamenický or one that iconv knows);
+// false with a message in `error` when iconv does not know it.
+bool StartDecoding(TextDecoder& decoder, std::string_view encoding, std::string& error);
+// Appends the next block of the text, as UTF-8 with LF line ends, to `utf8`.
+void DecodeBytes(TextDecoder& decoder, std::string_view bytes, std::string& utf8);
+// The end of the text: what the last block left, and the converter closed.
+void FinishDecoding(TextDecoder& decoder, std::string& utf8);
 
 // Whether `bytes` look like a binary file rather than a text: a NUL byte,
 // or more than half of the bytes control characters (other than tab, line

@@ -8,86 +8,145 @@ namespace pack {
 
 namespace {
 
-// The file's lines as the viewer counts them: a CR ends a line, with an LF
-// right after it; a line end at the very end adds no line.
-std::vector<std::string_view> ViewerLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = text.find('\r', start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (start < text.size() && text[start] == '\n') ++start;
-    if (start == text.size()) break;
-  }
-  return lines;
+void Note(Unpacking& unpacking, std::size_t line, std::size_t column, std::string what) {
+  Add(unpacking.unpacked.notes, {line, column, std::move(what)});
 }
 
-void Note(Unpacked& out, std::size_t line, std::size_t column, std::string what) {
-  out.notes.push_back({line, column, std::move(what)});
+// A note on where the reading ends: always shown.
+void LastNote(Unpacking& unpacking, std::size_t line, std::size_t column, std::string what) {
+  AddLast(unpacking.unpacked.notes, {line, column, std::move(what)});
+}
+
+// Line `lineNumber` goes into the source; false when it is past the lines
+// that the viewer reads.
+bool StartLine(Unpacking& unpacking, std::size_t lineNumber) {
+  if (lineNumber <= kMaxLines) return true;
+  LastNote(unpacking, lineNumber, 1,
+           "the viewer reads the first " + std::to_string(kMaxLines) +
+               " lines, not this one and those after it");
+  return false;
+}
+
+// The empty lines held back, but `keep` of them: they are no padding.
+bool WriteHeldLines(Unpacking& unpacking, std::size_t keep) {
+  for (; unpacking.emptyLinesHeld > keep; --unpacking.emptyLinesHeld) {
+    if (!StartLine(unpacking, unpacking.lineNumber - unpacking.emptyLinesHeld + 1)) return false;
+    unpacking.unpacked.source += '\n';
+  }
+  return true;
+}
+
+void WriteByte(Unpacking& unpacking, std::size_t lineNumber, std::size_t column, uint8_t byte) {
+  std::string& source = unpacking.unpacked.source;
+  if (column == 1 && IsColourCode(byte)) {
+    source += "{" + std::to_string(byte - kFirstColourCode) + "}";
+    return;
+  }
+  if (column == 1 && byte == '{') source += '{';
+  const char32_t shown = pc::kKamenicky[byte];
+  pc::AppendUtf8(source, shown);
+  if (byte == '\n') {
+    if (unpacking.lineFeeds++ == 0) {
+      unpacking.lineFeedNote = unpacking.unpacked.notes.shown.size();
+      Note(unpacking, lineNumber, column,
+           "an LF without a CR before it is a character of its line");
+    }
+  } else if (byte < 0x20) {
+    std::string what = "control byte " + std::to_string(byte) + ", shown as \"";
+    pc::AppendUtf8(what, shown);
+    Note(unpacking, lineNumber, column, what + "\"");
+  }
+}
+
+// One line of the data file; false when the rest need not be read.
+bool UnpackNextLine(Unpacking& unpacking, const SplitLine& line) {
+  const std::size_t lineNumber = ++unpacking.lineNumber;
+  if (line.length == 0) {
+    ++unpacking.emptyLinesHeld;
+    return WriteHeldLines(unpacking, kPaddingLines);
+  }
+  if (!WriteHeldLines(unpacking, 0) || !StartLine(unpacking, lineNumber)) return false;
+  for (std::size_t i = 0; i < line.bytes.size(); ++i) {
+    WriteByte(unpacking, lineNumber, i + 1, static_cast<uint8_t>(line.bytes[i]));
+  }
+  if (line.Cut()) {
+    LastNote(unpacking, lineNumber, kMaxLineBytes + 1,
+             "the viewer shows the first " + std::to_string(kMaxLineBytes) +
+                 " bytes of this line, which runs on past " + std::to_string(kLongestDataLine) +
+                 ": the rest of the file is not read");
+  } else if (line.length > kMaxLineBytes) {
+    Note(unpacking, lineNumber, kMaxLineBytes + 1,
+         "the viewer shows the first " + std::to_string(kMaxLineBytes) + " of the line's " +
+             std::to_string(line.length) + " bytes");
+  }
+  unpacking.unpacked.source += '\n';
+  return !line.Cut();
 }
 
 }  // namespace
 
+Unpacking StartUnpacking() {
+  Unpacking unpacking;
+  unpacking.splitter = MakeLineSplitter(LineEnd::kCr, kLongestDataLine);
+  return unpacking;
+}
+
+bool UnpackBytes(Unpacking& unpacking, std::string_view bytes) {
+  if (unpacking.done) return false;
+  const std::size_t end = bytes.find(static_cast<char>(kEndOfText));
+  PutBytes(unpacking.splitter, bytes.substr(0, end));
+  SplitLine line;
+  while (TakeLine(unpacking.splitter, line)) {
+    if (!UnpackNextLine(unpacking, line)) {
+      unpacking.done = true;
+      return false;
+    }
+  }
+  if (end == std::string_view::npos) {
+    unpacking.bytesRead += bytes.size();
+    return true;
+  }
+  // Where the byte 26 stands: on the line not yet ended, or on a line of
+  // its own after the last.
+  unpacking.endOfText = unpacking.bytesRead + end;
+  unpacking.endLine = unpacking.lineNumber + 1;
+  unpacking.endColumn = unpacking.splitter.length + 1;
+  unpacking.done = true;
+  return false;
+}
+
+Unpacked FinishUnpacking(Unpacking& unpacking, std::optional<std::size_t> totalBytes) {
+  SplitLine line;
+  // Stopped short of the end (not by a byte 26): the rest is not the viewer's.
+  bool readOn = !unpacking.done || unpacking.endOfText;
+  if (readOn && TakeLastLine(unpacking.splitter, line)) readOn = UnpackNextLine(unpacking, line);
+  Unpacked& unpacked = unpacking.unpacked;
+  if (readOn && unpacking.emptyLinesHeld >= kPaddingLines) {
+    unpacked.padded = true;
+    unpacking.emptyLinesHeld -= kPaddingLines;
+  }
+  if (readOn) WriteHeldLines(unpacking, 0);
+  if (unpacking.lineFeeds > 1 && unpacking.lineFeedNote < unpacked.notes.shown.size()) {
+    unpacked.notes.shown[unpacking.lineFeedNote].what +=
+        " (" + std::to_string(unpacking.lineFeeds) + " such LFs in the file)";
+  }
+  if (unpacking.endOfText) {
+    std::string what = "a byte 26 ends the text; the viewer reads ";
+    if (totalBytes && *totalBytes > *unpacking.endOfText) {
+      what += "none of the " + std::to_string(*totalBytes - *unpacking.endOfText - 1) +
+              " bytes after it";
+    } else {
+      what += "nothing after it";
+    }
+    LastNote(unpacking, unpacking.endLine, unpacking.endColumn, what);
+  }
+  return std::move(unpacked);
+}
+
 Unpacked UnpackDataFile(std::string_view bytes) {
-  Unpacked out;
-  std::string_view text = bytes;
-  const std::size_t end = text.find(static_cast<char>(kEndOfText));
-  if (end != std::string_view::npos) text = text.substr(0, end);
-  std::vector<std::string_view> lines = ViewerLines(text);
-  // Where a byte 26 stands: after the last line, or on a line of its own.
-  const bool lineEndLast = text.ends_with('\r') || text.ends_with("\r\n");
-  const std::size_t endLine = lines.size() + (lineEndLast ? 1 : 0);
-  const std::size_t endColumn = lineEndLast ? 1 : lines.back().size() + 1;
-  if (lines.size() >= kPaddingLines && lines.back().empty() && lines[lines.size() - 2].empty()) {
-    out.padded = true;
-    lines.resize(lines.size() - kPaddingLines);
-  } else if (text.empty()) {
-    lines.clear();  // an empty file is an empty source
-  }
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::size_t lineNumber = index + 1;
-    const std::string_view line = lines[index];
-    if (lineNumber == kMaxLines + 1) {
-      Note(out, lineNumber, 1,
-           "the viewer reads the first " + std::to_string(kMaxLines) +
-               " lines, not this one and those after it");
-    }
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const auto byte = static_cast<uint8_t>(line[i]);
-      const std::size_t column = i + 1;
-      if (i == 0 && IsColourCode(byte)) {
-        out.source += "{" + std::to_string(byte - kFirstColourCode) + "}";
-        continue;
-      }
-      if (i == 0 && byte == '{') out.source += '{';
-      const char32_t shown = pc::kKamenicky[byte];
-      pc::AppendUtf8(out.source, shown);
-      if (byte == '\n') {
-        Note(out, lineNumber, column, "an LF without a CR before it is a character of its line");
-      } else if (byte < 0x20) {
-        std::string what = "control byte " + std::to_string(byte) + ", shown as \"";
-        pc::AppendUtf8(what, shown);
-        Note(out, lineNumber, column, what + "\"");
-      }
-    }
-    if (line.size() > kMaxLineBytes) {
-      Note(out, lineNumber, kMaxLineBytes + 1,
-           "the viewer shows the first " + std::to_string(kMaxLineBytes) + " of the line's " +
-               std::to_string(line.size()) + " bytes");
-    }
-    out.source += '\n';
-  }
-  if (end != std::string_view::npos) {
-    Note(out, endLine, endColumn,
-         "a byte 26 ends the text; the viewer reads none of the " +
-             std::to_string(bytes.size() - end - 1) + " bytes after it");
-  }
-  return out;
+  Unpacking unpacking = StartUnpacking();
+  UnpackBytes(unpacking, bytes);
+  return FinishUnpacking(unpacking, bytes.size());
 }
 
 }  // namespace pack

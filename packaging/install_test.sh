@@ -25,25 +25,29 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
 }
 module=$(find "$prefix" -path '*/vyx/vyx-window.so')
 [ -n "$module" ] || fail "not installed: the window host's vyx-window.so"
-for file in bin/vyx bin/vyx-pack 'share/vyx/vyx!!!.TXT' share/man/man1/vyx.1 \
-  share/man/man1/vyx-pack.1 share/applications/vyx.desktop \
-  share/icons/hicolor/64x64/apps/vyx.png; do
+for file in bin/vyx bin/vyx-pack 'share/vyx/vyx!!!.TXT' share/man/man1/vyx.1.gz \
+  share/man/man1/vyx-pack.1.gz share/applications/vyx.desktop \
+  share/icons/hicolor/64x64/apps/vyx.png share/doc/vyx/copyright share/doc/vyx/changelog.Debian.gz; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 head -c 8 "$prefix/share/icons/hicolor/64x64/apps/vyx.png" | od -An -c | grep -q 'P   N   G' ||
   fail "the icon is no PNG"
 
 for page in vyx vyx-pack; do
-  man_page=$prefix/share/man/man1/$page.1
-  groff -ww -man -z "$man_page" 2>"$work/groff.err" || fail "groff failed on $page.1"
+  man_page=$prefix/share/man/man1/$page.1.gz
+  zcat "$man_page" | groff -ww -man -z 2>"$work/groff.err" || fail "groff failed on $page.1"
   [ -s "$work/groff.err" ] && fail "groff warns on $page.1: $(cat "$work/groff.err")"
+  mandoc -T lint -W warning "$man_page" >"$work/mandoc.out" 2>&1 ||
+    fail "mandoc -T lint warns on $page.1: $(cat "$work/mandoc.out")"
   # Wide enough for the prefix, which is as long as the build folder's path
   # (the installed pages name /usr/share/vyx; package_test.sh reads them at 80).
   MANWIDTH=250 man -l "$man_page" >"$work/$page.txt" 2>"$work/man.err" || fail "man -l $page.1"
   [ -s "$work/man.err" ] && fail "man -l warns on $page.1: $(cat "$work/man.err")"
   grep -q 'EXIT STATUS' "$work/$page.txt" || fail "$page.1 has no EXIT STATUS"
+  tail -n 1 "$work/$page.txt" | grep -Eq '^vyx [0-9.]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} +VYX' ||
+    fail "$page.1 has no date: $(tail -n 1 "$work/$page.txt")"
   grep -qF "$prefix/share/vyx" "$work/$page.txt" || fail "$page.1 does not name the prefix"
-  grep -q '@[A-Z]*@' "$man_page" && fail "$page.1 keeps a placeholder"
+  zcat "$man_page" | grep -q '@[A-Z]*@' && fail "$page.1 keeps a placeholder"
 done
 
 desktop-file-validate "$prefix/share/applications/vyx.desktop" >"$work/desktop.err" 2>&1 ||

@@ -34,10 +34,11 @@ std::string_view LineText(int k) {
   return {reinterpret_cast<const char*>(slot + 1), slot[0]};
 }
 
+// Leaves the panel's colours set for the lines that carry no colour code.
 void DrawStatus(int16_t top) {
   using namespace console;
-  SetBackground(kGreen);
-  SetForeground(kLightCyan);
+  SetBackground(kPanelBackground);
+  SetForeground(kPanelText);
   MoveCursor(kRangeColumn, kStatusRow);
   WriteText(kRangeText.View());
   WriteNumber(top);
@@ -48,7 +49,7 @@ void DrawStatus(int16_t top) {
   WriteText(" ");
   SetForeground(kWhite);
   WriteText(kBorderRepair.View());
-  SetForeground(kLightCyan);
+  SetForeground(kPanelText);
   MoveCursor(kPageColumn, kStatusRow);
   WriteText(" Strana:");
   WriteNumber(top / kPageLines);

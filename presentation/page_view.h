@@ -4,7 +4,13 @@
 
 #include <cstdint>
 
+#include "console/text_console.h"
+
 namespace presentation {
+
+// The panel's colours: a line before any colour code is light cyan on green.
+inline constexpr int kPanelBackground = console::kGreen;
+inline constexpr int kPanelText = console::kLightCyan;
 
 inline constexpr int kPageLines = 19;
 

@@ -109,6 +109,26 @@ TEST(FileArgument, IsReadWithinABound) {
       << endless.err;
 }
 
+// An empty name names no file or folder: not the current folder, not "no
+// file given".
+TEST(FileArgument, AnEmptyNameIsAUsageError) {
+  const std::string dir = DirWithBundledDocument();
+  const std::vector<std::vector<std::string>> cases = {
+      {""},
+      {"--headless", "--limit", "10", ""},
+      {"-C", "", "--headless", "--limit", "10"},
+      {"--headless", "--limit", "10", "--script", ""},
+      {"--headless", "--limit", "10", "--dump", ""},
+      {"--headless", "--limit", "10", "--png", ""},
+  };
+  for (const auto& args : cases) {
+    const auto run = RunVyxArgs(dir, args);
+    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_NE(run.err.find("'': an empty name"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  }
+}
+
 TEST(MissingDocument, TheHostSaysWhichFolderWasSearched) {
   const std::string empty = MakeTempDir();
   WriteBytes(empty + "/keys.txt", "wait 3000\nkey Esc\nwait 500\n");
@@ -127,14 +147,23 @@ TEST(HelpAndVersion, WrittenForAPerson) {
   const auto help = RunVyxArgs(MakeTempDir(), {"--help"});  // started by its full path
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: vyx [-C DIR] ", 0), 0u) << help.out;
-  for (const char* part : {"--terminal", "--window", "--headless", "--script FILE", "-C DIR",
-                           "PgUp, PgDn", "Esc", "Exit status: 255", "man vyx", "+N",
-                           "--encoding NAME", "--binary", "- reads standard input"}) {
+  for (const char* part :
+       {"--terminal", "--window", "--headless", "--script FILE", "-C DIR", "PgUp, PgDn", "Esc",
+        "Exit status: 255", "+N", "--encoding NAME", "--binary", "- reads standard input"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  // Run from the build tree, it points at the pages the build made there,
+  // which man reads (`man vyx` finds them only once installed).
+  const std::string pages = std::filesystem::path(VYX_BINARY).parent_path().string() + "/packaging";
+  EXPECT_TRUE(help.out.ends_with("Manual (vyx is not installed):\n  man -l " + pages +
+                                 "/vyx.1\n  man -l " + pages + "/vyx-pack.1\n"))
+      << help.out;
+  for (const char* page : {"/vyx.1", "/vyx-pack.1"}) {
+    EXPECT_NE(ReadBytes(pages + page).find(".SH NAME"), std::string::npos) << page;
   }
   std::size_t start = 0, widest = 0;
   for (std::size_t end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
-    widest = std::max(widest, end - start);
+    if (help.out.compare(start, 9, "  man -l ") != 0) widest = std::max(widest, end - start);
   }
   EXPECT_LE(widest, 80u);
   EXPECT_EQ(RunVyxArgs(MakeTempDir(), {"-h"}).out, help.out);

@@ -3,8 +3,11 @@
 // panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,46 @@ TEST(BundledDocument, EveryColourIsReadableOnThePanel) {
   }
   EXPECT_TRUE(used.count(5)) << "some text flashes with the end marker";
   EXPECT_GE(used.size(), 4u);
+}
+
+// The hosts in the lines of `lines` that begin (after a colour mark and
+// blanks) with a host option and its meaning: "--window     the PC in ...".
+std::set<std::string> HostOptions(const std::vector<std::string>& lines) {
+  static const std::regex kHostLine(R"(^(\{[0-9]+\})? +--([a-z]+)  )");
+  std::set<std::string> hosts;
+  for (const std::string& line : lines) {
+    std::smatch found;
+    if (std::regex_search(line, found, kHostLine)) hosts.insert(found[2]);
+  }
+  return hosts;
+}
+
+// The last page lists the hosts this build has (and --help lists), none of
+// them said to be missing.
+TEST(BundledDocument, ListsTheHostsTheBuildHas) {
+  std::set<std::string> built;
+  std::stringstream names(VYX_BUILT_HOSTS);
+  for (std::string name; std::getline(names, name, ',');) built.insert(name);
+  ASSERT_FALSE(built.empty());
+
+  const std::vector<std::string> lines = SourceLines();
+  const auto page = std::find(lines.begin(), lines.end(), "{14}HOSTITELÉ A INSTALACE");
+  ASSERT_NE(page, lines.end());
+  const std::vector<std::string> lastPage(page, lines.end());
+  EXPECT_EQ(HostOptions(lastPage), built);
+  for (const std::string& line : lastPage) {
+    EXPECT_EQ(line.find("chybí"), std::string::npos) << line;
+  }
+
+  const std::string help =
+      testing_support::RunVyxArgs(testing_support::MakeTempDir(), {"--help"}).out;
+  std::vector<std::string> hostsSection;
+  std::stringstream helpLines(help.substr(help.find("\nHosts (")));
+  std::getline(helpLines, hostsSection.emplace_back());
+  for (std::string line; std::getline(helpLines, line) && !line.empty();) {
+    hostsSection.push_back(line);
+  }
+  EXPECT_EQ(HostOptions(hostsSection), built) << help;
 }
 
 }  // namespace

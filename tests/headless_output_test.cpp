@@ -2,10 +2,14 @@
 // (here: the file-size limit) leaves the old file as it was and nothing
 // beside it; a device is written as it is, and a link keeps pointing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +93,44 @@ TEST(HeadlessOutput, ADeviceIsWrittenAndALinkKeptPointing) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.json"));
   EXPECT_EQ(ReadBytes(dir + "/target.json").substr(1, 3), "PNG");
   EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"link.json", "target.json", "vyx!!!.TXT"}));
+}
+
+// A device of the test's own is written as it is and stays a device; a full
+// one fails the run; a read-only file is refused and kept, even for root.
+TEST(HeadlessOutput, DevicesInPlaceAndReadOnlyFilesRefused) {
+  const std::string dir = DirWithBundledDocument();
+  if (mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      mknod((dir + "/full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "cannot make device nodes here: " << std::strerror(errno);
+  }
+  WriteBytes(dir + "/locked", "old");
+  chmod((dir + "/locked").c_str(), 0444);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--dump", "null", "--png", "null"}, 124, ""},
+      {{"--dump", "full"}, 1, "vyx: cannot write full: No space left on device\n"},
+      {{"--png", "full"}, 1, "vyx: cannot write full: No space left on device\n"},
+      {{"--dump", "locked"}, 1, "vyx: cannot write locked: Permission denied\n"},
+      {{"--png", "locked"}, 1, "vyx: cannot write locked: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--limit", "100"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto run = testing_support::RunVyxArgs(dir, args);
+    EXPECT_EQ(run.status, c.status) << c.args[1] << ": " << run.err;
+    EXPECT_EQ(run.err, c.err) << c.args[1];
+  }
+  for (const char* node : {"null", "full"}) {
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/" + node).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << node;
+  }
+  EXPECT_EQ(ReadBytes(dir + "/locked"), "old");
+  EXPECT_EQ(NamesIn(dir), (std::vector<std::string>{"full", "locked", "null", "vyx!!!.TXT"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace {
 
 using testing_support::DirWithBundledDocument;
+using testing_support::MakeTempDir;
 using testing_support::RunProgramIn;
 using testing_support::RunVyxArgs;
 using testing_support::TextAt;
@@ -127,6 +129,8 @@ TEST(LongTokens, AreQuotedShortInEveryMessage) {
   const std::string digits(100'000, '7'), letters(100'000, 'q'), path = "/" + letters;
   const std::string scriptDigits(10 << 20, '9'), scriptPath = "/" + scriptDigits;
   constexpr size_t kWord = 40, kPath = 4096;
+  std::string repeatedTrue;
+  for (int i = 0; i < 100'000; ++i) repeatedTrue += "true,";
   struct Case {
     const char* name;
     std::vector<std::string> args;  // after --headless (and the script)
@@ -145,6 +149,8 @@ TEST(LongTokens, AreQuotedShortInEveryMessage) {
       {"--scale", {"--scale", digits}, "", digits, kWord},
       {"unknown option", {"--" + letters}, "", "--" + letters, kWord},
       {"extra argument", {"a", letters}, "", letters, kWord},
+      // What the option library made of a flag given 100,000 times.
+      {"repeated flag", {"-" + std::string(100'000, 'h'), "--help=x"}, "", repeatedTrue, kWord},
       {"--script", {"--script", path}, "", path, kPath},
       {"dump", {}, "dump " + scriptPath + "\n", scriptPath, kPath, 1},
       {"png", {}, "png " + scriptPath + "\n", scriptPath, kPath, 1},
@@ -165,6 +171,18 @@ TEST(LongTokens, AreQuotedShortInEveryMessage) {
     EXPECT_NE(run.err.find(c.token.substr(0, c.quoted) + "..."), std::string::npos)
         << c.name << ": " << run.err.substr(0, 200);
   }
+}
+
+// Many short arguments, each quoted whole, still make one short line.
+TEST(LongTokens, ManyArgumentsMakeOneShortMessage) {
+  std::vector<std::string> args = {"--headless"};
+  args.insert(args.end(), 100'000, "a");
+  const VyxRun run = RunVyxArgs(MakeTempDir(), args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("vyx: The following arguments were not expected: a a a ", 0), 0u)
+      << run.err.substr(0, 200);
+  EXPECT_LT(run.err.size(), 300u) << run.err.substr(0, 400);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err.substr(0, 400);
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ TEST(PackSource, MarksLetterAndLineEnds) {
       {" ╔═╗\n", " \xC9\xCD\xBB\r\n"},
       {"a{3}\n", "a{3}\r\n"},  // a mark counts only at the start
       {"{1}" + a72 + "\n", "\xC9" + a72 + "\r\n"},
-      {"\xEF\xBB\xBFok\n", "ok\r\n"},  // a byte-order mark is dropped
+      {"\xEF\xBB\xBFok\n", "ok\r\n"},                                // a byte-order mark is dropped
+      {"a\tb\n{2}\tc\t\n", "a       b\r\n\xCA       c       \r\n"},  // tabs to 8 columns
       {"", ""},
   };
   for (const Accepted& c : cases) {
@@ -64,34 +65,50 @@ TEST(PackSource, MarksLetterAndLineEnds) {
 
 struct Refused {
   std::string source;
-  std::size_t line, column;
-  std::string says;
+  std::vector<std::string> faults;  // each LINE:COLUMN: and the start of what it says
 };
 
-TEST(PackSource, RefusesWithLineAndColumn) {
+// Every fault of a source, each where it stands and saying what to write.
+TEST(PackSource, RefusesWithEveryFaultAndWhatToWrite) {
   const std::string a72(72, 'a');
   const Refused cases[] = {
-      {"a\n{16}b\n", 2, 1, "bad colour mark"},
-      {"{x}\n", 1, 1, "bad colour mark"},
-      {"a\nb\n{05}\n", 3, 1, "bad colour mark"},
-      {"{7\n", 1, 1, "bad colour mark"},
-      {"a\nb\xC3(\n", 2, 2, "invalid UTF-8: byte 0xC3"},
-      {"\xC0\xAF\n", 1, 1, "invalid UTF-8"},        // overlong "/"
-      {"ab\xED\xA0\x80\n", 1, 3, "invalid UTF-8"},  // a surrogate
-      {"x „a“\n", 1, 3, "\"„\" (U+201E) is not in the Kamenický code page (write \" instead)"},
-      {"ž–\n", 1, 2, "(U+2013) is not in the Kamenický code page (write - instead)"},
-      {"{3}wait…\n", 1, 8, "(write ... instead)"},
-      {"☺\n", 1, 1, "\"☺\" (U+263A) is not in the Kamenický code page"},
-      {"a\nb\tc\n", 2, 2, "control character (U+0009) is not"},
-      {"═══\n", 1, 1, "\"═\" (U+2550), byte 205, which the viewer would take for a colour code"},
-      {"ok\n{1}a" + a72 + "ccc\n", 2, 76, "line is 77 bytes long"},
+      {"a\n{16}b\n", {"2:1: bad colour mark {16}: colour codes are {0} to {15}"}},
+      {"{-1}\n", {"1:1: bad colour mark {-1}: colour codes are {0} to {15}"}},
+      {"a\nb\n{03}\n",
+       {"3:1: bad colour mark {03}: write {3}, colour codes are {0} to {15} without a leading "
+        "zero"}},
+      {"{x}\n", {"1:1: bad colour mark: a line that begins with \"{\" needs {0} to {15}, or {{"}},
+      {"{7\n", {"1:1: bad colour mark: a line that begins"}},
+      {"a\nb\xC3(\n", {"2:2: invalid UTF-8: byte 0xC3 begins no character"}},
+      {"\xC0\xAF\n", {"1:1: invalid UTF-8: byte 0xC0", "1:2: invalid UTF-8: byte 0xAF"}},
+      {"ab\xED\xA0\x80\n", {"1:3: invalid UTF-8", "1:4: invalid UTF-8", "1:5: invalid UTF-8"}},
+      {"x „a“\n",
+       {"1:3: \"„\" (U+201E) is not in the Kamenický code page (write \" instead)",
+        "1:5: \"“\" (U+201C) is not in the Kamenický code page (write \" instead)"}},
+      {"ž–\n", {"1:2: \"–\" (U+2013) is not in the Kamenický code page (write - instead)"}},
+      {"{3}wait…\n", {"1:8: \"…\" (U+2026) is not in the Kamenický code page (write ... instead)"}},
+      {"☺\n", {"1:1: \"☺\" (U+263A) is not in the Kamenický code page"}},
+      {"a\nb\x01"
+       "c\n",
+       {"2:2: control character (U+0001) is not in the Kamenický code page"}},
+      {"═══\n", {"1:1: line begins with \"═\" (U+2550), byte 205, which the viewer would take"}},
+      {"ok\n{1}a" + a72 + "ccc\n", {"2:76: line is 77 bytes long in the data file"}},
+      // faults past the length are reported in column order with it
+      {a72 + "bb☺\n", {"1:74: line is 75 bytes long", "1:75: \"☺\" (U+263A)"}},
+      {"\t" + a72 + "\n", {"1:67: line is 80 bytes long"}},  // a tab takes 8 columns
+      {"{{╚☺\t\x7F\n", {"1:4: \"☺\"", "1:6: control character (U+007F)"}},
   };
   for (const Refused& c : cases) {
     const pack::Packed packed = pack::PackSource(c.source, kNoPadding);
-    ASSERT_EQ(packed.faults.size(), 1u) << c.source;
-    EXPECT_EQ(packed.faults[0].line, c.line) << c.source;
-    EXPECT_EQ(packed.faults[0].column, c.column) << c.source;
-    EXPECT_NE(packed.faults[0].what.find(c.says), std::string::npos) << packed.faults[0].what;
+    std::vector<std::string> got;
+    for (const pack::Fault& fault : packed.faults) {
+      got.push_back(std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " +
+                    fault.what);
+    }
+    ASSERT_EQ(got.size(), c.faults.size()) << c.source << (got.empty() ? "" : ": " + got[0]);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_TRUE(got[i].starts_with(c.faults[i])) << got[i] << "\n  wanted: " << c.faults[i];
+    }
     EXPECT_TRUE(packed.bytes.empty()) << c.source;
   }
 }

@@ -574,12 +574,21 @@ TEST(TerminalRun, ASignalThatEndsAtOnceGivesTheTerminalBack) {
   }
 }
 
+// --terminal away from a terminal says what it needs; without a host
+// option, away from a terminal and a display, vyx says which hosts there are.
 TEST(TerminalRun, NeedsATerminal) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--terminal"}, {}}) {
-    VyxRun run = RunVyxArgs(DirWithBundledDocument(), args);
+  struct Refusal {
+    std::vector<std::string> args;
+    const char* said;
+  };
+  for (const Refusal& c :
+       {Refusal{{"--terminal"}, "needs a terminal on standard input and output"},
+        Refusal{{},
+                "no graphical display is reachable; choose a host: --terminal, --window or "
+                "--headless\n"}}) {
+    VyxRun run = RunVyxArgs(DirWithBundledDocument(), c.args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("needs a terminal on standard input and output"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
 }

@@ -428,6 +428,31 @@ TEST(TextFile, EscEndsTheWaitForAFifo) {
   testing_support::ClosePty(session);
 }
 
+// Decoded as a stream in blocks of any size, a text comes out as decoded
+// whole: a sequence, a CR LF or a byte-order mark cut by a block waits.
+TEST(TextDecoder, BlocksOfAnySizeDecodeAsTheWhole) {
+  const std::string text = Joined(kCzechLines, "\r\n") + "konec\r";
+  const std::pair<const char*, std::string> cases[] = {
+      {"UTF-8", "\xEF\xBB\xBF" + text},
+      {"UTF-16", Encoded("\uFEFF" + text, "UTF-16LE")},
+      {"WINDOWS-1250", Encoded(text, "WINDOWS-1250")},
+      {"Kamenický", InKamenicky(text)},
+  };
+  const std::string want = Joined(kCzechLines, "\n") + "konec\n";
+  for (const auto& [encoding, bytes] : cases) {
+    for (size_t block = 1; block <= 5; ++block) {
+      pack::TextDecoder decoder;
+      std::string error, utf8;
+      ASSERT_TRUE(pack::StartDecoding(decoder, encoding, error)) << error;
+      for (size_t at = 0; at < bytes.size(); at += block) {
+        pack::DecodeBytes(decoder, std::string_view(bytes).substr(at, block), utf8);
+      }
+      pack::FinishDecoding(decoder, utf8);
+      EXPECT_EQ(utf8, want) << encoding << " in blocks of " << block;
+    }
+  }
+}
+
 TEST(WrapLine, BreaksAfterTheLastSpaceThatFits) {
   struct Case {
     std::string line;

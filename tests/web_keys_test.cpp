@@ -28,7 +28,8 @@ TEST(WebKeys, KeyboardEventsAsPcKeys) {
       {"End", "End", false, false, false, pc::kKeyEnd, true},
       {"Escape", "Escape", false, false, false, pc::kKeyEsc, true},
       {"Enter", "NumpadEnter", false, false, false, pc::kKeyEnter, true},
-      {"Tab", "Tab", false, false, false, pc::kKeyTab, true},
+      // Tab moves the page's focus as well: every control is reached by it.
+      {"Tab", "Tab", false, false, false, pc::kKeyTab, false},
       {"Backspace", "Backspace", false, false, false, pc::kKeyBackspace, true},
       {"Delete", "Delete", false, false, false, pc::kKeyDelete, true},
       {"ArrowLeft", "ArrowLeft", false, false, false, pc::kKeyLeft, true},

@@ -194,9 +194,26 @@ struct WindowRun : ::testing::Test {
   }
 
   void Start(const std::string& dir, const std::vector<std::string>& args,
-             std::vector<std::string> env = kSilent) {
+             std::vector<std::string> env = kSilent, const std::string& program = VYX_BINARY) {
     env.push_back("DISPLAY=" + display.name);
-    vyx = StartInPty(dir, args, env);
+    vyx = StartInPty(dir, args, env, 80, 25, program);
+  }
+
+  // vyx with `args`, its standard input and output away from the terminal,
+  // as a desktop's launcher or a pipe starts it (its errors still on it).
+  void StartAwayFromATerminal(const std::string& dir, std::vector<std::string> args,
+                              std::vector<std::string> env = kSilent) {
+    args.insert(args.begin(), {"-c", "exec \"$0\" \"$@\" </dev/null >/dev/null", VYX_BINARY});
+    Start(dir, args, std::move(env), "/bin/sh");
+  }
+
+  // Reads vyx's output until it shows a terminal frame or ends.
+  bool WaitForTerminalFrame() {
+    for (int waited = 0; waited < kSafetyMs && !vyx.ended; waited += 50) {
+      if (vyx.output.find("\x1b[?2026l") != std::string::npos) return true;
+      ReadPty(vyx, 50);
+    }
+    return vyx.output.find("\x1b[?2026l") != std::string::npos;
   }
 
   unsigned long WaitForWindow() {
@@ -350,18 +367,62 @@ TEST_F(WindowRun, EndsInTheMiddleOfALoadThatWouldNotEnd) {
   unlink(name.c_str());
 }
 
-TEST_F(WindowRun, OpensWithoutAHostOption) {
-  Start(DirWithBundledDocument(), {});
-  ASSERT_NE(WaitForWindow(), 0u) << vyx.output;
+// Typed in a terminal, vyx stays in it although a display is reachable, as
+// less or vim do; started away from one, it opens the window, whose title
+// names the document shown.
+TEST_F(WindowRun, TheTerminalItWasTypedInElseTheWindow) {
+  const std::string dir = DirWithBundledDocument();
+  std::filesystem::create_directory(dir + "/texts");
+  WriteBytes(dir + "/texts/notes.txt", "Poznámky\n");
+  Start(dir, {});
+  EXPECT_TRUE(WaitForTerminalFrame()) << "no terminal frame: " << vyx.output;
+  EXPECT_EQ(WindowOfProcess(display, vyx.pid), 0u);
+  kill(vyx.pid, SIGTERM);
+  EXPECT_EQ(End(), 143);
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* title;
+  };
+  for (const Case& c : {Case{{}, "vyx - vyx!!!.TXT"}, Case{{"texts/notes.txt"}, "vyx - notes.txt"},
+                        Case{{"--window", "texts/notes.txt"}, "vyx - notes.txt"}}) {
+    StartAwayFromATerminal(dir, c.args);
+    const unsigned long window = WaitForWindow();
+    ASSERT_NE(window, 0u) << c.title << vyx.output;
+    EXPECT_EQ(RunOnDisplay(display, "xdotool getwindowname " + std::to_string(window)),
+              std::string(c.title) + "\n");
+    kill(vyx.pid, SIGTERM);
+    EXPECT_EQ(End(), 143) << c.title;
+  }
+}
+
+// A scale larger than the desktop (2560x1600 holds 2 x 720 by 2 x 540) opens
+// the largest that fits, and says so in one line.
+TEST_F(WindowRun, AScaleLargerThanTheDesktopIsReduced) {
+  Start(DirWithBundledDocument(), {"--window", "--scale", "8"});
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u) << vyx.output;
+  Picture shown;
+  for (int waited = 0; waited < kSafetyMs && shown.width != 1440; waited += 50) {
+    CaptureWindow(display, window, shown.rgb, shown.width, shown.height);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(shown.width, 1440);
+  EXPECT_EQ(shown.height, 1080);
+  EXPECT_EQ(vyx.output.rfind("vyx: --scale 8 is larger than the desktop; the window opens at "
+                             "scale 2\r\n",
+                             0),
+            0u)
+      << vyx.output;
   kill(vyx.pid, SIGTERM);
   EXPECT_EQ(End(), 143);
 }
 
 // The executable alone, away from vyx-window.so (a copy: /proc/self/exe
 // names a link's target): --window says in one line that the window host
-// is missing, and without a host option vyx runs in the terminal although
-// a display is there.
-TEST_F(WindowRun, TerminalWithoutTheWindowModule) {
+// is missing, and without a host option, away from a terminal, vyx says
+// which hosts there are although a display is there.
+TEST_F(WindowRun, NoWindowWithoutTheWindowModule) {
   const std::string alone = MakeTempDir() + "/vyx";
   std::filesystem::copy_file(VYX_BINARY, alone);
   const std::vector<std::string> env = {"DISPLAY=" + display.name, "SDL_AUDIODRIVER=dummy"};
@@ -373,15 +434,17 @@ TEST_F(WindowRun, TerminalWithoutTheWindowModule) {
   EXPECT_EQ(std::count(window.output.begin(), window.output.end(), '\n'), 1) << window.output;
   ClosePty(window);
 
-  vyx = StartInPty(DirWithBundledDocument(), {}, env, 80, 25, alone);
-  for (int waited = 0; waited < kSafetyMs; waited += 50) {
-    ReadPty(vyx, 50);
-    if (vyx.output.find("\x1b[?2026l") != std::string::npos || vyx.ended) break;
-  }
-  EXPECT_NE(vyx.output.find("\x1b[?2026l"), std::string::npos) << "no terminal frame";
-  EXPECT_EQ(WindowOfProcess(display, vyx.pid), 0u);
-  kill(vyx.pid, SIGTERM);
-  EXPECT_EQ(End(), 143);
+  PtySession away =
+      StartInPty(DirWithBundledDocument(), {"-c", "exec \"$0\" </dev/null >/dev/null", alone}, env,
+                 80, 25, "/bin/sh");
+  EXPECT_EQ(WaitForExit(away, kSafetyMs), 2);
+  EXPECT_NE(away.output.find("the window host is not installed (no vyx-window.so in "),
+            std::string::npos)
+      << away.output;
+  EXPECT_NE(away.output.find("; choose a host: --terminal, --window or --headless\r\n"),
+            std::string::npos)
+      << away.output;
+  ClosePty(away);
 }
 
 // Without a display (no Xvfb needed): --window is one line and status 2;

@@ -1,73 +1,18 @@
-// vyx_make_icon OUTPUT.png: the desktop icon, drawn with the program's own
-// screen font in its own colours: "VYX" in yellow on the green panel inside
-// the white double frame, on the blue of the title row.
+// vyx_make_icon OUTPUT.png: the desktop icon (tools/icon_picture.h) as a PNG.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "display/screen_font.h"
 #include "hosts/headless/png_file.h"
-#include "pc/adapter.h"
-#include "pc/power.h"
-
-namespace {
-
-constexpr int kSize = 64;
-constexpr int kGlyphWidth = 8, kGlyphRows = 16, kScale = 2;
-constexpr int kBlue = 1, kGreen = 2, kYellow = 14, kWhite = 15;  // text colours
-
-std::vector<uint8_t> pixels(kSize* kSize * 3);
-
-void Fill(int left, int top, int right, int bottom, int colour) {
-  const uint32_t rgb = pc::adapter.colours[colour];
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      uint8_t* p = &pixels[(y * kSize + x) * 3];
-      p[0] = static_cast<uint8_t>(rgb >> 16), p[1] = static_cast<uint8_t>(rgb >> 8);
-      p[2] = static_cast<uint8_t>(rgb);
-    }
-  }
-}
-
-// A frame one pixel wide around the box, as the frame's ═ and ║ glyphs draw
-// their two lines.
-void Outline(int left, int top, int right, int bottom, int colour) {
-  Fill(left, top, right, top + 1, colour);
-  Fill(left, bottom - 1, right, bottom, colour);
-  Fill(left, top, left + 1, bottom, colour);
-  Fill(right - 1, top, right, bottom, colour);
-}
-
-void Glyph(uint8_t code, int left, int top, int colour) {
-  for (int row = 0; row < kGlyphRows; ++row) {
-    const uint8_t bits = display::ScreenFont[code * kGlyphRows + row];
-    for (int column = 0; column < kGlyphWidth; ++column) {
-      if ((bits & (0x80 >> column)) == 0) continue;
-      const int x = left + column * kScale, y = top + row * kScale;
-      Fill(x, y, x + kScale, y + kScale, colour);
-    }
-  }
-}
-
-}  // namespace
+#include "tools/icon_picture.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: vyx_make_icon OUTPUT.png\n");
     return 2;
   }
-  pc::PowerOn({});  // the mode 3 colours the program starts from
-  Fill(0, 0, kSize, kSize, kBlue);
-  Fill(4, 4, kSize - 4, kSize - 4, kGreen);
-  Outline(5, 5, kSize - 5, kSize - 5, kWhite);
-  Outline(7, 7, kSize - 7, kSize - 7, kWhite);
-  const char* name = "VYX";
-  const int width = 3 * kGlyphWidth * kScale;
-  for (int i = 0; i < 3; ++i) {
-    Glyph(static_cast<uint8_t>(name[i]), (kSize - width) / 2 + i * kGlyphWidth * kScale,
-          (kSize - kGlyphRows * kScale) / 2 - 2, kYellow);
-  }
-  if (!hosts::WritePng(argv[1], pixels.data(), kSize, kSize)) {
+  const std::vector<uint8_t> pixels = tools::IconPicture();
+  if (!hosts::WritePng(argv[1], pixels.data(), tools::kIconSize, tools::kIconSize)) {
     std::perror(argv[1]);
     return 1;
   }

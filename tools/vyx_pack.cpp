@@ -1,18 +1,20 @@
 // vyx-pack: the command line of pack/, for authors of documents.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "pack/atomic_file.h"
+#include "pack/output_file.h"
 #include "pack/pack_source.h"
 #include "pack/text_encoding.h"
 #include "pack/unpack.h"
+#include "tools/panel_colours.h"
 
 namespace {
 
@@ -36,8 +38,10 @@ stderr when the detection was unsure.
 Options:
   -o, --output FILE  where to write: by default vyx!!!.TXT in the current
                      folder when packing, standard output when decoding;
-                     "-" is standard output. A file is replaced at once
-                     (a temporary file beside it, renamed), never in part.
+                     "-" is standard output. A file is replaced at once,
+                     never in part, and keeps its modes; a link's target
+                     is replaced; a read-only file, or SOURCE itself, is
+                     refused; a device or FIFO is written as it is.
       --no-padding   leave out the two empty lines that are otherwise added
                      at the end: vyx never shows a file's last two lines, so
                      with them your last line is the last one seen
@@ -48,7 +52,8 @@ Options:
   -d, --decode       write the UTF-8 source of DATAFILE; pack it again (with
                      --no-padding if DATAFILE ends in no two empty lines) to
                      get the same bytes back
-  -c, --check        report faults only, write nothing
+  -c, --check        report faults and warnings only, write nothing; a
+                     warning fails the check
   -h, --help         show this help and exit
   -V, --version      show the version and exit
 
@@ -56,64 +61,224 @@ The source, line by line (LF, CR LF or CR line ends):
   {N}   at the start of a line, N from 0 to 15: colour N from this line on
         (a byte 200+N, shown as a space)
   {{    at the start of a line: a literal "{"
-  Every character must be in the Kamenicky code page; a line without {N}
-  must not begin with a box character coded 200-215; at most 73 bytes a
-  line, 800 lines a file.
-Faults are reported as SOURCE:LINE:COLUMN: what is wrong.
+  A tab reaches the next multiple of 8 columns. Every character must be in
+  the Kamenicky code page; a line without {N} must not begin with a box
+  character coded 200-215; at most 73 bytes a line, 800 lines a file.
+A line that a colour mark draws in a colour of less than 3:1 contrast with
+the green panel gets a warning (see the man page's table of colours).
+Faults are reported as SOURCE:LINE:COLUMN: what is wrong, the first 20 of
+them; reading stops where the rest could only add faults (past the lines
+vyx holds, or in a line of 64 KiB).
 
-Exit status: 0 done, 1 refused input or a file that cannot be read or
-written, 2 bad usage.
+Exit status: 0 done, 1 refused input, a file that cannot be read or
+written, or a warning with --check, 2 bad usage or OUTPUT the input itself.
 )";
 
-bool ReadInput(const std::string& path, std::string& bytes) {
-  if (path == kStandardStream) {
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
-    return !std::cin.bad();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+int Refused(const std::string& name, const std::string& what) {
+  std::cerr << "vyx-pack: " << name << ": " << what << '\n';
+  return kRefusedStatus;
 }
 
-bool WriteOutput(const std::string& path, const std::string& bytes) {
-  if (path == kStandardStream) {
-    std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::cout.flush();
-    return static_cast<bool>(std::cout);
-  }
-  return pack::WriteFileAtomically(path, bytes);
+int Usage(const std::string& problem) {
+  std::cerr << "vyx-pack: " << problem << "\nTry 'vyx-pack --help'.\n";
+  return kUsageStatus;
 }
 
-void Report(const std::string& name, const std::vector<pack::Fault>& faults, const char* kind) {
+// Standard streams that came closed get /dev/null, so that no file opened
+// later takes their number (and a message lands in it); the ones that were
+// closed are remembered, to refuse them where named.
+struct ClosedStreams {
+  bool input = false, output = false;
+};
+
+ClosedStreams OccupyClosedStreams() {
+  ClosedStreams closed;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    if (fd == STDIN_FILENO) closed.input = true;
+    if (fd == STDOUT_FILENO) closed.output = true;
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+  return closed;
+}
+
+// The input, open; -1 with errno set when it cannot be read.
+int OpenInput(const std::string& path, const ClosedStreams& closed) {
+  int fd = STDIN_FILENO;
+  if (path != kStandardStream) {
+    fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  } else if (closed.input) {
+    errno = EBADF;
+    return -1;
+  }
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+// True when writing `output` would overwrite the input file itself (by
+// device and inode, so through any link or other name).
+bool IsTheInput(int input, const std::string& output) {
+  struct stat in, out;
+  if (fstat(input, &in) != 0 || !S_ISREG(in.st_mode)) return false;
+  const bool found =
+      output == kStandardStream ? fstat(STDOUT_FILENO, &out) == 0 : stat(output.c_str(), &out) == 0;
+  return found && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+// The bytes left in a regular file from where it is read, for the notes
+// that count them; nothing for a stream.
+std::optional<std::size_t> BytesLeft(int fd) {
+  struct stat st;
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || at < 0 || at > st.st_size) return {};
+  return static_cast<std::size_t>(st.st_size - at);
+}
+
+// The next block of the input into `block`: empty at its end, false with
+// errno set when it cannot be read.
+bool ReadBlock(int fd, std::string& block) {
+  block.resize(kReadBlock);
+  ssize_t got;
+  while ((got = read(fd, block.data(), block.size())) < 0 && errno == EINTR) {
+  }
+  block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return got >= 0;
+}
+
+// `kind` says what they are in a message ("note: "), `plural` in the count.
+void Report(const std::string& name, const pack::Faults& faults, const char* kind,
+            const char* plural) {
   for (const pack::Fault& fault : faults) {
     std::cerr << name << ':' << fault.line << ':' << fault.column << ": " << kind << fault.what
               << '\n';
   }
+  if (faults.leftOut != 0) {
+    std::cerr << name << ": " << kind << faults.leftOut << " more " << plural << " not shown\n";
+  }
+}
+
+// The most of a source's start that its encoding is detected from.
+constexpr std::size_t kDetectBytes = 1 << 20;
+
+// Packs the source in `encoding`, or in the one detected from its start.
+int Pack(const std::string& input, int fd, const std::string& output, bool check,
+         const pack::PackOptions& options, const std::string& encoding) {
+  std::string head, block;
+  do {
+    if (!ReadBlock(fd, block))
+      return Refused(input, std::string("cannot read: ") + std::strerror(errno));
+    head += block;
+  } while (!block.empty() && encoding.empty() && head.size() < kDetectBytes);
+  bool more = !block.empty();
+  pack::DecodedText detected;
+  detected.encoding = encoding;
+  if (encoding.empty()) detected = pack::DetectEncoding(head);
+  pack::TextDecoder decoder;
+  std::string error;
+  if (!pack::StartDecoding(decoder, detected.encoding, error)) return Usage(input + ": " + error);
+  if (detected.assumed) {
+    std::cerr << "vyx-pack: " << input << ": read as " << detected.encoding
+              << ", which was assumed (--encoding NAME names another)\n";
+  }
+  pack::Packing packing = pack::StartPacking(options);
+  std::string text;
+  pack::DecodeBytes(decoder, head, text);
+  bool packOn = pack::PackBytes(packing, text);
+  while (packOn && more) {
+    if (!ReadBlock(fd, block)) {
+      const int readError = errno;
+      pack::FinishDecoding(decoder, text);
+      return Refused(input, std::string("cannot read: ") + std::strerror(readError));
+    }
+    more = !block.empty();
+    text.clear();
+    pack::DecodeBytes(decoder, block, text);
+    packOn = pack::PackBytes(packing, text);
+  }
+  text.clear();
+  pack::FinishDecoding(decoder, text);
+  if (packOn) pack::PackBytes(packing, text);
+  const pack::Packed packed = pack::FinishPacking(packing);
+  Report(input, packed.faults, "", "faults");
+  if (!packed.faults.empty()) return kRefusedStatus;
+  const pack::Faults warnings = tools::ContrastWarnings(packed.bytes);
+  Report(input, warnings, "warning: ", "warnings");
+  if (check) return warnings.empty() ? 0 : kRefusedStatus;
+  pack::OutputFile out = pack::StandardOutput();
+  if (output == kStandardStream
+          ? !pack::WriteOutput(out, packed.bytes) || !pack::FinishOutputFile(out)
+          : !pack::WriteOutputFile(output, packed.bytes)) {
+    return Refused(output, std::string("cannot write: ") + std::strerror(errno));
+  }
+  return 0;
+}
+
+int Decode(const std::string& input, int fd, const std::string& output, bool check) {
+  pack::OutputFile out = pack::StandardOutput();
+  if (!check && output != kStandardStream && !pack::OpenOutputFile(output, out)) {
+    return Refused(output, std::string("cannot write: ") + std::strerror(errno));
+  }
+  const auto cannotWrite = [&]() {
+    const int error = errno;
+    pack::AbandonOutputFile(out);
+    return Refused(output, std::string("cannot write: ") + std::strerror(error));
+  };
+  const std::optional<std::size_t> total = BytesLeft(fd);
+  pack::Unpacking unpacking = pack::StartUnpacking();
+  std::string block;
+  bool readOn = true;
+  while (readOn) {
+    if (!ReadBlock(fd, block)) {
+      const int error = errno;
+      if (!check) pack::AbandonOutputFile(out);
+      return Refused(input, std::string("cannot read: ") + std::strerror(error));
+    }
+    readOn = !block.empty() && pack::UnpackBytes(unpacking, block);
+    if (!check && !pack::WriteOutput(out, unpacking.unpacked.source)) return cannotWrite();
+    unpacking.unpacked.source.clear();
+  }
+  const pack::Unpacked unpacked = pack::FinishUnpacking(unpacking, total);
+  Report(input, unpacked.notes, "note: ", "notes");
+  if (check) return 0;
+  if (!pack::WriteOutput(out, unpacked.source) || !pack::FinishOutputFile(out))
+    return cannotWrite();
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ClosedStreams closed = OccupyClosedStreams();
   CLI::App app{"vyx-pack"};
   app.set_help_flag();
   bool help = false, version = false, decode = false, check = false, noPadding = false;
-  bool wrap = false;
-  std::string input, output, encoding;
+  std::string input, output;
   app.add_flag("-h,--help", help);
   app.add_flag("-V,--version", version);
   app.add_flag("-d,--decode", decode);
   app.add_flag("-c,--check", check);
   app.add_flag("--no-padding", noPadding);
+  bool wrap = false;
+  std::string encoding;
   app.add_flag("--wrap", wrap);
   app.add_option("--encoding", encoding);
-  app.add_option("-o,--output", output);
-  app.add_option("input", input);
+  CLI::Option* outputOption = app.add_option("-o,--output", output);
+  CLI::Option* inputOption = app.add_option("input", input);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "vyx-pack: " << e.what() << "\nTry 'vyx-pack --help'.\n";
-    return kUsageStatus;
+    return Usage(e.what());
   }
   if (help) {
     std::cout << kHelp;
@@ -123,48 +288,31 @@ int main(int argc, char** argv) {
     std::cout << "vyx-pack " << VYX_VERSION << '\n';
     return 0;
   }
-  const char* problem = input.empty()         ? "no SOURCE given"
-                        : decode && noPadding ? "--no-padding is for packing only"
-                        : decode && (wrap || !encoding.empty())
-                            ? "--wrap and --encoding are for packing only"
-                        : check && !output.empty() ? "--check writes nothing, so takes no -o"
-                                                   : nullptr;
-  if (problem != nullptr) {
-    std::cerr << "vyx-pack: " << problem << "\nTry 'vyx-pack --help'.\n";
-    return kUsageStatus;
-  }
-  if (output.empty()) output = decode ? kStandardStream : kDataFileName;
+  const bool outputGiven = outputOption->count() != 0;
+  const char* problem =
+      inputOption->count() == 0               ? "no SOURCE given"
+      : input.empty()                         ? "SOURCE is an empty name"
+      : outputGiven && output.empty()         ? "-o needs a name (an empty one names no file)"
+      : decode && noPadding                   ? "--no-padding is for packing only"
+      : decode && (wrap || !encoding.empty()) ? "--wrap and --encoding are for packing only"
+      : check && outputGiven                  ? "--check writes nothing, so takes no -o"
+                                              : nullptr;
+  if (problem != nullptr) return Usage(problem);
+  if (!outputGiven) output = decode ? kStandardStream : kDataFileName;
 
-  std::string bytes;
-  if (!ReadInput(input, bytes)) {
-    std::cerr << "vyx-pack: " << input << ": cannot read: " << std::strerror(errno) << '\n';
-    return kRefusedStatus;
+  const int fd = OpenInput(input, closed);
+  if (fd < 0) {
+    return Refused(input, std::string("cannot read: ") + (input == kStandardStream && errno == EBADF
+                                                              ? "standard input is closed"
+                                                              : std::strerror(errno)));
   }
-  std::string result;
-  if (decode) {
-    const pack::Unpacked unpacked = pack::UnpackDataFile(bytes);
-    Report(input, unpacked.notes, "note: ");
-    result = unpacked.source;
-  } else {
-    pack::DecodedText text;
-    std::string error;
-    if (!pack::DecodeText(bytes, encoding, text, error)) {
-      std::cerr << "vyx-pack: " << input << ": " << error << '\n';
-      return kUsageStatus;
-    }
-    if (text.assumed) {
-      std::cerr << "vyx-pack: " << input << ": read as " << text.encoding
-                << ", which was assumed (--encoding NAME names another)\n";
-    }
-    const pack::Packed packed = pack::PackSource(text.utf8, {.padding = !noPadding, .wrap = wrap});
-    Report(input, packed.faults, "");
-    if (!packed.faults.empty()) return kRefusedStatus;
-    result = packed.bytes;
+  if (!check && output == kStandardStream && closed.output) {
+    return Refused(output, "cannot write: standard output is closed");
   }
-  if (check) return 0;
-  if (!WriteOutput(output, result)) {
-    std::cerr << "vyx-pack: " << output << ": cannot write: " << std::strerror(errno) << '\n';
-    return kRefusedStatus;
+  if (!check && IsTheInput(fd, output)) {
+    return Usage((output == kStandardStream ? std::string("standard output") : output) + " is " +
+                 input + " itself: writing it would destroy the input");
   }
-  return 0;
+  return decode ? Decode(input, fd, output, check)
+                : Pack(input, fd, output, check, {.padding = !noPadding, .wrap = wrap}, encoding);
 }

@@ -51,6 +51,7 @@ grep -qF 'foreign:1:2: note: a byte 26 ends the text' err || fail "no note on by
 # Refusals: status 1, SOURCE:LINE:COLUMN, the old output kept, nothing new.
 printf 'ok\nab„c\n' >bad.txt
 echo old >kept
+printf 'Čau\n{15}x\n' >white.txt
 before=$(ls -a)
 expect 1 "refused" "$tool" bad.txt -o kept
 grep -qF 'bad.txt:2:3: "„" (U+201E) is not in the Kamenický code page (write " instead)' err ||
@@ -58,7 +59,7 @@ grep -qF 'bad.txt:2:3: "„" (U+201E) is not in the Kamenický code page (write 
 [ "$(cat kept)" = old ] || fail "a refusal changed the output"
 [ "$(ls -a)" = "$before" ] || fail "a refusal left a file: $(ls -a)"
 expect 1 "refused --check" "$tool" --check bad.txt
-expect 0 "--check" "$tool" --check src.txt
+expect 0 "--check" "$tool" --check white.txt
 [ "$(ls -a)" = "$before" ] || fail "--check wrote a file: $(ls -a)"
 
 # Failures to read or write: status 1, no temporary left.
@@ -80,18 +81,18 @@ for source in latin2.txt utf16.txt kamenicky.txt; do
 done
 expect 0 "pack detected UTF-16" "$tool" utf16.txt -o enc.out
 cmp -s enc.out padded || fail "detected UTF-16 packed as $(od -An -c enc.out)"
-expect 2 "unknown encoding" "$tool" --encoding NO-SUCH-SET src.txt -o x
+expect 2 "unknown encoding" "$tool" --encoding NO-SUCH-SET src.txt -o unknown.out
 grep -q 'unknown encoding "NO-SUCH-SET"' err || fail "unknown encoding says: $(cat err)"
-[ ! -e x ] || fail "an unknown encoding wrote x"
+[ ! -e unknown.out ] || fail "an unknown encoding wrote its output"
 # A short 8-bit text is a guess, and says so.
 printf 'Dobr\375 den\n' >short.txt
-expect 0 "pack a guessed text" "$tool" short.txt -o x
+expect 0 "pack a guessed text" "$tool" short.txt -o guessed.out
 grep -q '^vyx-pack: short.txt: read as .*assumed' err || fail "a guess says: $(cat err)"
 
 # Long lines: refused, or wrapped at a word with --wrap.
 long=$(printf 'word%.0s ' $(seq 1 30))
 printf '%s\n' "$long" >long.txt
-expect 1 "a long line" "$tool" long.txt -o x
+expect 1 "a long line" "$tool" long.txt -o long.out
 grep -q '^long.txt:1:74: line is ' err || fail "a long line says: $(cat err)"
 expect 0 "--wrap" "$tool" --wrap --no-padding long.txt -o wrapped.out
 fourteen="$(printf 'word %.0s' $(seq 1 13))word"  # 69 columns: a 15th word passes 73
@@ -99,12 +100,100 @@ printf '%s\r\n%s\r\nword word \r\n' "$fourteen" "$fourteen" >wrapped.want
 cmp -s wrapped.out wrapped.want || fail "--wrap wrote $(od -An -c wrapped.out)"
 expect 2 "--wrap with --decode" "$tool" -d --wrap padded
 
+# Output targets: a link followed and kept, a read-only file refused and
+# kept, the source itself refused by any name.
+printf 'old\n' >target
+ln -s target link
+expect 0 "-o link" "$tool" src.txt -o link
+[ -L link ] && cmp -s target padded || fail "-o link: $(ls -l link target)"
+printf 'old\n' >locked
+chmod 444 locked
+expect 1 "-o read-only" "$tool" src.txt -o locked
+grep -qxF 'vyx-pack: locked: cannot write: Permission denied' err || fail "read-only says: $(cat err)"
+[ "$(cat locked)" = old ] || fail "a read-only target was changed"
+cp src.txt own.txt
+ln -s own.txt own-link
+for args in "own.txt -o own.txt" "own.txt -o own-link" "own-link -o own.txt" "-d own.txt -o own.txt"; do
+  # shellcheck disable=SC2086
+  expect 2 "$args" "$tool" $args
+  grep -q 'itself' err || fail "$args says: $(cat err)"
+  cmp -s own.txt src.txt || fail "$args changed the source"
+done
+expect 2 "- -o the input" sh -c "\"$tool\" - -o own.txt <own.txt"
+cmp -s own.txt src.txt || fail "- -o own.txt changed the source"
+if mknod full c 1 7 2>/dev/null && mknod null c 1 3; then
+  expect 1 "-o full device" "$tool" src.txt -o full
+  grep -qxF 'vyx-pack: full: cannot write: No space left on device' err || fail "full says: $(cat err)"
+  expect 1 "--decode -o full device" "$tool" -d padded -o full
+  expect 0 "-o null device" "$tool" src.txt -o null
+  [ -c full ] && [ -c null ] || fail "a device was replaced: $(ls -l full null)"
+  rm full null
+else
+  echo "devices skipped: mknod needs root"
+fi
+
+# A kill while the output is being written leaves no temporary: here while
+# --decode waits for the rest of its input.
+mkfifo slow
+( printf 'ab\r\n'; sleep 30 ) >slow &
+writer=$!
+echo old >killed
+"$tool" --decode slow -o killed &
+packer=$!
+sleep 0.5
+kill -9 "$packer"
+wait "$packer" 2>/dev/null
+kill "$writer"
+wait "$writer" 2>/dev/null
+[ "$(cat killed)" = old ] || fail "a killed write changed the output"
+[ -z "$(ls -A | grep '^\.killed\.')" ] || fail "a killed write left: $(ls -A | grep killed)"
+rm slow
+
+# Inputs that are no text: each one line and a refusal, not a crash; endless
+# ones end at once with their fault.
+expect 1 "folder" "$tool" folder
+[ "$(cat err)" = "vyx-pack: folder: cannot read: Is a directory" ] || fail "folder says: $(cat err)"
+expect 1 "--decode folder" "$tool" --decode folder
+[ "$(cat err)" = "vyx-pack: folder: cannot read: Is a directory" ] || fail "--decode folder: $(cat err)"
+expect 1 "closed stdin" sh -c "\"$tool\" - -o x <&-"
+grep -qxF 'vyx-pack: -: cannot read: standard input is closed' err || fail "closed stdin says: $(cat err)"
+[ ! -e x ] || fail "closed stdin wrote a document"
+expect 1 "/dev/zero" timeout 10 "$tool" /dev/zero -o x
+grep -q '^/dev/zero:1:1: control character (U+0000)' err && grep -q 'the rest of the source is not read' err &&
+  grep -q 'more faults not shown$' err && [ "$(wc -l <err)" -eq 21 ] || fail "/dev/zero says: $(cat err)"
+expect 0 "--decode /dev/zero" timeout 10 "$tool" --decode /dev/zero -o x
+grep -q 'the rest of the file is not read' err || fail "--decode /dev/zero says: $(cat err)"
+expect 1 "endless lines" sh -c "yes | timeout 10 \"$tool\" - -o x"
+[ "$(cat err)" = "-:799:1: the viewer holds at most 800 lines, the two padding lines among them" ] ||
+  fail "endless lines say: $(cat err)"
+expect 0 "endless --decode" sh -c "yes | timeout 10 \"$tool\" -d - -o x"
+[ ! -e x ] || rm x
+
+# A Linux text decoded by mistake: one note for the file, with the count.
+printf 'one\ntwo\nthree\n' >linux.txt
+expect 0 "--decode LF text" "$tool" --decode linux.txt
+[ "$(cat err)" = "linux.txt:1:4: note: an LF without a CR before it is a character of its line (3 such LFs in the file)" ] ||
+  fail "--decode LF text says: $(cat err)"
+
+# Colours too faint on the green panel: a warning per line, the file
+# written; --check fails on it.
+printf 'plain\n{2}green\n{15}white\n' >faint.txt
+expect 0 "faint colour" "$tool" faint.txt -o faint.out
+[ "$(cat err)" = "faint.txt:2:1: warning: drawn in colour 2 (green), of contrast 1.0:1 with the green panel: hard to read below 3.0:1" ] ||
+  fail "faint colour says: $(cat err)"
+[ -s faint.out ] || fail "a warning kept the data file from being written"
+expect 1 "faint colour --check" "$tool" --check faint.txt
+
 # Usage: status 2 and a message that names the tool.
 expect 2 "no source" "$tool"
 grep -q '^vyx-pack: ' err || fail "usage error says: $(cat err)"
 expect 2 "unknown option" "$tool" --bogus src.txt
 grep -q '^vyx-pack: ' err || fail "unknown option says: $(cat err)"
 expect 2 "--no-padding with --decode" "$tool" -d --no-padding padded
+expect 2 "-o ''" "$tool" src.txt -o ''
+grep -q '^vyx-pack: -o needs a name' err || fail "-o '' says: $(cat err)"
+expect 2 "empty SOURCE" "$tool" ''
+grep -q '^vyx-pack: SOURCE is an empty name' err || fail "'' says: $(cat err)"
 expect 0 "--help" "$tool" --help
 grep -q -- '--no-padding' out && grep -q '^Usage: vyx-pack' out || fail "--help says: $(cat out)"
 awk 'length > 80 { exit 1 }' out || fail "--help is wider than 80 columns"

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hosts/shared/screen_text.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
 #include "pc/machine_time.h"
 #include "pc/speaker.h"
-#include "pc/utf8.h"
 
 namespace hosts {
 
@@ -30,14 +30,12 @@ std::string DumpJson(std::optional<int> exitCode) {
       {"col", a.cursorColumn + 1}, {"row", a.cursorRow + 1}, {"visible", pc::CursorOnScreen()}};
   json text = json::array(), chars = json::array(), attrs = json::array();
   for (int row = 0; row < pc::kRows; ++row) {
-    std::string line;
     json rowChars = json::array(), rowAttrs = json::array();
     for (int column = 0; column < pc::kColumns; ++column) {
-      pc::AppendUtf8(line, a.meanings[a.text[row][column].character]);
       rowChars.push_back(a.text[row][column].character);
       rowAttrs.push_back(a.text[row][column].attribute);
     }
-    text.push_back(line);
+    text.push_back(ScreenRowText(a, row));
     chars.push_back(rowChars);
     attrs.push_back(rowAttrs);
   }

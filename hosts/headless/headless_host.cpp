@@ -9,8 +9,8 @@
 #include "hosts/headless/dump.h"
 #include "hosts/headless/png_file.h"
 #include "hosts/shared/excerpt.h"
-#include "hosts/shared/output_file.h"
 #include "hosts/shared/pc_run.h"
+#include "pack/output_file.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine_time.h"
@@ -72,7 +72,7 @@ struct HeadlessHost final : pc::Host {
   }
 
   void Output(const std::string& path, const std::string& text) {
-    if (!WriteOutputFile(path, text)) Failed(path);
+    if (!pack::WriteOutputFile(path, text)) Failed(path);
   }
 
   [[noreturn]] void Failed(const std::string& path) {
@@ -89,7 +89,7 @@ int RunHeadless(const HeadlessRun& run, void (*program)()) {
   headless.run = &run;
   const PcRun ran = RunPc(headless, run.power, program);
   if (headless.outputFailed) return kOutputFailedStatus;
-  if (!run.dumpPath.empty() && !WriteOutputFile(run.dumpPath, DumpJson(ran.exitCode))) {
+  if (!run.dumpPath.empty() && !pack::WriteOutputFile(run.dumpPath, DumpJson(ran.exitCode))) {
     ReportCannotWrite(run.dumpPath);
     return kOutputFailedStatus;
   }

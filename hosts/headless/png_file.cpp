@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <vector>
 
-#include "hosts/shared/output_file.h"
+#include "pack/output_file.h"
 #include "pc/renderer.h"
 
 namespace hosts {
@@ -63,7 +63,7 @@ bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height
     errno = EIO;  // a libpng fault of its own has no errno
     return false;
   }
-  return WriteOutputFile(path, png);
+  return pack::WriteOutputFile(path, png);
 }
 
 bool WriteFramePng(const std::string& path) {

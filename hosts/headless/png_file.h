@@ -8,7 +8,7 @@
 namespace hosts {
 
 // Writes `width` x `height` pixels of 3 bytes R, G, B, rows top to bottom.
-// The file is replaced at once (hosts/shared/output_file.h); false, with errno
+// The file is replaced at once (pack/output_file.h); false, with errno
 // telling why, when it cannot be written.
 bool WritePng(const std::string& path, const uint8_t* rgb, int width, int height);
 

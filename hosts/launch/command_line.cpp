@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hosts/launch/manual_pointer.h"
 #include "hosts/shared/excerpt.h"
 
 namespace hosts {
@@ -29,9 +30,13 @@ std::optional<int64_t> ParseClock(const std::string& text) {
   return ((fields[0] * 60LL + fields[1]) * 60 + fields[2]) * 1'000'000;
 }
 
-// CLI11's messages quote the arguments they refuse whole: each long one
-// (or its value after '=') is cut down to an excerpt.
-std::string WithExcerpts(std::string message, int argc, const char* const* argv) {
+constexpr size_t kMessageBytes = 240;  // one line, after "vyx: "
+
+// CLI11's messages quote the arguments they refuse whole, and may repeat
+// what it made of them (a flag given 100,000 times, as "true,true,..."):
+// each long argument (or its value after '=') and each long word is cut
+// down to an excerpt, and the message to one line.
+std::string Bounded(std::string message, int argc, const char* const* argv) {
   std::vector<std::string> tokens;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -49,7 +54,14 @@ std::string WithExcerpts(std::string message, int argc, const char* const* argv)
       message.replace(at, token.size(), excerpt);
     }
   }
-  return message;
+  std::string words;
+  for (size_t start = 0; start <= message.size();) {
+    const size_t end = std::min(message.find(' ', start), message.size());
+    words += Excerpt(std::string_view(message).substr(start, end - start));
+    if (end < message.size()) words += ' ';
+    start = end + 1;
+  }
+  return Excerpt(words, kMessageBytes);
 }
 
 ParsedCommandLine Refused(ParsedCommandLine parsed, const std::string& message) {
@@ -68,7 +80,7 @@ VGA text display of an emulated DOS PC. With FILE, shows FILE instead: a data
 file as it is, a text in any common encoding converted as vyx-pack would,
 long lines wrapped; - reads standard input.
 
-Hosts (the window on a desktop, else the terminal, when none is named):
+Hosts (none named: this terminal, typed in one; else the window on a desktop):
       --window         the PC in a window, with sound
       --terminal       the PC in this terminal, in real time
       --headless       a script in machine time, nothing shown
@@ -103,7 +115,6 @@ Exit status: 255 Esc or Ctrl-Break; 13 no document found; 203 out of memory;
 124 headless run past --limit; 2 bad usage or no terminal; 1 a file that could
 not be read or written; 128+N ended by signal N.
 
-Manual: man vyx, man vyx-pack.
 )";
 
 }  // namespace
@@ -151,7 +162,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   auto* dumpOption =
       app.add_option("--dump", line.dumpPath, "headless: write the final state (JSON)");
   auto* pngOption = app.add_option("--png", line.pngPath, "headless: write the final frame (PNG)");
-  app.add_option("FILE", line.filePath, "show FILE as the document");
+  auto* fileOption = app.add_option("FILE", line.filePath, "show FILE as the document");
   auto* encodingOption = app.add_option("--encoding", line.encoding, "FILE's encoding");
   app.add_flag("--binary", line.binary, "show FILE even when binary");
   // +N, as less and vim take it, is no option to the library: it is taken
@@ -169,12 +180,19 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   try {
     app.parse(static_cast<int>(rest.size()), rest.data());
   } catch (const CLI::ParseError& e) {
-    return Refused(std::move(parsed), WithExcerpts(e.what(), argc, argv));
+    return Refused(std::move(parsed), Bounded(e.what(), argc, argv));
   }
   if (help || version) {
     parsed.exitStatus = 0;
-    parsed.out = help ? kHelp : std::string("vyx ") + VYX_VERSION + "\n";
+    parsed.out = help ? kHelp + ManualPointer() : std::string("vyx ") + VYX_VERSION + "\n";
     return parsed;
+  }
+  // An empty name is no name, not "here": the folder given by mistake.
+  for (auto* option : {app.get_option("-C"), scriptOption, dumpOption, pngOption, fileOption}) {
+    const std::vector<std::string>& given = option->results();
+    if (std::find(given.begin(), given.end(), "") != given.end()) {
+      return Refused(std::move(parsed), option->get_name() + " '': an empty name names nothing");
+    }
   }
   line.host = window     ? HostChoice::kWindow
               : terminal ? HostChoice::kTerminal

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,21 +103,33 @@ int main(int argc, char** argv) {
     }
     return Ended(hosts::RunHeadless(run, viewer::ProgramEntry));
   }
-  // No host option: the window where a desktop is reachable, else the
-  // terminal, also when the window host is not installed.
-  const bool window = line.host == hosts::HostChoice::kWindow;
-  if (window || (line.host == hosts::HostChoice::kAny && hosts::DesktopMayBeReachable())) {
-    std::string error;
-    const hosts::WindowModule* module = hosts::LoadWindowModule(error);
-    if (module == nullptr && window) {
-      std::fprintf(stderr, "vyx: %s\n", error.c_str());
-      return hosts::kNoWindowModuleStatus;
-    }
-    if (module != nullptr && (window || module->desktopReachable())) {
-      return Ended(module->run(viewer::ProgramEntry,
-                               hosts::WindowOptions{line.scale, line.fullscreen}, power));
-    }
+  // No host option: the terminal vyx was typed in, as less or vim take it;
+  // else (a desktop's launcher, a pipe) the window where a desktop is
+  // reachable; else which hosts there are.
+  hosts::HostChoice host = line.host;
+  if (host == hosts::HostChoice::kAny && isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0) {
+    host = hosts::HostChoice::kTerminal;
   }
-  return Ended(hosts::RunTerminal(viewer::ProgramEntry, power,
-                                  line.keepScreen));  // --terminal, or no desktop
+  if (host == hosts::HostChoice::kTerminal) {
+    return Ended(hosts::RunTerminal(viewer::ProgramEntry, power, line.keepScreen));
+  }
+  const bool window = host == hosts::HostChoice::kWindow;
+  std::string error;
+  const hosts::WindowModule* module =
+      window || hosts::DesktopMayBeReachable() ? hosts::LoadWindowModule(error) : nullptr;
+  if (module == nullptr && window) {
+    std::fprintf(stderr, "vyx: %s\n", error.c_str());
+    return hosts::kNoWindowModuleStatus;
+  }
+  if (module != nullptr && (window || module->desktopReachable())) {
+    const std::string document = line.filePath.empty()
+                                     ? viewer::kDataFileName
+                                     : std::filesystem::path(line.filePath).filename().string();
+    return Ended(module->run(viewer::ProgramEntry,
+                             hosts::WindowOptions{line.scale, line.fullscreen, document}, power));
+  }
+  if (error.empty()) error = "no graphical display is reachable";
+  return Usage("standard input and output are no terminal and " + error + "; choose a host: " +
+               (hosts::WindowHostBuilt() ? "--terminal, --window or --headless"
+                                         : "--terminal or --headless"));
 }

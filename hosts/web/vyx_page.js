@@ -1,19 +1,29 @@
-// The page's side of the web host (hosts/web/web_host.h): the canvas, the
-// speaker, the end of a run, and documents dropped onto the page. The module
-// (vyx.js) calls the vyx* functions of Module; it offers the page
-// Module.vyxRunAgain() and Module.vyxOpenDocument(bytes).
+// The page's side of the web host (hosts/web/web_host.h): the canvas, its text
+// copy for screen readers, the speaker, the on-screen keys and swipes of a
+// touch screen, the end of a run, and documents dropped onto the page. The
+// module (vyx.js) calls the vyx* functions of Module; it offers the page
+// Module.vyxRunAgain(), Module.vyxPressKey(name), Module.vyxOpenDocument(bytes)
+// and Module.vyxLargestDocument.
 'use strict';
 
 var Module = (function () {
   const kWidth = 720, kHeight = 400;
   const kVolume = 0.08;  // a square wave at full scale is harsh
+  const kTitle = 'vyx – ';
+  const kNoteShowsMs = 8000;
+  const kSwipePx = 40;  // a shorter move of a finger is a tap
 
   const canvas = document.getElementById('screen');
   // Desynchronized: a picture goes to the screen without the page's
   // compositing, which otherwise keeps the browser busy for a while after
   // each (in headless chromium a put a second costs 1% of a core, 0.4% so).
   const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
+  const keys = document.getElementById('keys');
+  const text = document.getElementById('text');
+  const said = document.getElementById('said');
+  const note = document.getElementById('note');
   const end = document.getElementById('end');
+  const ended = document.getElementById('ended');
   const status = document.getElementById('status');
   const again = document.getElementById('again');
   const file = document.getElementById('file');
@@ -21,17 +31,30 @@ var Module = (function () {
   // What a test or a measurement reads: when the page loaded, when the
   // first run started and when the run's first picture that is not all
   // black was drawn (performance.now()), the runs started, the tones asked
-  // for and those that sounded, and the run's exit status.
+  // for and those that sounded, the run's exit status, and the documents
+  // refused.
   const page = window.vyxPage = {load: null, started: null, firstLight: null, runs: 0, tones: [],
-                                 sounded: 0, exitStatus: null};
+                                 sounded: 0, exitStatus: null, refused: 0};
   window.addEventListener('load', () => { page.load = performance.now(); });
 
-  // The largest 4:3 picture that fits the window, in whole device pixels;
-  // drawn sharp when the 720 columns fall on a whole multiple of them,
-  // smoothed between.
+  // The service worker keeps the page's files, so that it opens offline.
+  if ('serviceWorker' in navigator) {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('service_worker.js').catch(() => {});
+    });
+  }
+
+  // A touch screen gets the on-screen keys.
+  const touch = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
+  document.body.classList.toggle('touch', touch);
+
+  // The largest 4:3 picture that fits beside the keys, in whole device
+  // pixels; drawn sharp when the 720 columns fall on a whole multiple of
+  // them, smoothed between.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.floor(Math.min(innerWidth, innerHeight * 4 / 3) * ratio);
+    const room = innerHeight - (touch ? keys.offsetHeight : 0);
+    const width = Math.floor(Math.max(0, Math.min(innerWidth, room * 4 / 3)) * ratio);
     const height = Math.floor(width * 3 / 4);
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
@@ -47,7 +70,19 @@ var Module = (function () {
     return false;
   }
 
-  // Browsers let a page sound only after a gesture: the first key or click.
+  // The text copy: one element a row, each changed only when its row did.
+  const rows = [];
+  for (let row = 0; row < 25; ++row) {
+    rows.push(text.appendChild(document.createElement('div')));
+  }
+  function showText(all, announced) {
+    all.split('\n').forEach((line, row) => {
+      if (rows[row] && rows[row].textContent !== line) rows[row].textContent = line;
+    });
+    if (announced) said.textContent = announced;
+  }
+
+  // Browsers let a page sound only after a gesture: the first key or touch.
   let audio = null, oscillator = null, volume = null;
   function startAudio() {
     if (!audio) {
@@ -81,10 +116,91 @@ var Module = (function () {
     if (ms >= 0) oscillator.stop(audio.currentTime + ms / 1000);
   }
 
-  // A document replaces the run that goes on, or starts one after the end.
+  // A key that works a control of the page (Enter or Space on a button) is
+  // the control's, not the PC's: this listener comes before the module's.
+  window.addEventListener('keydown', (event) => {
+    const control = event.target instanceof Element && event.target.closest('button, input');
+    if (control && (event.key === 'Enter' || event.key === ' ')) event.stopImmediatePropagation();
+  }, true);
+
+  function press(name) {
+    if (Module.vyxPressKey) Module.vyxPressKey(name);
+  }
+  // A finger presses a key when it lifts on it: the browser's click may not
+  // come for a tap right after a swipe. The mouse and the keyboard click.
+  const byFinger = (event) => event.pointerType === 'touch' || event.pointerType === 'pen';
+  keys.addEventListener('pointerup', (event) => {
+    const button = event.target.closest('button[data-key]');
+    if (!button || !byFinger(event)) return;
+    const box = button.getBoundingClientRect();
+    if (event.clientX < box.left || event.clientX > box.right || event.clientY < box.top ||
+        event.clientY > box.bottom) {
+      return;  // slid off the key
+    }
+    press(button.dataset.key);
+  });
+  keys.addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-key]');
+    if (button && !byFinger(event)) press(button.dataset.key);
+  });
+
+  // A swipe on the picture turns the page: up for the next, down for the
+  // one before, as a finger pushes a sheet.
+  let swipe = null;
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse') return;
+    swipe = {id: event.pointerId, x: event.clientX, y: event.clientY};
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    if (!swipe || swipe.id !== event.pointerId) return;
+    const dx = event.clientX - swipe.x, dy = event.clientY - swipe.y;
+    swipe = null;
+    if (Math.abs(dy) < kSwipePx || Math.abs(dy) < 2 * Math.abs(dx)) return;
+    press(dy < 0 ? 'PgDn' : 'PgUp');
+  });
+  canvas.addEventListener('pointercancel', () => { swipe = null; });
+
+  // A note in words, for a while.
+  let noteTimer = 0;
+  function say(words) {
+    note.textContent = words;
+    note.hidden = false;
+    clearTimeout(noteTimer);
+    noteTimer = setTimeout(() => { note.hidden = true; }, kNoteShowsMs);
+  }
+
+  function sizeInWords(bytes) {
+    const mib = bytes / (1 << 20);
+    return mib >= 1 ? mib.toFixed(1) + ' MiB' : Math.ceil(bytes / 1024) + ' KiB';
+  }
+
+  // A document replaces the run that goes on, or starts one after the end;
+  // one that the page cannot take is refused in words, and the run goes on.
+  function refuse(words) {
+    page.refused += 1;
+    say(words);
+  }
   function open(chosen) {
     if (!chosen || !Module.vyxOpenDocument) return;
-    chosen.arrayBuffer().then((bytes) => Module.vyxOpenDocument(new Uint8Array(bytes)));
+    const largest = Module.vyxLargestDocument;
+    if (chosen.size > largest) {
+      refuse(`“${chosen.name}” is not opened: it is ${sizeInWords(chosen.size)}, and the ` +
+             `page opens documents of up to ${sizeInWords(largest)}.`);
+      return;
+    }
+    chosen.arrayBuffer().then((bytes) => {
+      const answer = Module.vyxOpenDocument(new Uint8Array(bytes));
+      if (answer === 'opened') {
+        document.title = kTitle + chosen.name;
+        note.hidden = true;
+      } else if (answer === 'too large') {
+        refuse(`“${chosen.name}” is not opened: the page opens documents of up to ` +
+               `${sizeInWords(largest)}.`);
+      } else {
+        refuse(`“${chosen.name}” is not opened: the browser gave the page too little memory ` +
+               'for it.');
+      }
+    }, () => refuse(`“${chosen.name}” could not be read.`));
   }
   window.addEventListener('dragover', (event) => {
     event.preventDefault();
@@ -94,13 +210,19 @@ var Module = (function () {
   window.addEventListener('drop', (event) => {
     event.preventDefault();
     document.body.classList.remove('dragging');
-    open(event.dataTransfer.files[0]);
+    open(event.dataTransfer && event.dataTransfer.files[0]);
   });
   file.addEventListener('change', () => {
     open(file.files[0]);
     file.value = '';
   });
-  again.addEventListener('click', () => Module.vyxRunAgain());
+  for (const button of document.querySelectorAll('button.open')) {
+    button.addEventListener('click', () => file.click());
+  }
+  again.addEventListener('click', () => {
+    if (Module.vyxRunAgain) Module.vyxRunAgain();
+    else location.reload();  // the module stopped: only a new page brings it back
+  });
 
   // The way to open a document shows while the pointer moves, and then goes
   // away from the screen's corner.
@@ -112,12 +234,20 @@ var Module = (function () {
     pointerTimer = setTimeout(() => document.body.classList.remove('pointer'), kPointerShowsMs);
   });
 
+  function showEnd(words, small) {
+    ended.textContent = words;
+    status.textContent = small;
+    end.hidden = false;
+    again.focus();
+  }
+
   return {
     // The whole frame, of which rows firstRow to firstRow + rows - 1 changed.
     vyxPresent(rgba, firstRow, rows) {
       context.putImageData(new ImageData(rgba, kWidth, kHeight), 0, 0, 0, firstRow, kWidth, rows);
       if (page.firstLight === null && lit(rgba)) page.firstLight = performance.now();
     },
+    vyxText: showText,
     vyxTone: tone,
     vyxToneOff: toneOff,
     vyxStarted() {
@@ -126,11 +256,16 @@ var Module = (function () {
       page.runs += 1;
       page.firstLight = page.exitStatus = null;
     },
-    vyxEnded(exitStatus) {
+    vyxEnded(exitStatus, broken) {
       page.exitStatus = exitStatus;
-      status.textContent = 'vyx ended with exit status ' + exitStatus + '.';
-      end.hidden = false;
-      again.focus();
+      const how = exitStatus !== 255 ? '.' : broken ? ' with Ctrl-Break.' : ' (Esc).';
+      showEnd('The viewer has ended' + how, 'exit status ' + exitStatus);
+    },
+    // The module itself failed: nothing of it runs any more.
+    onAbort(what) {
+      Module.vyxRunAgain = Module.vyxPressKey = Module.vyxOpenDocument = null;
+      showEnd('The viewer has stopped: the page met a fault. Run again loads it anew.',
+              String(what));
     },
   };
 })();

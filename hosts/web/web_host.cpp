@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/shared/picture_change.h"
+#include "hosts/shared/text_copy.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_pacing.h"
 #include "pc/host.h"
@@ -34,6 +38,9 @@ EM_JS(void, JsPresent, (const uint8_t* rgba, int length, int firstRow, int rows)
 });
 EM_JS(void, JsTone, (int hz, double ms), { Module['vyxTone'](hz, ms); });
 EM_JS(void, JsToneOff, (), { Module['vyxToneOff'](); });
+EM_JS(void, JsText, (const char* rows, const char* announced), {
+  Module['vyxText'](UTF8ToString(rows), UTF8ToString(announced));
+});
 // Sleeps for `ms`, or until JsWake.
 EM_ASYNC_JS(void, JsSleep, (int ms), {
   await new Promise((resolve) => {
@@ -56,7 +63,9 @@ struct Web {
   uint8_t shown[pc::kFrameHeight][kRowBytes];        // the same as RGBA
   bool drawn;                                        // the canvas shows this run's picture
   int firstRow, lastRow;                             // the rows of `rgb` that differ from it
+  ScreenRows rows;                                   // the text copy the page holds
   bool keyArrived;      // a key reached the PC since this frame started
+  bool broken;          // Ctrl-Break reached the PC in this run
   size_t tonesPlayed;   // speaker log entries handed to the page
   bool sounding;        // the last one sounds until the speaker goes off
   bool stopWanted;      // StopWebRun was called
@@ -124,16 +133,32 @@ void PlayTones() {
   }
 }
 
-// Called by the browser between frames, while the PC sleeps in Frame: the
-// key goes to the PC at once, and its effect shows in the next frame.
+// Hands the page the screen's text when it changed, with what to announce.
+void ShowText() {
+  ScreenRows rows = ScreenRowsOf(pc::adapter);
+  if (rows == web.rows) return;
+  std::string all;
+  for (const std::string& row : rows) all += row + "\n";
+  all.pop_back();
+  JsText(all.c_str(), AnnouncedLines(web.rows, rows).c_str());
+  web.rows = std::move(rows);
+}
+
+// The key goes to the PC at once (the browser calls between frames, while
+// the PC sleeps in Frame), and its effect shows in the next frame.
+void Deliver(pc::PcKey key) {
+  pc::PressKey(key);
+  web.broken = web.broken || key.isBreak;
+  web.keyArrived = true;
+  GiveUpLead();
+  JsWake();
+}
+
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   std::optional<WebKey> key = WebKeyOf(
       {event->key, event->code, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0});
   if (!key) return EM_FALSE;
-  pc::PressKey(key->key);
-  web.keyArrived = true;
-  GiveUpLead();
-  JsWake();
+  Deliver(key->key);
   return key->keep ? EM_TRUE : EM_FALSE;
 }
 
@@ -154,12 +179,15 @@ struct WebHost final : pc::Host {
     const int64_t sinceYieldUs = RealTimeUs() - web.lastYieldUs;
     if (InDarkStart()) return SleepFor(BrowserTurnUs(sinceYieldUs));
     // A change that leaves the picture as it was is still: the burst runs on.
-    const bool changed = PictureMayChange(pc::TakeScreenChanges(web.seen)) && NewPicture();
+    const pc::ScreenChanges changes = pc::TakeScreenChanges(web.seen);
+    const bool changed = PictureMayChange(changes) && NewPicture();
+    const bool textChanged = changes.text || changes.font || changes.whole;
     const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
     const bool keyed = web.keyArrived;
     web.keyArrived = false;  // from now on: a key that arrives while sleeping
     SleepFor(WebSleepUs(AheadUs(), !changed && !sounds, keyed, sinceYieldUs));
     if (changed) ShowPicture();
+    if (textChanged) ShowText();
     PlayTones();
   }
 };
@@ -170,7 +198,8 @@ std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
   web.seen = {};
   web.drawn = false;  // the first picture is drawn whole
   web.tonesPlayed = 0;
-  web.keyArrived = web.sounding = web.stopWanted = false;
+  web.keyArrived = web.sounding = web.stopWanted = web.broken = false;
+  web.rows = {};  // the page's text copy is told the whole screen anew
   power.timeOfDayUs = LocalTimeOfDayUs();
   WebHost host;
   const std::optional<int> exitCode = RunPc(host, power, program).exitCode;
@@ -178,8 +207,22 @@ std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
   if (exitCode && pc::TakeScreenChanges(web.seen).Any() && NewPicture()) {
     ShowPicture();  // the screen as left
   }
+  if (exitCode) ShowText();
   PlayTones();  // the speaker is off now
   return exitCode;
+}
+
+bool WebRunBroken() {
+  return web.broken;
+}
+
+bool PressNamedKey(std::string_view name) {
+  for (const pc::NamedKey& named : pc::kNamedKeys) {
+    if (named.name != name) continue;
+    if (pc::host != nullptr) Deliver({false, named.word});
+    return true;
+  }
+  return false;
 }
 
 void StopWebRun() {

@@ -10,9 +10,13 @@
 //   vyxTone(hz, ms)  sound a square wave, for ms milliseconds or, when ms is
 //       negative, until vyxToneOff()
 //   vyxToneOff()  silence
+//   vyxText(rows, announced)  the screen's 25 rows as text, one a line, and
+//       the lines that came onto it to announce (hosts/text_copy.h), when
+//       its text changed
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "pc/power.h"
 
@@ -22,6 +26,13 @@ namespace hosts {
 // `program` on the page. Returns its exit code, or nothing when StopWebRun
 // switched the PC off first.
 std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power);
+
+// Whether the run that ended last was ended by Ctrl-Break.
+bool WebRunBroken();
+
+// Presses the key that the headless script calls `name` ("PgDn"), as the
+// page's on-screen keys and swipes do; false for a name that is no key.
+bool PressNamedKey(std::string_view name);
 
 // Switches the PC off at its next frame (the page wants a new run).
 void StopWebRun();

@@ -11,14 +11,19 @@ namespace {
 struct NamedWebKey {
   std::string_view key;
   uint16_t word;
+  bool keep;  // kept from the browser
 };
 
+// Tab goes to the PC and moves the page's focus too, so that the keyboard
+// reaches every control of the page (the viewer has no use for it).
 constexpr NamedWebKey kNamed[] = {
-    {"Escape", pc::kKeyEsc},          {"Enter", pc::kKeyEnter},      {"Tab", pc::kKeyTab},
-    {"Backspace", pc::kKeyBackspace}, {"ArrowUp", pc::kKeyUp},       {"ArrowDown", pc::kKeyDown},
-    {"ArrowLeft", pc::kKeyLeft},      {"ArrowRight", pc::kKeyRight}, {"PageUp", pc::kKeyPgUp},
-    {"PageDown", pc::kKeyPgDn},       {"Home", pc::kKeyHome},        {"End", pc::kKeyEnd},
-    {"Insert", pc::kKeyInsert},       {"Delete", pc::kKeyDelete},
+    {"Escape", pc::kKeyEsc, true},     {"Enter", pc::kKeyEnter, true},
+    {"Tab", pc::kKeyTab, false},       {"Backspace", pc::kKeyBackspace, true},
+    {"ArrowUp", pc::kKeyUp, true},     {"ArrowDown", pc::kKeyDown, true},
+    {"ArrowLeft", pc::kKeyLeft, true}, {"ArrowRight", pc::kKeyRight, true},
+    {"PageUp", pc::kKeyPgUp, true},    {"PageDown", pc::kKeyPgDn, true},
+    {"Home", pc::kKeyHome, true},      {"End", pc::kKeyEnd, true},
+    {"Insert", pc::kKeyInsert, true},  {"Delete", pc::kKeyDelete, true},
 };
 
 // The one character that `key` holds, if it holds exactly one.
@@ -69,7 +74,7 @@ std::optional<WebKey> WebKeyOf(const WebKeyEvent& event) {
   if (event.alt && !altGr) return std::nullopt;  // the browser's menus
   if (!altGr) {
     for (const NamedWebKey& named : kNamed) {
-      if (named.key == event.key) return WebKey{{false, named.word}, true};
+      if (named.key == event.key) return WebKey{{false, named.word}, named.keep};
     }
     // The PC gets F1-F12, and the browser keeps them too (reload, full screen).
     if (int n = FunctionNumber(event.key); n != 0)

@@ -1,9 +1,12 @@
 // vyx on a web page: the program runs on the page's canvas; after each end
-// the page shows the exit status, and its button or a document dropped onto
-// it starts the program again.
+// the page says how it ended, and its button or a document dropped onto it
+// starts the program again.
 #include <emscripten.h>
 
+#include <cstddef>
+#include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "hosts/web/web_host.h"
@@ -15,6 +18,17 @@ namespace {
 
 constexpr int kWaitForPageMs = 1000;  // an ended run sleeps until the page wakes it
 
+// The largest document the page takes (1 MiB). The viewer holds 800 lines of
+// 73 characters, some 58 KB; a document many times that is refused on the
+// page rather than converted in the browser's memory, which a phone has
+// little of.
+constexpr std::size_t kLargestPageDocument = 1u << 20;
+
+// What vyx_open_document answers.
+constexpr int kOpened = 0;
+constexpr int kTooLarge = 1;
+constexpr int kNoMemory = 2;
+
 struct Page {
   pc::ServedFile document;  // the document dropped onto the page; empty name: the bundled one
   bool runWanted;           // the page asked for a new run
@@ -23,19 +37,33 @@ struct Page {
 Page page;
 
 // The page's side: it is told of each start and end, and gets the calls it
-// makes for its button and for a dropped document.
+// makes for its button, its on-screen keys and a dropped document.
 // clang-format off
 EM_JS(void, JsOfferCalls, (), {
   Module['vyxRunAgain'] = function() { _vyx_run_again(); };
-  Module['vyxOpenDocument'] = function(bytes) {
-    var at = _malloc(bytes.length);
-    HEAPU8.set(bytes, at);
-    _vyx_open_document(at, bytes.length);
+  Module['vyxLargestDocument'] = _vyx_largest_document();
+  Module['vyxPressKey'] = function(name) {
+    var size = lengthBytesUTF8(name) + 1;
+    var at = _malloc(size);
+    if (!at) return false;
+    stringToUTF8(name, at, size);
+    var known = _vyx_press_key(at);
     _free(at);
+    return known !== 0;
+  };
+  // "opened", "too large" or "no memory": the page says the last two in words.
+  Module['vyxOpenDocument'] = function(bytes) {
+    if (bytes.length > Module['vyxLargestDocument']) return 'too large';
+    var at = _malloc(Math.max(bytes.length, 1));
+    if (!at) return 'no memory';
+    HEAPU8.set(bytes, at);
+    var answer = _vyx_open_document(at, bytes.length);
+    _free(at);
+    return ['opened', 'too large', 'no memory'][answer];
   };
 });
 EM_JS(void, JsStarted, (), { Module['vyxStarted'](); });
-EM_JS(void, JsEnded, (int status), { Module['vyxEnded'](status); });
+EM_JS(void, JsEnded, (int status, bool broken), { Module['vyxEnded'](status, broken); });
 // clang-format on
 
 }  // namespace
@@ -47,13 +75,30 @@ EMSCRIPTEN_KEEPALIVE void vyx_run_again() {
   hosts::WebWake();
 }
 
+EMSCRIPTEN_KEEPALIVE int vyx_largest_document() {
+  return static_cast<int>(kLargestPageDocument);
+}
+
+EMSCRIPTEN_KEEPALIVE int vyx_press_key(const char* name) {
+  return hosts::PressNamedKey(name) ? 1 : 0;
+}
+
 // A document the page was given: a data file, or a UTF-8 text converted as
-// vyx-pack would. It replaces the run that goes on.
-EMSCRIPTEN_KEEPALIVE void vyx_open_document(const char* bytes, int length) {
+// vyx-pack would. It replaces the run that goes on; one that is too large,
+// or that the browser has no memory to convert, is refused, and the run
+// goes on as before.
+EMSCRIPTEN_KEEPALIVE int vyx_open_document(const char* bytes, int length) {
+  if (length < 0 || static_cast<std::size_t>(length) > kLargestPageDocument) return kTooLarge;
+  try {
+    std::string converted = pack::DataFileFor(std::string_view(bytes, static_cast<size_t>(length)));
+    page.document.bytes = std::move(converted);
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
+  }
   page.document.name = viewer::kDataFileName;
-  page.document.bytes = pack::DataFileFor(std::string_view(bytes, static_cast<size_t>(length)));
   page.runWanted = true;
   hosts::StopWebRun();
+  return kOpened;
 }
 }
 
@@ -65,7 +110,7 @@ int main() {
     power.served = page.document;
     JsStarted();
     if (std::optional<int> status = hosts::RunWeb(viewer::ProgramEntry, power)) {
-      JsEnded(*status);
+      JsEnded(*status, hosts::WebRunBroken());
       while (!page.runWanted) hosts::WebSleep(kWaitForPageMs);
     }
   }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -413,18 +412,11 @@ struct WindowHost final : pc::Host {
   }
 };
 
-std::string Title() {
-  std::error_code error;
-  std::filesystem::path folder = std::filesystem::current_path(error);
-  std::string name = folder.filename().string();
-  if (name.empty()) name = folder.string();
-  return name.empty() ? "vyx" : "vyx - " + name;
-}
-
-// The largest whole scale at which the 4:3 window fits the desktop.
+// The largest whole scale at which the 4:3 window fits the desktop (at
+// least 1); 0 when the desktop's size is not known.
 int FittingScale() {
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
   return std::max(1, std::min(usable.w / pc::kFrameWidth, usable.h / kShownHeight));
 }
 
@@ -443,7 +435,15 @@ void CloseWindow() {
 }
 
 bool OpenWindow(const WindowOptions& options) {
-  const int scale = options.scale > 0 ? options.scale : FittingScale();
+  // A scale the desktop cannot hold would open a window partly off it.
+  const int fitting = FittingScale();
+  int scale = options.scale > 0 ? options.scale : std::max(1, fitting);
+  if (fitting > 0 && scale > fitting) {
+    std::fprintf(stderr,
+                 "vyx: --scale %d is larger than the desktop; the window opens at scale %d\n",
+                 scale, fitting);
+    scale = fitting;
+  }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // A window for the GPU is made for it at once: SDL would otherwise make it
@@ -454,8 +454,9 @@ bool OpenWindow(const WindowOptions& options) {
                              ? static_cast<int64_t>(screen.w) * screen.h
                              : int64_t{scale} * pc::kFrameWidth * scale * kShownHeight;
   if (pixels > kSoftwarePixels) flags |= SDL_WINDOW_OPENGL;
-  window.window = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   scale * pc::kFrameWidth, scale * kShownHeight, flags);
+  window.window = SDL_CreateWindow(("vyx - " + options.document).c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, scale * pc::kFrameWidth,
+                                   scale * kShownHeight, flags);
   if (window.window == nullptr) return false;
   window.rgb.assign(pc::kFrameBytes, 0);
   window.next.assign(pc::kFrameBytes, 0);

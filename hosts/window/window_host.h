@@ -11,6 +11,8 @@
 // remembered window size or place.
 #pragma once
 
+#include <string>
+
 #include "pc/power.h"
 
 namespace hosts {
@@ -21,6 +23,7 @@ inline constexpr int kWindowClosedStatus = 255;  // as switching the PC off
 struct WindowOptions {
   int scale = 0;  // the window's first size, scale × 720 wide; 0: the largest that fits
   bool fullscreen = false;
+  std::string document;  // the name of the document shown, for the title
 };
 
 // True when SDL's video starts on a desktop's display (X11 or Wayland, or

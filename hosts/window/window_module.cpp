@@ -16,7 +16,15 @@ bool DesktopMayBeReachable() {
   return false;
 }
 
+bool WindowHostBuilt() {
+  return VYX_WINDOW_BUILT;
+}
+
 const WindowModule* LoadWindowModule(std::string& error) {
+  if (!WindowHostBuilt()) {
+    error = "this build of vyx has no window host (it was built without SDL2)";
+    return nullptr;
+  }
   std::error_code failure;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failure);
   if (failure) {

@@ -38,6 +38,9 @@ using WindowModuleEntry = decltype(&vyx_window_module);
 // need not load the module to learn it.
 bool DesktopMayBeReachable();
 
+// False in a build without SDL2 (VYX_WINDOW off): there is no module.
+bool WindowHostBuilt();
+
 // Loads the module, beside the executable (the build tree) or else where
 // the install puts it. Nullptr, with `error` set to one line, when it
 // cannot.

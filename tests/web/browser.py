@@ -25,8 +25,16 @@ def serve(folder):
         server.shutdown()
 
 
-def start_browser(profile):
-    """The browser, or the reason why it cannot start."""
+# A phone in portrait, as chromium's device emulation gives one: its
+# viewport, its pixels, and touch.
+PHONE = {"deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3.0, "touch": True},
+         "userAgent": "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like"
+                      " Gecko) Chrome/120.0 Mobile Safari/537.36"}
+
+
+def start_browser(profile, phone=False):
+    """The browser (a phone's when `phone`), or the reason why it cannot
+    start."""
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
@@ -44,6 +52,8 @@ def start_browser(profile):
         flags.append("--no-sandbox")  # chromium's sandbox refuses to run as root
     for flag in flags:
         options.add_argument(flag)
+    if phone:
+        options.add_experimental_option("mobileEmulation", PHONE)
     try:
         return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options), None
     except Exception as error:  # any failure to start is the browser's

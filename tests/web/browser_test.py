@@ -115,12 +115,13 @@ def document_file(scratch, name, text):
 
 def main():
     args = test_arguments()
-    if not os.path.exists(os.path.join(args.web, "vyx.wasm")):
+    site = os.path.join(args.web, "site")
+    if not os.path.exists(os.path.join(site, "vyx.wasm")):
         print(f"FAIL: no web build in {args.web} (bash scripts/web build)")
         return 1
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
-    with tempfile.TemporaryDirectory() as scratch, serve(args.web) as url:
+    with tempfile.TemporaryDirectory() as scratch, serve(site) as url:
         driver, why = start_browser(os.path.join(scratch, "profile"))
         if driver is None:
             print(f"SKIP: the browser cannot start here: {why}")

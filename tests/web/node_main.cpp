@@ -18,13 +18,13 @@
 
 #include "hosts/headless/script.h"
 #include "hosts/shared/pc_run.h"
+#include "hosts/shared/screen_text.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/machine_time.h"
 #include "pc/power.h"
 #include "pc/speaker.h"
-#include "pc/utf8.h"
 #include "viewer/program_entry.h"
 
 namespace {
@@ -66,11 +66,7 @@ void PrintScreen(int status) {
     std::printf("tone %d %.3f %.3f\n", tone.hz, Ms(tone.startUs), Ms(tone.lengthUs));
   }
   for (int row = 0; row < pc::kRows; ++row) {
-    std::string line;
-    for (int column = 0; column < pc::kColumns; ++column) {
-      pc::AppendUtf8(line, pc::adapter.meanings[pc::adapter.text[row][column].character]);
-    }
-    std::printf("text %s\n", line.c_str());
+    std::printf("text %s\n", hosts::ScreenRowText(pc::adapter, row).c_str());
   }
 }
 

@@ -1,0 +1,169 @@
+// vyx-pack's time and peak memory on inputs far larger than a document,
+// beside iconv converting the same input to the same kind of code page
+// (CP852, iconv knows no Kamenický): a 1 GiB UTF-8 text, /dev/zero, and a
+// 1 GiB sparse file for --decode. Each process runs on its own; the figures
+// are its wall time, its CPU time and its peak resident size (getrusage of
+// the child; the bench's own CPU column is not the child's).
+// iconv reads /dev/zero for ever: it is stopped after kEndlessSeconds.
+//   build/bench/pack_bench --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr long long kGiB = 1LL << 30;
+constexpr double kEndlessSeconds = 2.0;
+
+std::string ScratchFolder() {
+  const char* base = std::getenv("TMPDIR");
+  return std::string(base != nullptr ? base : "/tmp");
+}
+
+// The inputs made, removed when the benchmarks end.
+std::vector<std::string> made;
+
+void RemoveMade() {
+  for (const std::string& path : made) unlink(path.c_str());
+}
+
+void Made(const std::string& path) {
+  if (made.empty()) std::atexit(RemoveMade);
+  made.push_back(path);
+}
+
+// A 1 GiB UTF-8 text of Czech lines, made once.
+const std::string& LargeText() {
+  static const std::string path = [] {
+    const std::string name = ScratchFolder() + "/vyx-pack-bench-text.txt";
+    const std::string line = "Příliš žluťoučký kůň úpěl ďábelské ódy, řekl Čech Šťastný.\n";
+    std::string block;
+    while (block.size() < (1 << 20)) block += line;
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot make " + name);
+    Made(name);
+    for (long long written = 0; written < kGiB;) {
+      const ssize_t done = write(fd, block.data(), block.size());
+      if (done <= 0) throw std::runtime_error("cannot write " + name);
+      written += done;
+    }
+    close(fd);
+    return name;
+  }();
+  return path;
+}
+
+// A 1 GiB file of holes: 1 GiB of zero bytes, no disk.
+const std::string& SparseFile() {
+  static const std::string path = [] {
+    const std::string name = ScratchFolder() + "/vyx-pack-bench-sparse";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ftruncate(fd, kGiB) != 0) throw std::runtime_error("cannot make " + name);
+    Made(name);
+    close(fd);
+    return name;
+  }();
+  return path;
+}
+
+struct Figures {
+  double seconds;
+  double cpuSeconds;  // the child's, user and system
+  double peakMiB;
+  bool ended;  // by itself, not stopped
+};
+
+// Runs `args` with standard input from `input` and its output thrown away.
+Figures Run(const std::vector<std::string>& args, const std::string& input, double stopAfter) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open(input.c_str(), O_RDONLY);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(in, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  bool stopped = false;
+  while (wait4(child, &status, WNOHANG, &usage) == 0) {
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (stopAfter > 0 && elapsed > stopAfter && !stopped) {
+      kill(child, SIGKILL);
+      stopped = true;
+    }
+    usleep(1000);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto cpu = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime),
+          static_cast<double>(usage.ru_maxrss) / 1024.0, !stopped};
+}
+
+void Measure(benchmark::State& state, const std::vector<std::string>& args,
+             const std::string& input, double stopAfter = 0) {
+  Figures figures{};
+  for (auto _ : state) {
+    figures = Run(args, input, stopAfter);
+    state.SetIterationTime(figures.seconds);
+  }
+  state.counters["peak_rss_MiB"] = figures.peakMiB;
+  state.counters["child_cpu_s"] = figures.cpuSeconds;
+  state.counters["ended_itself"] = figures.ended ? 1 : 0;
+}
+
+const std::string kPack = VYX_PACK_BINARY;
+
+// The floor under every figure: a child forked from this process counts the
+// pages it shares with it until its exec.
+void Baseline(benchmark::State& state) {
+  Measure(state, {"true"}, "/dev/null");
+}
+
+void PackLargeText(benchmark::State& state) {
+  Measure(state, {kPack, "-", "-o", "/dev/null"}, LargeText());
+}
+void IconvLargeText(benchmark::State& state) {
+  Measure(state, {"iconv", "-f", "UTF-8", "-t", "CP852"}, LargeText());
+}
+void PackZeros(benchmark::State& state) {
+  Measure(state, {kPack, "-", "-o", "/dev/null"}, "/dev/zero");
+}
+void IconvZeros(benchmark::State& state) {
+  Measure(state, {"iconv", "-f", "UTF-8", "-t", "CP852"}, "/dev/zero", kEndlessSeconds);
+}
+void DecodeSparseFile(benchmark::State& state) {
+  Measure(state, {kPack, "--decode", "-", "-o", "/dev/null"}, SparseFile());
+}
+void IconvSparseFile(benchmark::State& state) {
+  Measure(state, {"iconv", "-f", "CP852", "-t", "UTF-8"}, SparseFile());
+}
+
+BENCHMARK(Baseline)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PackLargeText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IconvLargeText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PackZeros)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IconvZeros)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeSparseFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IconvSparseFile)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

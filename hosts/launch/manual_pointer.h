@@ -1,0 +1,14 @@
+// Where --help sends a reader for the manual: the installed pages by name,
+// or in a build tree the pages the build made beside vyx, which `man vyx`
+// does not find until vyx is installed.
+#pragma once
+
+#include <string>
+
+namespace hosts {
+
+// The help page's last lines: "Manual: man vyx, man vyx-pack.", or from a
+// build tree the two `man -l BUILD/packaging/PAGE.1`, one a line.
+std::string ManualPointer();
+
+}  // namespace hosts

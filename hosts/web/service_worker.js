@@ -1,0 +1,29 @@
+// The page's service worker: it keeps the page's files, so that a visitor
+// who loaded the page once opens it again without a network. Cache first:
+// the files of one build never change, and a new build brings a new worker
+// (its version below is the files' hash), which keeps the new files and
+// lets the old ones go.
+'use strict';
+
+const kVersion = '@VERSION@';
+const kFiles = [@FILES@];
+const kCache = 'vyx-' + kVersion;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(['./', ...kFiles]))
+                      .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+                      .then((names) => Promise.all(names.filter((name) => name !== kCache)
+                                                        .map((name) => caches.delete(name))))
+                      .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') return;
+  event.respondWith(caches.open(kCache).then((cache) => cache.match(event.request, {
+    ignoreSearch: true,
+  })).then((kept) => kept || fetch(event.request)));
+});

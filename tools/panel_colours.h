@@ -1,0 +1,34 @@
+// The 16 colours that a colour mark gives a line, as vyx shows them on its
+// green panel: the adapter's mode 3 palette and default DAC, with the
+// program's own blink on colour 5, and each one's contrast with the panel
+// (the WCAG ratio of relative luminances, 1 to 21).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "pack/fault.h"
+
+namespace tools {
+
+inline constexpr int kColours = 16;
+inline constexpr double kLeastContrast = 3.0;  // below it, text on the panel is hard to read
+
+struct PanelColour {
+  const char* name;
+  const char* shades;  // what it looks like, for a colour of more than one
+  double contrast;     // the lowest of its shades
+  bool blinks;
+};
+
+// 0xRRGGBB of `colour` (0-15) as the adapter shows it after mode 3 is set.
+uint32_t ColourRgb(int colour);
+// The contrast of two colours, 0xRRGGBB each.
+double Contrast(uint32_t a, uint32_t b);
+PanelColour PanelColourOf(int colour);
+
+// A warning for every line of `dataFile` that a colour mark draws in a
+// colour of too little contrast with the panel (lines of spaces need none).
+pack::Faults ContrastWarnings(std::string_view dataFile);
+
+}  // namespace tools
