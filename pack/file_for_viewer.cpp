@@ -28,6 +28,63 @@ void ServeAsIs(std::string_view bytes, std::size_t first, ViewerText& text) {
   }
 }
 
+constexpr std::size_t kDecodeBlock = 64 * 1024;
+
+// The text's lines as they are decoded: each packed while the viewer still
+// has room, and only counted after.
+struct LineTaking {
+  std::size_t first;          // the first line to take
+  std::size_t shown = 0;      // lines of the viewer taken
+  std::size_t lineBytes = 0;  // of the line being decoded
+  std::string line;           // as much of it as may still fit
+  bool ended = false;         // a DOS text's end mark ended the text
+};
+
+// The line just decoded: packed, wrapped, as many of its lines taken as fit.
+void TakeLine(LineTaking& taking, ViewerText& text) {
+  const std::size_t number = ++text.lineCount;
+  const std::string line = std::move(taking.line);
+  taking.line.clear();
+  taking.lineBytes = 0;
+  if (number < taking.first || text.firstLeftOut != 0) return;
+  const std::string packed =
+      line.empty() ? "\r\n"
+                   : PackSource(line, {.padding = false, .lenient = true, .wrap = true}).bytes;
+  std::size_t from = 0;
+  for (std::size_t lineEnd; (lineEnd = packed.find("\r\n", from)) != packed.npos;
+       from = lineEnd + 2) {
+    if (taking.shown == kShownLines) {
+      text.firstLeftOut = number;
+      return;
+    }
+    text.bytes.append(packed, from, lineEnd + 2 - from);
+    ++taking.shown;
+  }
+}
+
+// The next piece of the decoded text (UTF-8, LF line ends).
+void TakeText(LineTaking& taking, std::string_view utf8, ViewerText& text) {
+  while (!utf8.empty() && !taking.ended) {
+    const std::size_t stop = std::min(utf8.find('\n'), utf8.find(static_cast<char>(kEndOfText)));
+    const std::string_view piece = utf8.substr(0, std::min(stop, utf8.size()));
+    // Of a line longer than all the viewer still holds, only what may fit
+    // is kept (a character takes at most 4 bytes and at least a column).
+    const bool wanted = text.lineCount + 1 >= taking.first && text.firstLeftOut == 0;
+    const std::size_t room = (kShownLines - taking.shown + 1) * kMaxLineBytes * 4;
+    if (wanted && taking.line.size() < room) {
+      taking.line.append(piece.substr(0, room - taking.line.size()));
+    }
+    taking.lineBytes += piece.size();
+    if (stop == std::string_view::npos) return;
+    if (utf8[stop] == static_cast<char>(kEndOfText)) {
+      taking.ended = true;  // a DOS text's end mark ends it
+      return;
+    }
+    TakeLine(taking, text);
+    utf8.remove_prefix(stop + 1);
+  }
+}
+
 }  // namespace
 
 bool IsDataFile(std::string_view bytes) {
@@ -57,39 +114,27 @@ bool TextForViewer(std::string_view bytes, const ViewerOptions& options, ViewerT
     ServeAsIs(bytes, first, text);
     return true;
   }
-  DecodedText decoded;
-  if (!DecodeText(bytes, options.encoding, decoded, error)) return false;
-  text.encoding = decoded.encoding;
-  text.assumed = decoded.assumed;
-  std::string_view source = decoded.utf8;
-  // A DOS text's end mark ends it.
-  if (const std::size_t end = source.find(static_cast<char>(kEndOfText)); end != source.npos) {
-    source = source.substr(0, end);
+  DecodedText detected;
+  detected.encoding = std::string(options.encoding);
+  if (options.encoding.empty()) detected = DetectEncoding(bytes);
+  TextDecoder decoder;
+  if (!StartDecoding(decoder, detected.encoding, error)) return false;
+  text.encoding = detected.encoding;
+  text.assumed = detected.assumed;
+  // Decoded a block at a time, so that only the lines the viewer gets are
+  // ever held, whatever the text's size.
+  LineTaking taking;
+  taking.first = first;
+  std::string utf8;
+  for (std::size_t at = 0; at < bytes.size() && !taking.ended; at += kDecodeBlock) {
+    utf8.clear();
+    DecodeBytes(decoder, bytes.substr(at, kDecodeBlock), utf8);
+    TakeText(taking, utf8, text);
   }
-  std::size_t shown = 0;
-  const PackOptions packing{.padding = false, .lenient = true, .wrap = true};
-  for (std::size_t number = 1; !source.empty(); ++number) {
-    const std::size_t end = std::min(source.find('\n'), source.size());
-    const std::string_view line = source.substr(0, end);
-    source.remove_prefix(std::min(end + 1, source.size()));
-    text.lineCount = number;
-    if (number < first || text.firstLeftOut != 0) continue;
-    // Of a line longer than all the viewer still holds, only what may fit
-    // is packed (a character takes at most 4 bytes and at least a column).
-    const std::size_t room = (kShownLines - shown + 1) * kMaxLineBytes * 4;
-    const std::string packed =
-        line.empty() ? "\r\n" : PackSource(line.substr(0, room), packing).bytes;
-    std::size_t from = 0;
-    for (std::size_t lineEnd; (lineEnd = packed.find("\r\n", from)) != packed.npos;
-         from = lineEnd + 2) {
-      if (shown == kShownLines) {
-        text.firstLeftOut = number;
-        break;
-      }
-      text.bytes.append(packed, from, lineEnd + 2 - from);
-      ++shown;
-    }
-  }
+  utf8.clear();
+  FinishDecoding(decoder, utf8);
+  TakeText(taking, utf8, text);
+  if (taking.lineBytes != 0) TakeLine(taking, text);  // the last line, without its LF
   for (std::size_t i = 0; i < kPaddingLines; ++i) text.bytes += "\r\n";
   return true;
 }
