@@ -1,6 +1,9 @@
 #include "pack/file_for_viewer.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "pack/format.h"
 #include "pack/pack_source.h"
@@ -85,6 +88,38 @@ void TakeText(LineTaking& taking, std::string_view utf8, ViewerText& text) {
   }
 }
 
+// Whether an encoding writes its line ends (and Ctrl-Z) as the ASCII bytes:
+// UTF-8, Kamenický and the 8-bit sets of the PC and of Windows and ISO.
+bool AsciiLineEnds(const std::string& encoding) {
+  if (encoding == "UTF-8" || IsKamenickyName(encoding)) return true;
+  for (const char* family : {"WINDOWS-", "ISO-8859-", "CP8", "IBM8"}) {
+    if (strncasecmp(encoding.c_str(), family, std::strlen(family)) == 0) return true;
+  }
+  return false;
+}
+
+// Counts the lines of the rest of a text in such an encoding, as TakeText
+// would count them decoded: `afterCr` when the last character was a CR.
+void CountLines(LineTaking& taking, std::string_view rest, bool afterCr, ViewerText& text) {
+  for (const char byte : rest) {
+    if (byte == static_cast<char>(kEndOfText)) break;
+    const bool lf = byte == '\n';
+    if (lf && afterCr) {
+      afterCr = false;
+      continue;
+    }
+    afterCr = byte == '\r';
+    if (lf || afterCr) {
+      ++text.lineCount;
+      taking.lineBytes = 0;
+    } else {
+      ++taking.lineBytes;
+    }
+  }
+  taking.ended = true;
+  if (taking.lineBytes != 0) ++text.lineCount, taking.lineBytes = 0;
+}
+
 }  // namespace
 
 bool IsDataFile(std::string_view bytes) {
@@ -127,6 +162,11 @@ bool TextForViewer(std::string_view bytes, const ViewerOptions& options, ViewerT
   taking.first = first;
   std::string utf8;
   for (std::size_t at = 0; at < bytes.size() && !taking.ended; at += kDecodeBlock) {
+    if (text.firstLeftOut != 0 && AsciiLineEnds(decoder.encoding)) {
+      // The viewer is full: the rest is only counted, on its bytes.
+      CountLines(taking, bytes.substr(at), decoder.afterCr, text);
+      break;
+    }
     utf8.clear();
     DecodeBytes(decoder, bytes.substr(at, kDecodeBlock), utf8);
     TakeText(taking, utf8, text);

@@ -261,6 +261,21 @@ TEST(TextFile, ALongerTextSaysWhatWasLeftOutAndPlusNStartsThere) {
   const auto start = Show(dir, {"+799", "thousand.txt"});
   EXPECT_EQ(PanelLines(start.dump)[0], "line 799");
 
+  // Counted alike in another encoding, with CR and CR LF line ends, up to a
+  // DOS text's end mark, also far past the lines the viewer holds.
+  std::string dos;
+  const std::string padding(60, '.');
+  for (int i = 1; i <= 3000; ++i) {
+    dos +=
+        "\xF8\xE1"
+        "dek " +
+        std::to_string(i) + padding + (i % 2 ? "\r" : "\r\n");
+  }
+  WriteBytes(dir + "/dos.txt", dos + "\x1A" + "after the end\r\n");
+  const auto counted = Show(dir, {"--encoding", "WINDOWS-1250", "dos.txt"});
+  EXPECT_EQ(PanelLines(counted.dump)[0], "řádek 1" + padding);
+  EXPECT_NE(counted.err.find("from line 799 of 3000 on"), std::string::npos) << counted.err;
+
   const auto zero = Show(dir, {"+0", "thousand.txt"});
   EXPECT_EQ(zero.status, 2);
   const auto alone = Show(dir, {"+5"});

@@ -31,6 +31,9 @@ ReadEnd ReadBounded(int fd, std::string& bytes) {
   bool wait = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);  // a writer may not have come yet
   const int flags = fcntl(fd, F_GETFL);
   fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  // Room for all it may read, taken as it is filled: the string never
+  // moves, so a large document is never held twice.
+  bytes.reserve(bound + 1);
   KeyWatch watch;
   bool watching = false;
   ReadEnd end = ReadEnd::kWhole;
