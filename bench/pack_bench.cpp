@@ -42,23 +42,29 @@ void Made(const std::string& path) {
   made.push_back(path);
 }
 
+// A file `name` in the scratch folder of `block` repeated until it holds
+// at least `size` bytes; its path.
+std::string RepeatedFile(const std::string& name, const std::string& block, long long size) {
+  const std::string path = ScratchFolder() + "/" + name;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot make " + path);
+  Made(path);
+  for (long long written = 0; written < size;) {
+    const ssize_t done = write(fd, block.data(), block.size());
+    if (done <= 0) throw std::runtime_error("cannot write " + path);
+    written += done;
+  }
+  close(fd);
+  return path;
+}
+
 // A 1 GiB UTF-8 text of Czech lines, made once.
 const std::string& LargeText() {
   static const std::string path = [] {
-    const std::string name = ScratchFolder() + "/vyx-pack-bench-text.txt";
     const std::string line = "Příliš žluťoučký kůň úpěl ďábelské ódy, řekl Čech Šťastný.\n";
     std::string block;
     while (block.size() < (1 << 20)) block += line;
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot make " + name);
-    Made(name);
-    for (long long written = 0; written < kGiB;) {
-      const ssize_t done = write(fd, block.data(), block.size());
-      if (done <= 0) throw std::runtime_error("cannot write " + name);
-      written += done;
-    }
-    close(fd);
-    return name;
+    return RepeatedFile("vyx-pack-bench-text.txt", block, kGiB);
   }();
   return path;
 }
@@ -67,7 +73,6 @@ const std::string& LargeText() {
 // that vyx detects, decodes, wraps and then only counts. Made once.
 const std::string& LatinText() {
   static const std::string path = [] {
-    const std::string name = ScratchFolder() + "/vyx-bench-text-1250.txt";
     // "Příliš žluťoučký kůň úpěl ďábelské ódy, řekl Čech Šťastný." in
     // Windows-1250, and a long line of it to wrap.
     const std::string line =
@@ -79,16 +84,7 @@ const std::string& LatinText() {
         "astn\xFD.";
     std::string block;
     while (block.size() < (1 << 20)) block += line + "\n" + line + " " + line + "\n";
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot make " + name);
-    Made(name);
-    for (long long written = 0; written < 64 << 20;) {
-      const ssize_t done = write(fd, block.data(), block.size());
-      if (done <= 0) throw std::runtime_error("cannot write " + name);
-      written += done;
-    }
-    close(fd);
-    return name;
+    return RepeatedFile("vyx-bench-text-1250.txt", block, 64 << 20);
   }();
   return path;
 }
