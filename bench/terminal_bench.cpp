@@ -1,7 +1,9 @@
 // The terminal host beside `less`, each in a pseudo-terminal of 80x25 on the
 // same text (vyx on the bundled document, less on its UTF-8 source), in one
 // run: the bytes each writes for the start-up, a line down, a page down, the
-// end, the start and the quit; for vyx also one fade step and the time from
+// end, the start and the quit; on a terminal that reads 1 KB a second, the
+// time from the quit key to the end of the process and to the terminal's
+// last byte read; for vyx also one fade step and the time from
 // the launch to the first frame that draws the screen; and, idle, the
 // wakeups a second (voluntary context switches) and the CPU share. The key
 // latency of PgDn is timed as before: from the key written to the last byte
@@ -9,7 +11,9 @@
 // message (about 100 bytes in 24-bit colour) when one falls within the
 // quiet spell that ends the count.
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -220,6 +224,83 @@ void Less(benchmark::State& state) {
   }
 }
 BENCHMARK(Less)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A terminal that reads 1 KB a second, 100 bytes every 100 ms, and answers
+// a device status request (ESC [ 5 n) and the device attributes (ESC [ c)
+// when it reaches them, as a terminal does.
+constexpr size_t kSlowBytes = 100;
+constexpr int kSlowMs = 100;
+constexpr int kSlowSettleMs = 8000;  // start-up and fade-in read through by then
+
+// Reads one portion; false once the terminal has no writer and nothing is left.
+bool ReadSlowly(PtySession& session) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(kSlowMs));
+  pollfd in{session.master, POLLIN, 0};
+  if (poll(&in, 1, 0) <= 0) return (in.revents & POLLHUP) == 0;
+  char buffer[kSlowBytes];
+  const ssize_t got = read(session.master, buffer, sizeof buffer);
+  if (got <= 0) return false;
+  const size_t from = session.output.size() >= 4 ? session.output.size() - 4 : 0;
+  session.output.append(buffer, static_cast<size_t>(got));
+  const std::string fresh = session.output.substr(from);
+  for (size_t at = 0; (at = fresh.find("\x1b[5n", at)) != std::string::npos; ++at) {
+    WritePty(session, "\x1b[0n");
+  }
+  for (size_t at = 0; (at = fresh.find("\x1b[c", at)) != std::string::npos; ++at) {
+    WritePty(session, "\x1b[?62c");
+  }
+  return true;
+}
+
+// The viewer on the slow terminal: started and read through, then its quit
+// key; how long until it ends, and until the terminal has read its last byte.
+void OnASlowTerminal(benchmark::State& state, const std::string& program,
+                     const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     const char* quit) {
+  for (auto _ : state) {
+    PtySession session = StartInPty(DocumentDir(), args, env, 80, 25, program);
+    const auto settled = Clock::now() + std::chrono::milliseconds(kSlowSettleMs);
+    while (Clock::now() < settled && ReadSlowly(session)) {
+    }
+    const size_t before = session.output.size();
+    const auto quitAt = Clock::now();
+    WritePty(session, quit);
+    double endedS = -1;
+    int status = 0;
+    while (Clock::now() - quitAt < std::chrono::seconds(120)) {
+      if (endedS < 0 && waitpid(session.pid, &status, WNOHANG) == session.pid) {
+        endedS = std::chrono::duration<double>(Clock::now() - quitAt).count();
+      }
+      if (!ReadSlowly(session) && endedS >= 0) break;
+    }
+    state.counters["quit_to_end_s"] = endedS;
+    state.counters["quit_to_last_byte_s"] =
+        std::chrono::duration<double>(Clock::now() - quitAt).count();
+    state.counters["quit_bytes"] = static_cast<double>(session.output.size() - before);
+    if (endedS < 0) {
+      kill(session.pid, SIGKILL);
+      waitpid(session.pid, &status, 0);
+    }
+    session.pid = -1;
+    ClosePty(session);
+  }
+}
+
+void VyxOnASlowTerminal(benchmark::State& state) {
+  OnASlowTerminal(state, VYX_BINARY, {"--terminal"}, kTrueColour, "\x1b");
+}
+BENCHMARK(VyxOnASlowTerminal)->Iterations(1)->Unit(benchmark::kSecond);
+
+void LessOnASlowTerminal(benchmark::State& state) {
+  const std::string less = LessPath();
+  if (less.empty()) {
+    state.SkipWithError("less is not installed");
+    return;
+  }
+  OnASlowTerminal(state, less, {"lines.txt"}, {"LC_ALL=C.UTF-8", "LESS", "LESSOPEN", "LESSCLOSE"},
+                  "q");
+}
+BENCHMARK(LessOnASlowTerminal)->Iterations(1)->Unit(benchmark::kSecond);
 
 // PgDn and PgUp in turn; the time is the key's latency, to the redraw's last byte.
 void PageKey(benchmark::State& state) {

@@ -429,7 +429,8 @@ TEST(TerminalFrames, ASettablePaletteShowsDacChangesAsPaletteEntries) {
 }
 
 // What gets through decides the colours: the terminal's word for 24-bit,
-// unless GNU screen 4 stands between; 256 where terminfo has them; else 16.
+// unless GNU screen 4 stands between, which takes 256; 256 where terminfo
+// has them; else 16.
 TEST(TerminalColoursChosen, ByWhatGetsThrough) {
   struct Case {
     hosts::ColourFacts facts;
@@ -444,7 +445,11 @@ TEST(TerminalColoursChosen, ByWhatGetsThrough) {
       {{8, false, "xterm", "", false, false}, TerminalColours::k16},
       {{8, false, "xterm", "truecolor", false, false}, TerminalColours::kDirect},
       {{256, false, "screen-256color", "truecolor", false, false}, TerminalColours::k256},
-      {{8, false, "screen", "truecolor", false, false}, TerminalColours::k16},
+      // GNU screen 4 passes 256 colours to a terminal that has them and
+      // maps them to the 16 of one that has not, whatever its TERM says;
+      // 24-bit it garbles.
+      {{8, false, "screen", "truecolor", false, false}, TerminalColours::k256},
+      {{8, false, "screen", "", false, true}, TerminalColours::k256},
       {{256, false, "screen-256color", "truecolor", true, false},
        TerminalColours::kDirect},  // tmux
       {{256, false, "tmux-256color", "truecolor", true, false}, TerminalColours::kDirect},

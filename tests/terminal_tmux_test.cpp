@@ -61,7 +61,7 @@ const TmuxCase kCases[] = {
     {"CtrlC", true, {}, "C-c", 0, 255, "^C", 0, 1},
     {"CtrlCKeepScreen", true, {}, "C-c", 0, 255, "Zobrazeny řádky 1-20", 0, 24, "--keep-screen"},
     {"EveryKey", true, kEveryKey, "Escape", 0, 255, nullptr, 0, 0},
-    // GNU screen 4 drops 24-bit colour: vyx sends it 16 colours.
+    // GNU screen 4 garbles 24-bit colour: vyx sends it 256 colours.
     {"ScreenEveryKey", true, kEveryKey, "Escape", 0, 255, nullptr, 0, 0, "", true},
 };
 
@@ -136,9 +136,10 @@ std::string StatusColour(const std::vector<std::string>& rows) {
   return colour.substr(0, third);
 }
 
-// Light cyan, once faded in: in 24-bit colour, or the 16's bright cyan.
+// Light cyan, once faded in: in 24-bit colour, or through GNU screen the
+// nearest of the 256.
 constexpr char kStatusColour[] = "85;255;255";
-constexpr char kStatusColour16[] = "96";
+constexpr char kStatusColourScreen[] = "38;5;87";
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -168,7 +169,7 @@ TEST_P(TmuxRun, EndsWithTheTerminalRestored) {
   Tmux tmux;
   const std::string pane = (c.throughScreen ? "screen -q sh " : "sh ") + dir + "/pane.sh";
   tmux.Run("new-session -d -s vyx -x 80 -y 25 '" + pane + "'");
-  const std::string faded = c.throughScreen ? kStatusColour16 : kStatusColour;
+  const std::string faded = c.throughScreen ? kStatusColourScreen : kStatusColour;
 
   // The first page's status row; after the fade in its own colours, else in
   // one of the fade's (neither black nor the colour it ends in).

@@ -1,19 +1,27 @@
-// `vyx` in real terminals on a virtual X display: xterm at 80x25 and 80x24,
-// in 256 colours and 24-bit, urxvt, and sakura (a VTE terminal) at 80x25
-// and 80x24. Each window is captured with xwd and compared cell by cell
-// with the headless PNG of the same state: the colours a cell shows, and
-// whether it shows ink at all. Every navigation key of the main block and
-// of the keypad (NumLock off) is typed with xdotool; after Esc the
-// terminal's modes (stty -g) and its screen from before vyx are back.
+// `vyx` in real terminals on a virtual X display: a matrix of the terminal
+// emulators people use from Debian's packages, each directly and some
+// through tmux (with its own TERM and with TERM=xterm-256color) or GNU
+// screen. Each window is captured and compared cell by cell with the
+// headless PNG of the same state: the colours a cell shows, and whether it
+// shows ink at all. Every navigation key of the main block and of the
+// keypad (NumLock off) is typed with xdotool; after Esc vyx has ended with
+// status 255, the terminal's modes (stty -g) and its screen from before vyx
+// are back, and so is every palette entry: read back where the terminal
+// answers palette queries, and seen in a chart of all 256 colours drawn
+// again after the run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +33,7 @@
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/png_image.h"
+#include "support/real_terminals.h"
 #include "support/safety_net.h"
 #include "support/utf8_decode.h"
 #include "support/x_display.h"
@@ -35,53 +44,77 @@ using namespace testing_support;
 using hosts::TerminalColours;
 
 constexpr int kStepShownMs = 3000;               // a terminal repaints well within this
+constexpr int kRepaintMs = 1000;                 // a terminal repaints within this
+constexpr int kFadeShownMs = 8000;               // the fade-in is 3 s of it
+constexpr int kPollMs = 40;                      // between two looks at the window
 constexpr int kCellWidth = 9, kCellHeight = 16;  // of the headless frame
 constexpr int kTextureRow = 23;                  // the viewer's all-alike row, left out at 80x24
-constexpr char kFont[] = "-misc-fixed-medium-r-normal--15-140-75-75-c-90-iso10646-1";
 
-struct XCase {
-  const char* name;
-  const char* terminal;  // xterm, urxvt or sakura
-  int rows;
-  TerminalColours colours;  // without a settable palette
-  bool palette;             // the terminal answers OSC 4: colours are set exactly
+// What stands between vyx and the terminal's window.
+enum class Through {
+  kNothing,
+  kTmux,          // tmux with its own TERM (tmux-256color)
+  kTmuxXterm256,  // tmux with TERM=xterm-256color, as many set it
+  kScreen,        // GNU screen, as Debian installs it
 };
 
-// VTE draws the cells inside a padding of its own, and the shades (░▒▓)
-// as an even mix of their two colours rather than as a pattern.
-bool Vte(const XCase& c) {
-  return std::string(c.terminal) == "sakura";
-}
+// How the window's colours follow the frame's: exactly (24-bit colour or
+// a set palette), as the nearest of xterm's 256, or as the nearest of the
+// 16 in the terminal's own colours (all that its TERM promises, where it
+// takes no palette setting).
+enum class Shown { kExact, k256, kOwn16 };
 
-void PrintTo(const XCase& c, std::ostream* out) {
+struct MatrixCase {
+  const char* name;
+  const char* terminal;  // of the table in support/real_terminals
+  Through through;
+  Shown shown;
+  int rows = 25;
+  bool colorterm = false;       // COLORTERM=truecolor, as a desktop sets it
+  bool colourOps = true;        // xterm: colour operations allowed
+  const char* known = nullptr;  // the terminal's own fault that shows, when one does
+};
+
+void PrintTo(const MatrixCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-const XCase kCases[] = {
-    {"Xterm256Colours", "xterm", 25, TerminalColours::k256, false},
-    {"XtermTrueColour", "xterm", 25, TerminalColours::kDirect, false},
-    {"Xterm256Colours24Rows", "xterm", 24, TerminalColours::k256, false},
-    {"XtermTrueColour24Rows", "xterm", 24, TerminalColours::kDirect, false},
-    {"XtermPalette", "xterm", 25, TerminalColours::k256, true},
-    {"UrxvtPalette", "urxvt", 25, TerminalColours::k256, true},
-    {"SakuraPalette", "sakura", 25, TerminalColours::kDirect, true},
-    {"SakuraPalette24Rows", "sakura", 24, TerminalColours::kDirect, true},
-};
+// pterm and mlterm name themselves xterm, whose terminfo entry has 8
+// colours: tmux draws every pane in them there, the bright ones lost.
+constexpr char kEightColours[] =
+    "tmux draws in the 8 colours of TERM=xterm, which pterm and mlterm set";
 
-constexpr int kVtePadding = 1;  // pixels around VTE's cells
-// sakura's settings: DejaVu Sans Mono at 10 points (cells of 8x17), no
-// scroll bar and no tab bar, a steady cursor.
-constexpr char kSakuraSettings[] =
-    "[sakura]\nfont=DejaVu Sans Mono 10\nscrollbar=false\nshow_tab_bar=multiple\n"
-    "blinking_cursor=No\nless_questions=true\naudible_bell=No\nurgent_bell=No\n";
-// Glyphs drawn without antialiasing, so that every pixel is a cell's own
-// foreground or background, as in the headless frame.
-constexpr char kSharpFonts[] =
-    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-    "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
-    "<match target=\"font\"><edit name=\"antialias\" mode=\"assign\"><bool>false</bool></edit>"
-    "<edit name=\"hintstyle\" mode=\"assign\"><const>hintfull</const></edit></match>\n"
-    "</fontconfig>\n";
+const MatrixCase kCases[] = {
+    {"Xterm256Colours", "xterm", Through::kNothing, Shown::k256, 25, false, false},
+    {"XtermTrueColour", "xterm", Through::kNothing, Shown::kExact, 25, true, false},
+    {"Xterm256Colours24Rows", "xterm", Through::kNothing, Shown::k256, 24, false, false},
+    {"XtermTrueColour24Rows", "xterm", Through::kNothing, Shown::kExact, 24, true, false},
+    {"XtermPalette", "xterm", Through::kNothing, Shown::kExact},
+    {"UrxvtPalette", "urxvt", Through::kNothing, Shown::kExact},
+    {"SakuraPalette", "sakura", Through::kNothing, Shown::kExact},
+    {"SakuraPalette24Rows", "sakura", Through::kNothing, Shown::kExact, 24},
+    {"Pterm", "pterm", Through::kNothing, Shown::kOwn16},
+    {"St", "st", Through::kNothing, Shown::kExact},
+    {"Mlterm", "mlterm", Through::kNothing, Shown::kExact},
+    {"Kitty", "kitty", Through::kNothing, Shown::kExact},
+    {"Alacritty", "alacritty", Through::kNothing, Shown::kExact},
+    {"Konsole", "konsole", Through::kNothing, Shown::kExact},
+    {"Qterminal", "qterminal", Through::kNothing, Shown::kExact},
+    {"Zutty", "zutty", Through::kNothing, Shown::k256},
+    {"TmuxInXterm", "xterm", Through::kTmux, Shown::k256},
+    {"TmuxXterm256ColorInXterm", "xterm", Through::kTmuxXterm256, Shown::k256},
+    {"TmuxInUrxvt", "urxvt", Through::kTmux, Shown::k256},
+    {"TmuxXterm256ColorInUrxvt", "urxvt", Through::kTmuxXterm256, Shown::k256},
+    {"TmuxInPterm", "pterm", Through::kTmux, Shown::kOwn16, 25, false, true, kEightColours},
+    {"TmuxXterm256ColorInPterm", "pterm", Through::kTmuxXterm256, Shown::kOwn16, 25, false, true,
+     kEightColours},
+    {"ScreenInXterm", "xterm", Through::kScreen, Shown::k256},
+    {"TmuxInSt", "st", Through::kTmux, Shown::k256},
+    {"TmuxInMlterm", "mlterm", Through::kTmux, Shown::kOwn16, 25, false, true, kEightColours},
+    {"TmuxInKitty", "kitty", Through::kTmux, Shown::kExact},
+    {"TmuxInQterminal", "qterminal", Through::kTmux, Shown::k256},
+    {"ScreenInKitty", "kitty", Through::kScreen, Shown::k256},
+};
 
 // The keys typed, each once on the main block and once on the keypad, and
 // the headless key that gives the same state.
@@ -91,8 +124,8 @@ struct TypedKey {
   const char* headless;
 };
 constexpr TypedKey kKeys[] = {
-    {"Next", "KP_Next", "PgDn"},   {"Down", "KP_Down", "Down"}, {"Up", "KP_Up", "Up"},
-    {"Prior", "KP_Prior", "PgUp"}, {"End", "KP_End", "End"},    {"Home", "KP_Home", "Home"},
+    {"Down", "KP_Down", "Down"}, {"Next", "KP_Next", "PgDn"},   {"End", "KP_End", "End"},
+    {"Up", "KP_Up", "Up"},       {"Prior", "KP_Prior", "PgUp"}, {"Home", "KP_Home", "Home"},
 };
 constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
 constexpr int kStates = 1 + 2 * kKeyCount;  // the start, the main block's keys, the keypad's
@@ -125,12 +158,8 @@ std::set<uint32_t> CellColours(const RgbImage& image, int x0, int y0, int width,
   return colours;
 }
 
-// Empty when every cell of the capture shows the colours of the same cell
-// of the headless frame (as the terminal's colours give them), ink where it
-// has ink; else the first cell that differs. The clock and the blinking
-// colour 5 are left out: they run in real time.
-// The even mix that VTE shows for a shade of `ink` over `paper`, covering
-// `quarters` quarters of the cell.
+// The even mix that a flat-tint terminal shows for a shade of `ink` over
+// `paper`, covering `quarters` quarters of the cell.
 uint32_t ShadeMix(uint32_t ink, uint32_t paper, int quarters) {
   uint32_t mixed = 0;
   for (int shift : {16, 8, 0}) {
@@ -150,19 +179,122 @@ bool Near(uint32_t a, uint32_t b) {
   return true;
 }
 
+// True when a cell drawn with antialiasing shows `want`'s two colours (or
+// within a quarter of the way from each) and between them nothing but
+// their blends.
+bool Blended(const std::set<uint32_t>& got, const std::set<uint32_t>& want) {
+  if (want.size() != 2 || got.size() < 2) return false;
+  const uint32_t a = *want.begin(), b = *want.rbegin();
+  for (uint32_t wanted : want) {
+    bool seen = false;
+    for (uint32_t colour : got) {
+      bool close = true;
+      for (int shift : {16, 8, 0}) {
+        const int span =
+            std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF));
+        close = close && std::abs(static_cast<int>(colour >> shift & 0xFF) -
+                                  static_cast<int>(wanted >> shift & 0xFF)) <= span / 4 + 1;
+      }
+      seen = seen || close;
+    }
+    if (!seen) return false;
+  }
+  for (uint32_t colour : got) {
+    for (int shift : {16, 8, 0}) {
+      const int v = static_cast<int>(colour >> shift & 0xFF);
+      const int low = static_cast<int>(std::min(a >> shift & 0xFF, b >> shift & 0xFF));
+      const int high = static_cast<int>(std::max(a >> shift & 0xFF, b >> shift & 0xFF));
+      if (v < low - 1 || v > high + 1) return false;
+    }
+  }
+  return true;
+}
+
 // Quarters of the cell that a shade covers (░ 1, ▒ 2, ▓ 3); 0 for another.
 int ShadeQuarters(char32_t c) {
   return c >= U'░' && c <= U'▓' ? static_cast<int>(c - U'░') + 1 : 0;
 }
 
-std::string Mismatch(const RgbImage& shown, const RgbImage& frame, const nlohmann::json& dump,
-                     const XCase& c) {
-  const int pad = Vte(c) ? kVtePadding : 0;
-  if ((shown.width - 2 * pad) % pc::kColumns != 0 || (shown.height - 2 * pad) % c.rows != 0) {
-    return "a window of " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
+// Where the terminal's cells lie in its window.
+struct Grid {
+  int x0, y0, width, height;
+};
+
+// The chart's second row holds colour N of the 256 at column N: where the
+// cube's 17 (00005F) and 18 (000087) stand gives the cells' place and size,
+// whatever the terminal draws around them.
+bool FindGrid(const RgbImage& image, Grid& grid) {
+  const uint32_t seventeen = Xterm256Rgb(17), eighteen = Xterm256Rgb(18);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.At(x, y) != seventeen) continue;
+      int right = x, below = y;
+      while (right < image.width && image.At(right, y) == seventeen) ++right;
+      while (below < image.height && image.At(x, below) == seventeen) ++below;
+      if (right >= image.width || image.At(right, y) != eighteen) return false;
+      grid = {x - 17 * (right - x), y - (below - y), right - x, below - y};
+      return grid.x0 >= 0 && grid.y0 >= 0;
+    }
   }
-  const int width = (shown.width - 2 * pad) / pc::kColumns;
-  const int height = (shown.height - 2 * pad) / c.rows;
+  return false;
+}
+
+// True when the two captures show the same in the terminal's cells (what
+// the terminal draws around them, a tool bar, may change on its own).
+bool SameCells(const RgbImage& a, const RgbImage& b, const Grid& grid, int rows) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (int y = grid.y0; y < grid.y0 + rows * grid.height && y < a.height; ++y) {
+    for (int x = grid.x0; x < grid.x0 + pc::kColumns * grid.width && x < a.width; ++x) {
+      if (a.At(x, y) != b.At(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// The terminal's 16 colours as its answers to the palette queries give
+// them (lines "N;rgb:RRRR/GGGG/BBBB"); false when it told none.
+bool OwnColours(const std::string& answers, uint32_t (&colours)[16]) {
+  int told = 0;
+  std::istringstream lines(answers);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned index, r, g, b;
+    if (std::sscanf(line.c_str(), "%u;rgb:%x/%x/%x", &index, &r, &g, &b) == 4 && index < 16) {
+      colours[index] = (r >> 8) << 16 | (g >> 8) << 8 | (b >> 8);
+      ++told;
+    }
+  }
+  return told == 16;
+}
+
+// The cells of a capture that differ from the headless frame.
+struct Mismatch {
+  int cells = 0;
+  std::set<int> rows;  // 1-based, of the frame
+  std::string first;   // the first cell that differs, told
+
+  bool None() const { return cells == 0 && first.empty(); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Mismatch& m) {
+  if (m.cells == 0) return out << m.first;
+  out << m.cells << " cells wrong, in rows";
+  for (int row : m.rows) out << " " << row;
+  return out << "; the first " << m.first;
+}
+
+// Where every cell of the capture shows the colours of the same cell of the
+// headless frame (as the terminal's colours give them), ink where it has
+// ink. The clock and the blinking colour 5 are left out: they run in real
+// time.
+Mismatch Compare(const RgbImage& shown, const RgbImage& frame, const nlohmann::json& dump,
+                 const MatrixCase& c, const RealTerminal& terminal, const Grid& grid,
+                 const uint32_t (&own)[16]) {
+  Mismatch m;
+  if (grid.x0 + pc::kColumns * grid.width > shown.width ||
+      grid.y0 + c.rows * grid.height > shown.height) {
+    m.first = "a window of " + std::to_string(shown.width) + "x" + std::to_string(shown.height);
+    return m;
+  }
   for (int row = 0; row < c.rows; ++row) {
     const int from = c.rows < pc::kRows && row >= kTextureRow ? row + 1 : row;
     const std::vector<char32_t> text = DecodeUtf8(dump["text"][from].get<std::string>());
@@ -173,12 +305,14 @@ std::string Mismatch(const RgbImage& shown, const RgbImage& frame, const nlohman
       std::set<uint32_t> want;
       for (uint32_t rgb :
            CellColours(frame, column * kCellWidth, from * kCellHeight, kCellWidth, kCellHeight)) {
-        const bool exact = c.palette || c.colours == TerminalColours::kDirect;
-        want.insert(exact ? rgb : Xterm256Rgb(hosts::NearestXterm256(rgb)));
+        want.insert(c.shown == Shown::kExact ? rgb
+                    : c.shown == Shown::k256 ? Xterm256Rgb(hosts::NearestXterm256(rgb))
+                                             : own[hosts::NearestAnsi16(rgb)]);
       }
       const std::set<uint32_t> got =
-          CellColours(shown, pad + column * width, pad + row * height, width, height);
-      const int quarters = Vte(c) ? ShadeQuarters(text[column]) : 0;
+          CellColours(shown, grid.x0 + column * grid.width, grid.y0 + row * grid.height, grid.width,
+                      grid.height);
+      const int quarters = terminal.flatShades ? ShadeQuarters(text[column]) : 0;
       if (quarters > 0 && want.size() == 2) {
         // The frame's ink is the lesser part of ░, the greater of ▓.
         const int inFirst = PixelsOf(frame, *want.begin(), column * kCellWidth, from * kCellHeight,
@@ -188,23 +322,34 @@ std::string Mismatch(const RgbImage& shown, const RgbImage& frame, const nlohman
         const uint32_t paper = firstIsInk ? *want.rbegin() : *want.begin();
         if (got.size() == 1 && Near(*got.begin(), ShadeMix(ink, paper, quarters))) continue;
       }
+      if (terminal.antialiased && Blended(got, want)) continue;
       if (got != want) {
-        char where[160];
-        std::snprintf(where, sizeof where,
-                      "row %d column %d: %zu colours shown (first %06X), %zu wanted (first %06X)",
-                      from + 1, column + 1, got.size(), *got.begin(), want.size(), *want.begin());
-        return where;
+        if (m.cells++ == 0) {
+          auto listed = [](const std::set<uint32_t>& colours) {
+            std::string told;
+            char one[8];
+            for (uint32_t colour : colours) {
+              if (told.size() >= 4 * 7) return told + " ...";
+              std::snprintf(one, sizeof one, " %06X", colour);
+              told += one;
+            }
+            return told;
+          };
+          m.first = "row " + std::to_string(from + 1) + " column " + std::to_string(column + 1) +
+                    ": shown" + listed(got) + ", wanted" + listed(want);
+        }
+        m.rows.insert(from + 1);
       }
     }
   }
-  return "";
+  return m;
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = kSafetyMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
   return done();
 }
@@ -213,63 +358,95 @@ bool Installed(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The command that opens the case's terminal at 80 columns and its rows,
-// running the script run.sh in `dir`.
-std::vector<std::string> TerminalCommand(const XCase& c, const std::string& dir) {
-  const std::string rows = std::to_string(c.rows), script = dir + "/run.sh";
-  if (Vte(c)) {
-    std::filesystem::create_directories(dir + "/sakura");
-    WriteBytes(dir + "/sakura/sakura.conf", kSakuraSettings);
-    WriteBytes(dir + "/fonts.conf", kSharpFonts);
-    // No accessibility bus (no D-Bus session is needed), settings in memory.
-    return {"env",
-            "XDG_CONFIG_HOME=" + dir,
-            "XDG_CACHE_HOME=" + dir,
-            "FONTCONFIG_FILE=" + dir + "/fonts.conf",
-            "NO_AT_BRIDGE=1",
-            "GSETTINGS_BACKEND=memory",
-            "sakura",
-            "-c",
-            "80",
-            "-r",
-            rows,
-            "-x",
-            "sh " + script};
+// The screen before vyx, drawn again after it: a line of text, then every
+// colour of the terminal's 256 as a cell of its own, and the 16 as ink.
+std::string ColourChart() {
+  std::string chart = "\x1b[H\x1b[2Jbefore vyx\r\n";
+  for (int i = 0; i < 256; ++i) {
+    chart += "\x1b[48;5;" + std::to_string(i) + "m ";
+    if (i % 64 == 63) chart += "\x1b[m\r\n";
   }
-  std::vector<std::string> args = {c.terminal, "-geometry", "80x" + rows, "-fn", kFont,
-                                   "+sb",      "-b",        "0",          "-bw", "0"};
-  if (std::string(c.terminal) == "xterm") {
-    for (const char* more : {"-tn", "xterm-256color", "-xrm", "XTerm*cursorBlink: false"}) {
-      args.push_back(more);
-    }
-    // Without colour operations xterm neither sets nor tells its palette.
-    args.push_back("-xrm");
-    args.push_back(c.palette ? "XTerm*allowColorOps: true" : "XTerm*allowColorOps: false");
-  } else {
-    for (const char* more : {"-tn", "rxvt-unicode-256color", "-bl"}) args.push_back(more);
+  for (int i = 0; i < 16; ++i) {
+    chart += "\x1b[" + std::to_string(i < 8 ? 30 + i : 90 + i - 8) + "mAa";
   }
-  args.insert(args.end(), {"-e", "sh", script});
-  return args;
+  return chart + "\x1b[m\r\n$ ";
 }
 
-// Opens the case's terminal on the display; its window, or 0 when none
-// opened (the terminal and the display are then ended).
-unsigned long OpenTerminal(VirtualDisplay& display, const XCase& c, const std::string& dir,
-                           pid_t& terminal) {
-  terminal = StartOnDisplay(display, TerminalCommand(c, dir));
-  const unsigned long window = WindowOf(display, terminal, kSafetyMs);
-  if (window == 0) {
-    EndOnDisplay(terminal);
-    StopVirtualDisplay(display);
-  }
-  return window;
+std::string MultiplexerName() {
+  return "vyx-matrix-" + std::to_string(getpid());
 }
 
-class XTerminalRun : public testing::TestWithParam<XCase> {};
+// The command that runs the pane's script through the case's multiplexer.
+std::string Wrapped(const MatrixCase& c, const std::string& dir) {
+  switch (c.through) {
+    case Through::kNothing:
+      return "sh inner.sh";
+    case Through::kTmux:
+    case Through::kTmuxXterm256:
+      WriteBytes(dir + "/tmux.conf", std::string("set -g status off\n") +
+                                         (c.through == Through::kTmuxXterm256
+                                              ? "set -g default-terminal xterm-256color\n"
+                                              : ""));
+      return "tmux -u -L " + MultiplexerName() + " -f " + dir + "/tmux.conf new-session 'sh " +
+             dir + "/inner.sh'";
+    case Through::kScreen:
+      return "screen -S " + MultiplexerName() + " sh inner.sh";
+  }
+  return "";
+}
+
+// Ends the case's multiplexer, which leaves the terminal's process group.
+void EndMultiplexer(const MatrixCase& c) {
+  if (c.through == Through::kScreen) {
+    std::system(("screen -S " + MultiplexerName() + " -X quit >/dev/null 2>&1").c_str());
+  } else if (c.through != Through::kNothing) {
+    std::system(("tmux -L " + MultiplexerName() + " kill-server >/dev/null 2>&1").c_str());
+  }
+}
+
+// The scripts that the terminal runs: the palette read, the multiplexer,
+// and in it the chart, vyx, and the chart again, each step waiting for the
+// test's signal (a file) and telling its end by another.
+void WriteScripts(const MatrixCase& c, const std::string& dir) {
+  const std::string palette =
+      "/usr/bin/python3 -B " + std::string(VYX_SOURCE_DIR) + "/tests/support/terminal_palette.py";
+  WriteBytes(dir + "/chart.txt", ColourChart());
+  auto waitFor = [](const char* file) {
+    return std::string("while [ ! -e ") + file + " ]; do sleep 0.02; done\n";
+  };
+  WriteBytes(dir + "/inner.sh", "cd " + dir + "\ncat chart.txt\n: > ready\n" + waitFor("go") +
+                                    "stty -g > before.txt\n" VYX_BINARY
+                                    " --terminal\necho $? > status.tmp\nstty -g > after.txt\n"
+                                    "mv status.tmp status.txt\n" +
+                                    waitFor("again") + "cat chart.txt\n: > charted\n" +
+                                    waitFor("leave"));
+  // First the chart straight in the terminal, to find its cells and size.
+  WriteBytes(dir + "/run.sh", "cd " + dir + "\nexport LC_ALL=C.UTF-8" +
+                                  (c.colorterm ? " COLORTERM=truecolor" : "") +
+                                  "\ncat chart.txt\n: > gridded\n"
+                                  "while [ ! -e sized ]; do stty size > size.tmp; "
+                                  "mv size.tmp size.txt; sleep 0.02; done\n" +
+                                  palette + " > palette-before.txt\n" + Wrapped(c, dir) + "\n" +
+                                  palette + " > palette-after.txt\n: > queried\nexec sleep 600\n");
+}
+
+bool Exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
+
+class XTerminalRun : public testing::TestWithParam<MatrixCase> {};
 
 TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
-  const XCase& c = GetParam();
-  for (const std::string program : {"Xvfb", "xdotool", "xwd", "xwdtopnm", c.terminal}) {
+  const MatrixCase& c = GetParam();
+  const RealTerminal& terminal = RealTerminalNamed(c.terminal);
+  if (!Installed(terminal.program)) {
+    GTEST_SKIP() << terminal.program << " is not installed (Debian package " << terminal.package
+                 << ")";
+  }
+  std::vector<std::string> needed = {"Xvfb", "xdotool", "/usr/bin/python3"};
+  if (c.through == Through::kScreen) needed.push_back("screen");
+  if (c.through == Through::kTmux || c.through == Through::kTmuxXterm256) needed.push_back("tmux");
+  for (const std::string& program : needed) {
     if (!Installed(program)) GTEST_SKIP() << program << " is not installed";
   }
   VirtualDisplay display;
@@ -290,86 +467,194 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
     dumps[i] = nlohmann::json::parse(ReadBytes(dir + "/s" + std::to_string(i) + ".json"));
   }
 
-  WriteBytes(
-      dir + "/run.sh",
-      "cd " + dir + "\nexport LC_ALL=C.UTF-8" +
-          (c.colours == TerminalColours::kDirect ? " COLORTERM=truecolor" : "") +
-          "\nprintf 'before vyx\\n'\n"
-          "while [ ! -e go ]; do sleep 0.05; done\n"
-          "stty -g > before.txt\n" VYX_BINARY
-          " --terminal\necho $? > status.tmp\nstty -g > after.txt\nmv status.tmp status.txt\n"
-          "exec sleep 600\n");
-  pid_t terminal;
-  const unsigned long window = OpenTerminal(display, c, dir, terminal);
-  if (window == 0) GTEST_SKIP() << c.terminal << " did not open a window on the virtual display";
-  RunOnDisplay(display, "xdotool windowfocus --sync " + std::to_string(window));
-  RgbImage before, shown;
-  ASSERT_TRUE(WaitFor([&] {
-    return CaptureWindow(display, window, before) && CellColours(before, 0, 0, 40, 12).size() > 1;
-  })) << "the shell's line before vyx";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(CaptureWindow(display, window, before));
-  WriteBytes(dir + "/go", "");
+  WriteScripts(c, dir);
+  const pid_t started = StartOnDisplay(
+      display, RealTerminalCommand(terminal, {c.rows, c.colourOps}, dir, dir + "/run.sh"));
+  const unsigned long window = WindowOf(display, started, kSafetyMs);
+  auto end = [&] {
+    EndMultiplexer(c);
+    EndOnDisplay(started);
+    StopVirtualDisplay(display);
+  };
+  if (window == 0) {
+    end();
+    GTEST_SKIP() << terminal.program << " did not open a window on the virtual display";
+  }
+  FocusWindow(display, window);
 
-  std::string why;
-  auto showsState = [&](int i) {
+  // The cells found in the chart; a window of other rows and columns is
+  // given the size that holds 80 columns and the case's rows.
+  RgbImage before, shown, previous;
+  auto steady = [&](const char* file) {
     return WaitFor([&] {
-      return CaptureWindow(display, window, shown) &&
-             (why = Mismatch(shown, frames[i], dumps[i], c)).empty();
+      previous = before;
+      return Exists(dir + "/" + file) && CaptureWindow(display, window, before) &&
+             CellColours(before, 0, 0, before.width, before.height).size() > 4 &&
+             before.rgb == previous.rgb;
     });
   };
-  EXPECT_TRUE(showsState(0)) << "after the fade: " << why;
-  for (int i = 1; i < kStates; ++i) {
+  Grid grid{};
+  if (!steady("gridded") || !FindGrid(before, grid)) {
+    end();
+    FAIL() << "the chart did not show in the terminal";
+  }
+  int rows = 0, columns = 0;
+  auto sized = [&] {
+    return std::sscanf(ReadBytes(dir + "/size.txt").c_str(), "%d %d", &rows, &columns) == 2 &&
+           rows > 0;
+  };
+  if (WaitFor(sized) && (rows != c.rows || columns != pc::kColumns)) {
+    ResizeWindow(display, window, before.width + (pc::kColumns - columns) * grid.width,
+                 before.height + (c.rows - rows) * grid.height);
+    WaitFor([&] { return sized() && rows == c.rows && columns == pc::kColumns; });
+  }
+  WriteBytes(dir + "/sized", "");
+
+  // What is wrong, each fault told; a case whose terminal shows a fault of
+  // its own must still show one.
+  std::vector<std::string> faults;
+  // The chart drawn where vyx runs: the window holds still with more
+  // colours than the terminal's own two (as many as the multiplexer lets
+  // through).
+  before = {};
+  if (!steady("ready")) {
+    end();
+    FAIL() << "the screen before vyx did not show";
+  }
+  uint32_t own[16] = {};
+  if (c.shown == Shown::kOwn16 && !OwnColours(ReadBytes(dir + "/palette-before.txt"), own)) {
+    end();
+    FAIL() << "the terminal did not tell its 16 colours";
+  }
+  WriteBytes(dir + "/go", "");
+
+  Mismatch why;
+  auto showsState = [&](int i, int timeoutMs) {
+    return WaitFor(
+        [&] {
+          return CaptureWindow(display, window, shown) &&
+                 (why = Compare(shown, frames[i], dumps[i], c, terminal, grid, own)).None();
+        },
+        timeoutMs);
+  };
+  auto check = [&](bool good, const std::string& what) {
+    if (!good) {
+      std::ostringstream told;
+      told << what << ": " << why;
+      faults.push_back(told.str());
+      const std::string kept = std::string(VYX_TEST_OUTPUT_DIR) + "/" + c.name + "-" +
+                               std::to_string(faults.size()) + ".png";
+      hosts::WritePng(kept, shown.rgb.data(), shown.width, shown.height);
+      faults.back() += " (the window: " + kept + ")";
+    }
+  };
+  check(showsState(0, kFadeShownMs), "after the fade");
+  // A known fault shown, the keys have nothing new to tell.
+  for (int i = 1; i < kStates && (c.known == nullptr || faults.empty()); ++i) {
     const TypedKey& typed = kKeys[(i - 1) % kKeyCount];
     const char* key = i <= kKeyCount ? typed.mainBlock : typed.keypad;
-    RunOnDisplay(display, std::string("xdotool key ") + key);
-    const bool same = showsState(i);
-    // What the window showed, kept beside the test binary for a look.
-    const std::string kept = std::string(VYX_TEST_OUTPUT_DIR) + "/" + c.name + "-" + key + ".png";
-    EXPECT_TRUE(same) << key << ": " << why << " (the window: " << kept << ")";
-    if (!same) hosts::WritePng(kept, shown.rgb.data(), shown.width, shown.height);
+    RunXdotool(display, {"key", key});
+    // Once a state has been wrong, the next ones are looked at for as long
+    // as a repaint takes at most, to tell what is wrong in each.
+    check(showsState(i, faults.empty() ? kStepShownMs : kRepaintMs), key);
   }
-  RunOnDisplay(display, "xdotool key Escape");
-  EXPECT_TRUE(WaitFor([&] { return !ReadBytes(dir + "/status.txt").empty(); }))
-      << "vyx did not end";
-  EXPECT_EQ(ReadBytes(dir + "/status.txt"), "255\n");
-  EXPECT_EQ(ReadBytes(dir + "/after.txt"), ReadBytes(dir + "/before.txt")) << "stty -g";
-  EXPECT_TRUE(WaitFor(
-      [&] { return CaptureWindow(display, window, shown) && shown.rgb == before.rgb; }, 3000))
-      << "the screen from before vyx is back";
-  EndOnDisplay(terminal);
-  StopVirtualDisplay(display);
+  RunXdotool(display, {"key", "Escape"});
+  if (!WaitFor([&] { return Exists(dir + "/status.txt"); })) {
+    faults.push_back("vyx did not end");
+  } else {
+    if (ReadBytes(dir + "/status.txt") != "255\n") {
+      faults.push_back("exit status " + ReadBytes(dir + "/status.txt"));
+    }
+    if (ReadBytes(dir + "/after.txt") != ReadBytes(dir + "/before.txt")) {
+      faults.push_back("the terminal's modes (stty -g) differ");
+    }
+    why = {0, {}, "the window differs"};
+    if (c.through == Through::kScreen) {
+      // GNU screen as installed keeps no alternate screen: what is left is
+      // a cleared one (the cursor at most beside the background).
+      check(WaitFor(
+                [&] {
+                  return CaptureWindow(display, window, shown) &&
+                         CellColours(shown, 0, 0, shown.width, shown.height).size() <= 2;
+                },
+                kStepShownMs),
+            "the screen is left cleared");
+    } else {
+      check(WaitFor(
+                [&] {
+                  return CaptureWindow(display, window, shown) &&
+                         SameCells(shown, before, grid, c.rows);
+                },
+                kStepShownMs),
+            "the screen from before vyx is back");
+    }
+    if (!faults.empty()) {
+      hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/" + c.name + "-before.png",
+                      before.rgb.data(), before.width, before.height);
+    }
+    WriteBytes(dir + "/again", "");
+    check(WaitFor(
+              [&] {
+                return Exists(dir + "/charted") && CaptureWindow(display, window, shown) &&
+                       SameCells(shown, before, grid, c.rows);
+              },
+              kStepShownMs),
+          "the chart of 256 colours drawn again shows the colours of before");
+    WriteBytes(dir + "/leave", "");
+    if (!WaitFor([&] { return Exists(dir + "/queried"); })) {
+      faults.push_back("the terminal's palette was not read after the run");
+    } else if (ReadBytes(dir + "/palette-after.txt") != ReadBytes(dir + "/palette-before.txt")) {
+      faults.push_back(
+          "palette entries differ after the run (palette-before.txt, "
+          "palette-after.txt in " +
+          dir + ")");
+    }
+  }
+  end();
+
+  std::string told;
+  for (const std::string& fault : faults) told += "\n  " + fault;
+  if (c.known != nullptr) {
+    EXPECT_FALSE(faults.empty()) << "shows no fault now, though marked as showing " << c.known;
+    if (!faults.empty()) std::cout << "known fault: " << c.known << told << "\n";
+  } else {
+    EXPECT_TRUE(faults.empty()) << told;
+  }
+  std::cout << "palette read back: "
+            << (ReadBytes(dir + "/palette-before.txt").empty() ? "no" : "yes") << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, XTerminalRun, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<XCase>& run) {
+                         [](const testing::TestParamInfo<MatrixCase>& run) {
                            return std::string(run.param.name);
                          });
 
 // A palette step shows in the cells already drawn, with no byte after it:
 // xterm repaints them only once a sequence follows the colour setting
 // (OSC 4) in what it reads, and the frame's closing sequence is that.
-std::vector<XCase> PaletteCases() {
-  std::vector<XCase> cases;
-  for (const XCase& c : kCases) {
-    if (c.palette && c.rows == pc::kRows) cases.push_back(c);
+std::vector<MatrixCase> PaletteCases() {
+  std::vector<MatrixCase> cases;
+  for (const MatrixCase& c : kCases) {
+    const std::string name = c.name;
+    if (name.ends_with("Palette")) cases.push_back(c);
   }
   return cases;
 }
 
 // True when every cell of the capture shows `rgb`, and nothing else.
-bool AllCellsShow(const RgbImage& shown, const XCase& c, uint32_t rgb) {
-  const int pad = Vte(c) ? kVtePadding : 0;
+bool AllCellsShow(const RgbImage& shown, const RealTerminal& terminal, uint32_t rgb) {
   const std::set<uint32_t> colours =
-      CellColours(shown, pad, pad, shown.width - 2 * pad, shown.height - 2 * pad);
+      CellColours(shown, terminal.padX, terminal.padY, shown.width - 2 * terminal.padX,
+                  shown.height - 2 * terminal.padY);
   return colours.size() == 1 && *colours.begin() == rgb;
 }
 
-class XPaletteStep : public testing::TestWithParam<XCase> {};
+class XPaletteStep : public testing::TestWithParam<MatrixCase> {};
 
 TEST_P(XPaletteStep, ShowsInTheCellsDrawnBeforeIt) {
-  const XCase& c = GetParam();
-  for (const std::string program : {"Xvfb", "xwd", "xwdtopnm", c.terminal}) {
+  const MatrixCase& c = GetParam();
+  const RealTerminal& terminal = RealTerminalNamed(c.terminal);
+  for (const std::string program : {"Xvfb", terminal.program}) {
     if (!Installed(program)) GTEST_SKIP() << program << " is not installed";
   }
   VirtualDisplay display;
@@ -399,29 +684,33 @@ TEST_P(XPaletteStep, ShowsInTheCellsDrawnBeforeIt) {
   WriteBytes(dir + "/first.bin", first);
   WriteBytes(dir + "/step.bin", step);
   WriteBytes(dir + "/run.sh", "cd " + dir +
-                                  "\ncat first.bin\nwhile [ ! -e go ]; do sleep 0.05; done\n"
+                                  "\ncat first.bin\nwhile [ ! -e go ]; do sleep 0.02; done\n"
                                   "cat step.bin\n: > stepped\nexec sleep 600\n");
-  pid_t terminal;
-  const unsigned long window = OpenTerminal(display, c, dir, terminal);
-  if (window == 0) GTEST_SKIP() << c.terminal << " did not open a window on the virtual display";
+  const pid_t started = StartOnDisplay(
+      display, RealTerminalCommand(terminal, {c.rows, c.colourOps}, dir, dir + "/run.sh"));
+  const unsigned long window = WindowOf(display, started, kSafetyMs);
+  if (window == 0) {
+    EndOnDisplay(started);
+    StopVirtualDisplay(display);
+    GTEST_SKIP() << terminal.program << " did not open a window on the virtual display";
+  }
   RgbImage shown;
   EXPECT_TRUE(WaitFor([&] {
-    return CaptureWindow(display, window, shown) && AllCellsShow(shown, c, blue);
+    return CaptureWindow(display, window, shown) && AllCellsShow(shown, terminal, blue);
   })) << "the first frame";
   WriteBytes(dir + "/go", "");
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir + "/stepped"); }))
-      << "the step written";
+  ASSERT_TRUE(WaitFor([&] { return Exists(dir + "/stepped"); })) << "the step written";
   // Nothing more reaches the terminal: the step alone must show.
-  EXPECT_TRUE(
-      WaitFor([&] { return CaptureWindow(display, window, shown) && AllCellsShow(shown, c, red); },
-              kStepShownMs))
+  EXPECT_TRUE(WaitFor(
+      [&] { return CaptureWindow(display, window, shown) && AllCellsShow(shown, terminal, red); },
+      kStepShownMs))
       << "the cells drawn before the step show its colour";
-  EndOnDisplay(terminal);
+  EndOnDisplay(started);
   StopVirtualDisplay(display);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, XPaletteStep, testing::ValuesIn(PaletteCases()),
-                         [](const testing::TestParamInfo<XCase>& run) {
+                         [](const testing::TestParamInfo<MatrixCase>& run) {
                            return std::string(run.param.name);
                          });
 

@@ -19,12 +19,17 @@
 #include <optional>
 #include <string>
 
+#include "hosts/shared/end_signals.h"
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/terminal/locale_charset.h"
+#include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_input_filter.h"
 #include "hosts/terminal/terminal_keys.h"
+#include "hosts/terminal/terminal_output.h"
+#include "hosts/terminal/terminal_probe.h"
 #include "hosts/terminal/terminal_screen.h"
+#include "hosts/terminal/terminal_sequences.h"
 #include "hosts/terminal/terminal_type.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
@@ -41,19 +46,21 @@ namespace {
 
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
-constexpr char kSaveCursor[] = "\0337";     // DECSC: ESC 7
-constexpr char kRestoreCursor[] = "\0338";  // DECRC: ESC 8
-constexpr int kEscapeWaitMs = 25;
-constexpr int kEndKeyStatus = 255;  // Esc or Ctrl-C during a load: the program's own end // a lone
-                                    // Esc: no more bytes follow within this
+constexpr int kEscapeWaitMs = 25;  // a lone Esc: no more bytes follow within this
+constexpr int kEndKeyStatus = 255;  // Esc or Ctrl-C during a load: the program's own end
 // A change of colours alone (a fade, the blink of a DAC entry) is shown at
 // most every fourth frame: a fade then shows every fourth of its levels,
 // which at a terminal's pace looks as smooth, for a quarter of the bytes.
 constexpr int64_t kColourStepFrames = 4;
-constexpr int kPaletteAnswerMs = 300;  // a terminal that has not answered by then will not
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kHandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kHandled = sizeof kHandledSignals / sizeof kHandledSignals[0];
+constexpr int kAnswerMs = 300;  // a terminal that has not answered by then will not
+// Frame bytes that may go out before the terminal is asked whether it has
+// read them; until it answers, no new frame is made.
+constexpr size_t kUnconfirmedBytes = 1024;
+constexpr int64_t kStatusWaitUs = 5'000'000;  // an answer not come by then: taken as come
+constexpr int64_t kOwedAnswerUs = 1'000'000;  // waited for on the way out, at most
+// Beside the end signals, what the host takes itself: Ctrl-Z, the return
+// from it, a new size.
+constexpr int kTakenSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 // Signals that end the process at once (a fault, an abort, a quit): the
 // terminal is given back from the handler, then the signal goes on.
 constexpr int kCrashSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -62,57 +69,61 @@ constexpr int kCrashes = sizeof kCrashSignals / sizeof kCrashSignals[0];
 /*** state ***/
 
 struct Terminal {
-  bool active;                          // raw mode, hidden cursor and keypad mode in force
-  termios original;                     // the modes to give back
-  TermKey* keys;                        // the key decoder
-  int signalPipe[2];                    // handlers write each signal's number here
-  struct sigaction previous[kHandled];  // the handlers before ours
+  bool active;       // raw mode, hidden cursor and keypad mode in force
+  termios original;  // the modes to give back
+  TermKey* keys;     // the key decoder
   struct sigaction previousCrash[kCrashes];
-  char crashBytes[128];  // what gives the terminal back, made in advance
+  char crashBytes[1024];  // what gives the terminal back, made in advance
   size_t crashLength;
-  TerminalType type;                // what the terminal takes
-  TerminalStyle style;              // colours and characters the terminal takes
-  LocaleCharset charset;            // the locale's set, outside UTF-8
-  bool keepScreen;                  // the last screen stays: no alternate screen
-  bool breakPressed;                // a Ctrl-Break reached the PC
-  TerminalState state;              // what the terminal shows
-  pc::ScreenSeen seen;              // the adapter state it was made from
-  std::string frameBytes;           // one frame's output, sent in one write
-  int columns, rows;                // the terminal's size
-  bool tooSmall;                    // the size notice stands in for the screen
-  bool noticeShown;                 // the size notice is what the terminal shows
-  size_t tonesRung;                 // speaker log entries already rung
-  bool coloursPending;              // colours changed since they were last shown
-  int64_t coloursShownFrame;        // the frame they were last shown in
-  int64_t escapeDeadlineUs;         // when a partial key sequence is forced; 0 none
-  TerminalInputFilter inputFilter;  // what libtermkey must not see
-  bool keyArrived;                  // a key reached the PC since the last burst was shown
-  bool hungUp;                      // the terminal has gone
+  TerminalType type;                             // what the terminal takes
+  TerminalStyle style;                           // colours and characters the terminal takes
+  bool paletteRead;                              // savedPalette holds the terminal's entries 0-15
+  TerminalColour savedPalette[kPaletteEntries];  // as they were before vyx
+  LocaleCharset charset;                         // the locale's set, outside UTF-8
+  bool keepScreen;                               // the last screen stays: no alternate screen
+  bool breakPressed;                             // a Ctrl-Break reached the PC
+  TerminalState state;                           // what the terminal shows
+  pc::ScreenSeen seen;                           // the adapter state it was made from
+  std::string frameBytes;                        // one frame's output, sent in one write
+  int columns, rows;                             // the terminal's size
+  bool tooSmall;                                 // the size notice stands in for the screen
+  bool noticeShown;                              // the size notice is what the terminal shows
+  size_t tonesRung;                              // speaker log entries already rung
+  bool coloursPending;                           // colours changed since they were last shown
+  int64_t coloursShownFrame;                     // the frame they were last shown in
+  int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
+  TerminalInputFilter inputFilter;               // what libtermkey must not see
+  bool keyArrived;          // a key reached the PC since the last burst was shown
+  bool hungUp;              // the terminal has gone
+  TerminalOutput output;    // the bytes on their way to it
+  int outputFlags;          // its file status flags before vyx made it non-blocking
+  bool answersStatus;       // it answers a device status request (ESC [ 5 n)
+  bool awaitingStatus;      // asked after the frame on its way, not yet answered
+  int64_t statusAskedUs;    // when
+  size_t unconfirmedBytes;  // frame bytes sent since it last answered
 };
 
 Terminal terminal;
-volatile std::sig_atomic_t signalled;  // a signal's number waits in the pipe
 
 /*** output ***/
 
-// Writes all of `bytes`; a terminal that takes nothing more has hung up.
-void WriteAll(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size() && !terminal.hungUp) {
-    ssize_t written = write(kOutput, bytes.data() + done, bytes.size() - done);
-    if (written > 0) {
-      done += static_cast<size_t>(written);
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd out{kOutput, POLLOUT, 0};
-      poll(&out, 1, -1);
-    } else if (written < 0 && errno != EINTR) {
-      terminal.hungUp = true;
+// The bytes that give the terminal its palette back: its own reset, then
+// each entry as it was read before vyx set it, for a terminal that ignores
+// the reset.
+std::string PaletteGivenBack() {
+  std::string out = PaletteReset(terminal.style.palette);
+  if (terminal.style.palette == TerminalPalette::kOsc4 && terminal.paletteRead) {
+    for (int entry = 0; entry < kPaletteEntries; ++entry) {
+      out += PaletteSet(entry, terminal.savedPalette[entry]);
     }
   }
+  return out;
 }
 
-void AppendPosition(std::string& out, int row, int column) {
-  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+// Writes all of `bytes`, waiting for the terminal as long as it takes: the
+// few bytes of the start and the way out.
+void WriteAll(const std::string& bytes) {
+  SendAndWait(terminal.output, bytes);
 }
 
 // Shown instead of the screen while the terminal is smaller than 80x25 (at
@@ -124,8 +135,8 @@ void ShowSizeNotice() {
   std::string notice = "vyx needs a terminal of 80x25; this one is " +
                        std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) + ".";
   notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(terminal.columns)));
-  WriteAll(std::string("\x1b[?2026h\x1b[?25l") + kWholeScreenRegion + "\x1b[0m\x1b[2J\x1b[H" +
-           notice + "\x1b[?2026l");
+  Send(terminal.output, std::string(kSyncBegin) + kHideCursor + kWholeScreenRegion + kClearAll +
+                            kHome + notice + kSyncEnd);
   terminal.state.cursorVisible = false;
   terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
 }
@@ -147,8 +158,36 @@ void ReadSize() {
   if (terminal.tooSmall) ShowSizeNotice();
 }
 
+// True while the last frame is on its way: not all of it taken by the
+// terminal's device, or (where the terminal answers) not yet read by the
+// terminal as its answer says.
+bool FrameOnItsWay() {
+  if (terminal.awaitingStatus && RealTimeUs() - terminal.statusAskedUs > kStatusWaitUs) {
+    terminal.awaitingStatus = false;
+  }
+  return Unsent(terminal.output) || terminal.awaitingStatus;
+}
+
+// The frame goes out; where the terminal answers, it is asked whether it
+// has read what went out since its last answer once that is over
+// kUnconfirmedBytes.
+void SendFrame(const std::string& frame) {
+  Send(terminal.output, frame);
+  terminal.unconfirmedBytes += frame.size();
+  if (terminal.answersStatus && terminal.unconfirmedBytes >= kUnconfirmedBytes) {
+    Send(terminal.output, kStatusQuestion);
+    terminal.awaitingStatus = true;
+    terminal.statusAskedUs = RealTimeUs();
+    terminal.unconfirmedBytes = 0;
+  }
+}
+
 // The PC's screen as it is now, and a bell for each new tone, in one write.
+// While the frame before is on its way none is made: the next is made once
+// it has arrived, from the screen as it is then, so a slow terminal shows
+// the latest screen and never a backlog of frames.
 void Present() {
+  if (FrameOnItsWay()) return;
   std::string& out = terminal.frameBytes;
   out.clear();
   pc::ScreenChanges changes = pc::TakeScreenChanges(terminal.seen);
@@ -171,7 +210,7 @@ void Present() {
     }
   }
   for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) out += '\a';
-  if (!out.empty()) WriteAll(out);
+  if (!out.empty()) SendFrame(out);
 }
 
 /*** terminal modes ***/
@@ -187,15 +226,39 @@ void EnterTerminal() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(kInput, TCSANOW, &raw);
-  // The keypad stays in numeric mode (libtermkey's start switches it to
-  // application mode): its keys then send what the main block's do in every
-  // terminal, where urxvt's application codes would read as digits.
-  if (!terminal.active) termkey_start(terminal.keys);
+  // The keypad goes to application mode: in numeric mode some terminals
+  // (zutty), and tmux and GNU screen for a pane in that mode, send its keys
+  // as digits even with NumLock off; in application mode every terminal
+  // sends each its own code, or the main block's key's.
+  if (!terminal.active) {
+    termkey_start(terminal.keys);
+    terminal.outputFlags = fcntl(kOutput, F_GETFL);
+  }
   terminal.active = true;
-  WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadLocal +
-           "\x1b[?25l");
+  if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags | O_NONBLOCK);
+  terminal.awaitingStatus = false;
+  WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadTransmit +
+           kHideCursor);
   terminal.state.cursorVisible = false;
   ReadSize();
+}
+
+// An answer to a status request still owed would reach the shell after
+// vyx: it is waited for, at most kOwedAnswerUs, and what comes before it
+// is dropped.
+void TakeOwedAnswer() {
+  std::string got;
+  const int64_t deadline = RealTimeUs() + kOwedAnswerUs;
+  for (int64_t now; terminal.awaitingStatus && (now = RealTimeUs()) < deadline;) {
+    pollfd in{kInput, POLLIN, 0};
+    if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
+    char buffer[256];
+    const ssize_t n = read(kInput, buffer, sizeof buffer);
+    if (n <= 0 && errno != EAGAIN && errno != EINTR) break;
+    if (n > 0) got.append(buffer, static_cast<size_t>(n));
+    if (got.find(kStatusAnswer) != std::string::npos) terminal.awaitingStatus = false;
+  }
+  terminal.awaitingStatus = false;
 }
 
 // Gives the terminal back as it was: the screen from before vyx, or with
@@ -205,7 +268,9 @@ void EnterTerminal() {
 // screen when the cursor is parked.
 void LeaveTerminal() {
   if (!terminal.active) return;
-  std::string out = std::string("\x1b[?2026l") + kWholeScreenRegion + "\x1b[0m";
+  DropUnsent(terminal.output);
+  if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags);
+  std::string out = std::string(kSyncEnd) + kWholeScreenRegion + kDefaultColours;
   terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
   const TerminalScreen& shown = terminal.state.screen;
   const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
@@ -218,23 +283,27 @@ void LeaveTerminal() {
       TerminalState redrawn = terminal.state;
       redrawn.known = false;
       AppendFrame(ScreenOfAdapter(pc::adapter, pc::clock.frame, direct), direct, redrawn, out);
-      out += "\x1b[0m";
+      out += kDefaultColours;
     }
-    out += PaletteReset(terminal.style.palette);
+    out += PaletteGivenBack();
   }
+  out += terminal.type.keypadLocal;
   if (alternate) {
-    out += terminal.type.screenLeave;
+    // Cleared first: a terminal that cannot bring the screen from before
+    // back is left blank, not with the last picture.
+    out += kEraseScreen + terminal.type.screenLeave;
   } else if (terminal.tooSmall || terminal.noticeShown) {
-    out += "\x1b[H\r\n";
+    out += std::string(kHome) + "\r\n";
   } else if (terminal.state.known && shown.cursorShown) {
-    AppendPosition(out, shown.cursorRow, shown.cursorColumn);
+    AppendCursorPosition(out, shown.cursorRow, shown.cursorColumn);
     if (shown.cursorColumn > 0) out += "\r\n";
   } else {
-    AppendPosition(out, terminal.style.rows - 1, 0);
+    AppendCursorPosition(out, terminal.style.rows - 1, 0);
     out += "\r\n";
   }
-  out += "\x1b[?25h";
+  out += kShowCursor;
   WriteAll(out);
+  TakeOwedAnswer();
   termkey_stop(terminal.keys);
   tcsetattr(kInput, TCSADRAIN, &terminal.original);
   terminal.active = false;
@@ -242,21 +311,16 @@ void LeaveTerminal() {
 
 /*** signals ***/
 
-void OnSignal(int signal) {
-  int saved = errno;
-  signalled = 1;
-  auto byte = static_cast<unsigned char>(signal);
-  ssize_t ignored = write(terminal.signalPipe[1], &byte, 1);
-  (void)ignored;
-  errno = saved;
-}
-
 // Async-signal-safe: the bytes were made beforehand, and write and
 // tcsetattr may be called from a handler. The handler that was there before
 // (the default, or a sanitizer's) then takes the signal.
 void OnCrash(int signal) {
   if (terminal.active) {
-    ssize_t ignored = write(kOutput, terminal.crashBytes, terminal.crashLength);
+    // Blocking again, so that all of it is written; CAN ends a sequence
+    // that a frame on its way was cut in.
+    if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags);
+    ssize_t ignored = write(kOutput, kCancel, 1);
+    ignored = write(kOutput, terminal.crashBytes, terminal.crashLength);
     (void)ignored;
     tcsetattr(kInput, TCSANOW, &terminal.original);
   }
@@ -277,31 +341,17 @@ void PrepareCrashBytes() {
   const std::string region = alternate
                                  ? std::string(kWholeScreenRegion)
                                  : kSaveCursor + std::string(kWholeScreenRegion) + kRestoreCursor;
-  const std::string bytes = "\x1b[?2026l" + region + "\x1b[0m" +
-                            PaletteReset(terminal.style.palette) + terminal.type.keypadLocal +
-                            (alternate ? terminal.type.screenLeave : "\r\n") + "\x1b[?25h";
+  const std::string bytes =
+      kSyncEnd + region + kDefaultColours + PaletteGivenBack() + terminal.type.keypadLocal +
+      (alternate ? kEraseScreen + terminal.type.screenLeave : "\r\n") + kShowCursor;
   terminal.crashLength = std::min(bytes.size(), sizeof terminal.crashBytes);
   std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
 }
 
-void Catch(int signal) {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
-}
-
-// Signals that the process was started ignoring (nohup, a background job)
-// stay ignored.
+// The end signals and the host's own through the one mechanism of them
+// all; the crash signals by a handler of the host's.
 void InstallSignals() {
-  if (pipe2(terminal.signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-    terminal.signalPipe[0] = terminal.signalPipe[1] = -1;
-  }
-  for (int i = 0; i < kHandled; ++i) {
-    sigaction(kHandledSignals[i], nullptr, &terminal.previous[i]);
-    if (terminal.previous[i].sa_handler != SIG_IGN) Catch(kHandledSignals[i]);
-  }
+  CatchEndSignals(kTakenSignals);
   for (int i = 0; i < kCrashes; ++i) {
     struct sigaction action {};
     action.sa_handler = OnCrash;
@@ -312,14 +362,9 @@ void InstallSignals() {
 }
 
 void RemoveSignals() {
-  for (int i = 0; i < kHandled; ++i) sigaction(kHandledSignals[i], &terminal.previous[i], nullptr);
+  ReleaseEndSignals();
   for (int i = 0; i < kCrashes; ++i) {
     sigaction(kCrashSignals[i], &terminal.previousCrash[i], nullptr);
-  }
-  signalled = 0;
-  for (int& fd : terminal.signalPipe) {
-    if (fd >= 0) close(fd);
-    fd = -1;
   }
 }
 
@@ -329,16 +374,13 @@ void Suspend() {
   LeaveTerminal();
   std::signal(SIGTSTP, SIG_DFL);
   std::raise(SIGTSTP);  // the process stops here
-  Catch(SIGTSTP);
+  CatchSignalAgain(SIGTSTP);
   EnterTerminal();
 }
 
 void HandleSignals() {
-  if (terminal.hungUp) throw pc::MachineStop{128 + SIGHUP};
-  if (signalled == 0) return;
-  signalled = 0;
-  unsigned char signal;
-  while (read(terminal.signalPipe[0], &signal, 1) == 1) {
+  if (terminal.hungUp || terminal.output.hungUp) throw pc::MachineStop{128 + SIGHUP};
+  for (int signal; (signal = TakeSignal()) != 0;) {
     switch (signal) {
       case SIGWINCH:
         ReadSize();
@@ -350,9 +392,7 @@ void HandleSignals() {
         EnterTerminal();  // the modes again, as a shell may have changed them, and a redraw
         break;
       default:
-        for (int end : kEndSignals) {
-          if (end == signal) throw pc::MachineStop{128 + signal};
-        }
+        if (IsEndSignal(signal)) throw pc::MachineStop{EndStatus(signal)};
     }
   }
 }
@@ -360,6 +400,16 @@ void HandleSignals() {
 /*** input ***/
 
 void DeliverKey(const TermKeyKey& key) {
+  if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {  // the answer to a device status request?
+    long args[4];
+    size_t count = 4;
+    unsigned long command;
+    if (termkey_interpret_csi(terminal.keys, &key, args, &count, &command) == TERMKEY_RES_KEY &&
+        command == 'n') {
+      terminal.awaitingStatus = false;
+    }
+    return;
+  }
   std::optional<pc::PcKey> pcKey = PcKeyOf(key, terminal.style.utf8);
   if (!pcKey) return;
   pc::PressKey(*pcKey);
@@ -438,50 +488,75 @@ void WaitForNextBurst() {
     if (terminal.escapeDeadlineUs != 0) {
       timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - RealTimeUs(), 0, timeoutUs);
     }
-    pollfd fds[2] = {{kInput, POLLIN, 0}, {terminal.signalPipe[0], POLLIN, 0}};
+    pollfd fds[3] = {{kInput, POLLIN, 0}, {SignalFd(), POLLIN, 0}, {kOutput, POLLOUT, 0}};
     timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
                      static_cast<long>(timeoutUs % 1'000'000 * 1000)};
-    int ready = ppoll(fds, 2, &timeout, nullptr);
+    int ready = ppoll(fds, Unsent(terminal.output) ? 3 : 2, &timeout, nullptr);
+    if (ready > 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) Flush(terminal.output);
     ReadKeys(ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
   }
 }
 
-/*** palette ***/
+/*** what the terminal confirms ***/
 
-// Whether the terminal's palette can be set: the Linux console's always
-// can; another's when it answers a query for entry 0 (OSC 4;0;?) before its
-// answer to the device attributes (DA1), which every terminal gives.
-TerminalPalette SettablePalette() {
-  if (terminal.type.linuxConsole) return TerminalPalette::kLinux;
-  WriteAll("\x1b]4;0;?\a\x1b[c");
+// Sends `questions` and reads the answers until the device attributes come
+// (or kAnswerMs pass).
+TerminalAnswers Ask(const std::string& questions) {
+  WriteAll(questions);
   std::string answer;
-  const int64_t deadline = RealTimeUs() + kPaletteAnswerMs * 1000;
-  for (int64_t now; (now = RealTimeUs()) < deadline;) {
+  TerminalAnswers answers{};
+  const int64_t deadline = RealTimeUs() + kAnswerMs * 1000;
+  for (int64_t now; !answers.ended && (now = RealTimeUs()) < deadline;) {
     pollfd in{kInput, POLLIN, 0};
     if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
-    char buffer[256];
+    char buffer[512];
     const ssize_t got = read(kInput, buffer, sizeof buffer);
     if (got <= 0) break;
     answer.append(buffer, static_cast<size_t>(got));
-    const size_t attributes = answer.find("\x1b[?");
-    if (attributes != std::string::npos && answer.find('c', attributes) != std::string::npos) {
-      break;
-    }
+    answers = TerminalAnswers{};
+    ReadAnswers(answer, answers);
   }
-  return answer.find("\x1b]4;0;rgb:") != std::string::npos ? TerminalPalette::kOsc4
-                                                           : TerminalPalette::kNone;
+  return answers;
+}
+
+// What the terminal takes beyond what every terminal under its name does:
+// REP where it repeated a character; its palette set where an entry set was
+// read back as set (the Linux console's always is), after its 16 entries
+// were read to be put back at the end.
+void ProbeTerminal() {
+  const bool linux = terminal.type.linuxConsole;
+  const TerminalAnswers first = Ask(FirstQuestions(!linux));
+  terminal.style.repeat = RepeatsConfirmed(first);
+  terminal.answersStatus = first.statusReported;
+  terminal.style.palette = linux ? TerminalPalette::kLinux : TerminalPalette::kNone;
+  terminal.paletteRead = !linux && std::all_of(first.read, first.read + kPaletteEntries,
+                                               [](bool read) { return read; });
+  if (!terminal.paletteRead) return;
+  std::copy_n(first.colour, kPaletteEntries, terminal.savedPalette);
+  TerminalColour test;
+  const TerminalAnswers second = Ask(SetQuestion(terminal.savedPalette[kTestEntry], test));
+  WriteAll(PaletteSet(kTestEntry, terminal.savedPalette[kTestEntry]));
+  if (SetConfirmed(second, test)) terminal.style.palette = TerminalPalette::kOsc4;
 }
 
 /*** the host ***/
 
+// With a settable palette each of a fade's levels is a few palette entries:
+// a change of colours ends the burst, so every level is shown, at its time.
+bool EveryLevelDue() {
+  return terminal.style.palette != TerminalPalette::kNone &&
+         pc::adapter.colourVersion != terminal.seen.colourVersion;
+}
+
 struct TerminalHost final : pc::Host {
   void Start() override {
     EnterTerminal();
-    terminal.style.palette = SettablePalette();
+    ProbeTerminal();
     if (terminal.style.palette != TerminalPalette::kNone) {
       terminal.style.colours = TerminalColours::k16;
       PrepareCrashBytes();
     }
+    ReadSize();  // the trial of REP erased a line of what was shown
     StartDarkPacing();
   }
   // The PC runs on until its burst is done; the frame is then shown and the
@@ -492,7 +567,7 @@ struct TerminalHost final : pc::Host {
       pollfd in{kInput, POLLIN, 0};
       return ReadKeys(poll(&in, 1, 0) > 0);
     }
-    if (!BurstDone(AheadUs())) return;
+    if (!BurstDone(AheadUs()) && !EveryLevelDue()) return;
     Present();
     terminal.keyArrived = false;
     WaitForNextBurst();
@@ -538,11 +613,12 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   std::setlocale(LC_CTYPE, "");
   CloseLocaleCharset(terminal.charset);
   terminal = Terminal{};
+  terminal.output.fd = kOutput;
+  terminal.outputFlags = -1;
   terminal.type = type;
   terminal.keepScreen = keepScreen;
   terminal.style.colours = type.colours;
   terminal.style.erase = type.erase;
-  terminal.style.repeat = type.repeat;
   terminal.style.scroll = type.scroll;
   terminal.style.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   terminal.inputFilter.utf8 = terminal.style.utf8;

@@ -22,6 +22,8 @@
 #include <string>
 
 #include "hosts/terminal/locale_charset.h"
+#include "hosts/terminal/terminal_colours.h"
+#include "hosts/terminal/terminal_sequences.h"
 #include "hosts/terminal/terminal_type.h"
 #include "pc/adapter.h"
 
@@ -41,7 +43,8 @@ struct TerminalStyle {
                            // lacks; nullptr: ASCII stand-ins throughout
   int rows = pc::kRows;    // the terminal's rows: kRows, or one fewer
   bool erase = false;      // erasing cells (ECH) gives them the current colours (bce)
-  bool repeat = false;     // the terminal repeats the last character (REP)
+  bool repeat = false;     // the terminal repeats the last character (REP), as it
+                           // showed by its answer; used after ASCII only
   bool scroll = false;     // the terminal scrolls a region of rows (DECSTBM)
   // Settable: cells are drawn once in the 16 indexed colours (the VGA's
   // colour c as ANSI colour AnsiOfVga(c)), and every change of the DAC is
@@ -98,24 +101,7 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
 // character in the same attribute, or -1.
 int RowToLeaveOut(const pc::Adapter& adapter);
 
-// The ANSI colour (0-15) of the VGA's 16 default colours nearest to rgb:
-// VGA colour c is ANSI colour c with blue and red swapped.
-uint8_t NearestAnsi16(uint32_t rgb);
-
-// The ANSI colour that stands for VGA colour c: bits 0 (blue) and 2 (red)
-// swapped.
-constexpr uint8_t AnsiOfVga(int c) {
-  return static_cast<uint8_t>((c & 0b1010) | (c & 1) << 2 | (c >> 2 & 1));
-}
-
-// Makes the whole screen the scroll region again (and homes the cursor):
-// sent on every way out, since a region set by a frame stays set.
-inline constexpr char kWholeScreenRegion[] = "\x1b[r";
-
 // The bytes that give the terminal its own palette back.
 const char* PaletteReset(TerminalPalette palette);
-
-// The xterm colour (16-231 the 6x6x6 cube, 232-255 greys) nearest to rgb.
-uint8_t NearestXterm256(uint32_t rgb);
 
 }  // namespace hosts

@@ -44,7 +44,8 @@ TerminalColours ColoursThatGetThrough(const ColourFacts& facts) {
   if (facts.term == "linux" || facts.term.starts_with("linux-")) return TerminalColours::k16;
   const bool screen4 = facts.inScreen || (facts.term.starts_with("screen") && !facts.inTmux);
   const bool announced = facts.colorterm == "truecolor" || facts.colorterm == "24bit";
-  if ((facts.rgbFlag || announced) && !screen4) return TerminalColours::kDirect;
+  if (screen4) return TerminalColours::k256;
+  if (facts.rgbFlag || announced) return TerminalColours::kDirect;
   return facts.colors >= 256 ? TerminalColours::k256 : TerminalColours::k16;
 }
 
@@ -61,6 +62,7 @@ bool UsableTerminalType(TerminalType& type, std::string& why) {
   }
   const bool canDraw = unibi_get_str(info, unibi_cursor_address) != nullptr &&
                        unibi_get_str(info, unibi_clear_screen) != nullptr;
+  type.keypadTransmit = String(info, unibi_keypad_xmit);
   type.keypadLocal = String(info, unibi_keypad_local);
   type.screenEnter = String(info, unibi_enter_ca_mode);
   type.screenLeave = String(info, unibi_exit_ca_mode);
@@ -76,7 +78,6 @@ bool UsableTerminalType(TerminalType& type, std::string& why) {
   type.linuxConsole = facts.term == "linux" || facts.term.starts_with("linux-");
   type.erase = unibi_get_bool(info, unibi_back_color_erase) &&
                unibi_get_str(info, unibi_erase_chars) != nullptr;
-  type.repeat = unibi_get_str(info, unibi_repeat_char) != nullptr;
   type.scroll = unibi_get_str(info, unibi_change_scroll_region) != nullptr &&
                 unibi_get_str(info, unibi_scroll_reverse) != nullptr;
   unibi_destroy(info);

@@ -13,14 +13,14 @@ enum class TerminalColours {
 };
 
 struct TerminalType {
-  std::string keypadLocal;  // what takes the keypad out of application mode
-  TerminalColours colours;  // the most that gets through to the screen
-  std::string screenEnter;  // to the alternate screen, or "" when it has none
-  std::string screenLeave;  // back to the screen that was there before
-  bool erase;               // ECH erases in the current background (terminfo's bce and ech)
-  bool repeat;              // REP repeats the last character (terminfo's rep)
-  bool scroll;              // a scroll region (terminfo's csr), moved by LF and RI
-  bool linuxConsole;        // TERM=linux: its palette is set by ESC ] P
+  std::string keypadTransmit;  // what puts the keypad in application mode
+  std::string keypadLocal;     // what takes it out again
+  TerminalColours colours;     // the most that gets through to the screen
+  std::string screenEnter;     // to the alternate screen, or "" when it has none
+  std::string screenLeave;     // back to the screen that was there before
+  bool erase;                  // ECH erases in the current background (terminfo's bce and ech)
+  bool scroll;                 // a scroll region (terminfo's csr), moved by LF and RI
+  bool linuxConsole;           // TERM=linux: its palette is set by ESC ] P
 };
 
 // What decides the colours: terminfo's `colors` and its RGB or Tc flag,
@@ -32,10 +32,12 @@ struct ColourFacts {
   bool inTmux, inScreen;
 };
 
-// 24-bit colour where the terminal says it takes it (the RGB or Tc flag, or
-// COLORTERM truecolor or 24bit) and nothing between drops it (GNU screen 4:
-// STY set, or TERM=screen* outside tmux); else 256 colours where terminfo
-// has them; else the 16 (the Linux console among them).
+// Under GNU screen 4 (STY set, or TERM=screen* outside tmux) 256 colours,
+// whatever its TERM's entry says: screen passes them to an outer terminal
+// that has them and maps them to the 16 of one that has not, and garbles
+// 24-bit. Else 24-bit colour where the terminal says it takes it (the RGB
+// or Tc flag, or COLORTERM truecolor or 24bit); else 256 colours where
+// terminfo has them; else the 16 (the Linux console among them).
 TerminalColours ColoursThatGetThrough(const ColourFacts& facts);
 
 // True when TERM names a terminal that the host can draw on: set, known to

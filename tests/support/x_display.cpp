@@ -55,6 +55,25 @@ int IgnoreError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// The viewable window of process `pid` at or under `window`: a window
+// manager puts the program's own window inside a frame of its own.
+Window ViewableWindowOf(Display* x, Window window, pid_t pid) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(x, window, &root, &parent, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, children[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+      continue;
+    }
+    found = HasPid(x, children[i], pid) ? children[i] : ViewableWindowOf(x, children[i], pid);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
 // `program` found along PATH, as a shell finds it; empty when it is nowhere.
 std::string OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -125,19 +144,7 @@ void StopVirtualDisplay(VirtualDisplay& display) {
 
 unsigned long WindowOfProcess(VirtualDisplay& display, pid_t pid) {
   Display* x = X(display);
-  Window root, parent, *children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(x, children[i], &attributes) != 0 &&
-        attributes.map_state == IsViewable && HasPid(x, children[i], pid)) {
-      found = children[i];
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
+  return ViewableWindowOf(x, DefaultRootWindow(x), pid);
 }
 
 bool CaptureWindow(VirtualDisplay& display, unsigned long window, std::vector<uint8_t>& rgb,

@@ -25,7 +25,8 @@ struct VirtualDisplay {
 bool StartVirtualDisplay(VirtualDisplay& display, std::string& why);
 void StopVirtualDisplay(VirtualDisplay& display);
 
-// The mapped top-level window of process `pid` (by _NET_WM_PID), or 0.
+// The viewable window of process `pid` (by _NET_WM_PID), a top-level one
+// or one inside a window manager's frame; or 0.
 unsigned long WindowOfProcess(VirtualDisplay& display, pid_t pid);
 
 // The window's picture, 3 bytes R, G, B a pixel, rows top to bottom.

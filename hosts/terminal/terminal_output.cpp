@@ -1,0 +1,93 @@
+#include "hosts/terminal/terminal_output.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace hosts {
+
+namespace {
+
+constexpr size_t kLinuxPaletteSet = 10;  // ESC ] P n rr gg bb
+
+// Writes from output.sent on while the device takes bytes; waits for it
+// when `wait`.
+void Write(TerminalOutput& output, bool wait) {
+  while (output.sent < output.pending.size() && !output.hungUp) {
+    const ssize_t written =
+        write(output.fd, output.pending.data() + output.sent, output.pending.size() - output.sent);
+    if (written > 0) {
+      output.sent += static_cast<size_t>(written);
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!wait) break;
+      pollfd out{output.fd, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else if (written < 0 && errno != EINTR) {
+      output.hungUp = true;
+    }
+  }
+  if (output.sent == output.pending.size() || output.hungUp) {
+    output.pending.clear();
+    output.sent = 0;
+  }
+}
+
+}  // namespace
+
+size_t UnitEnd(std::string_view bytes, size_t at) {
+  const size_t size = bytes.size();
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (at >= size) return size;
+  if (byte(at) == 0x1B) {
+    if (at + 1 >= size) return size;
+    if (bytes[at + 1] == '[') {
+      size_t end = at + 2;
+      while (end < size && (byte(end) < 0x40 || byte(end) > 0x7E)) ++end;
+      return end < size ? end + 1 : size;
+    }
+    if (bytes[at + 1] == ']') {
+      if (at + 2 < size && bytes[at + 2] == 'P') return std::min(size, at + kLinuxPaletteSet);
+      if (at + 2 < size && bytes[at + 2] == 'R') return at + 3;
+      for (size_t end = at + 2; end < size; ++end) {
+        if (bytes[end] == '\a') return end + 1;
+        if (bytes[end] == '\x1b' && end + 1 < size && bytes[end + 1] == '\\') return end + 2;
+      }
+      return size;
+    }
+    return at + 2;
+  }
+  size_t end = at + 1;
+  if (byte(at) >= 0xC0) {
+    while (end < size && (byte(end) & 0xC0) == 0x80) ++end;
+  }
+  return end;
+}
+
+void Send(TerminalOutput& output, std::string_view bytes) {
+  output.pending.append(bytes);
+  Write(output, false);
+}
+
+void Flush(TerminalOutput& output) {
+  Write(output, false);
+}
+
+bool Unsent(const TerminalOutput& output) {
+  return output.sent < output.pending.size();
+}
+
+void DropUnsent(TerminalOutput& output) {
+  if (!Unsent(output)) return;
+  size_t end = 0;
+  while (end < output.sent) end = UnitEnd(output.pending, end);
+  output.pending.resize(end);
+  Write(output, true);
+}
+
+void SendAndWait(TerminalOutput& output, std::string_view bytes) {
+  output.pending.append(bytes);
+  Write(output, true);
+}
+
+}  // namespace hosts
