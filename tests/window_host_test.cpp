@@ -455,9 +455,9 @@ TEST_F(WindowRun, EndsAtOnceWhenClosedOrSignalled) {
   }
 }
 
-// A load that would outlast the test (a sparse file of 1 TiB without a line
-// end) still ends when the window is closed or a signal comes: without that
-// the run would be killed at the end of the wait instead.
+// A sparse file of 1 TiB without a line end, read to the 64 MiB bound: the
+// run still ends when the window is closed or a signal comes, whether in
+// the load or after it.
 TEST_F(WindowRun, EndsInTheMiddleOfALoadThatWouldNotEnd) {
   const std::string dir = MakeTempDir();
   const std::string name = dir + "/vyx!!!.TXT";

@@ -26,6 +26,7 @@
 #include "hosts/window/window_module.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
+#include "pc/keyboard.h"
 #include "pc/machine_time.h"
 #include "pc/power.h"
 #include "pc/renderer.h"
@@ -533,6 +534,8 @@ struct WindowHost final : pc::Host {
     if (now - window.busyEventsUs < kBusyEventsUs) return;
     window.busyEventsUs = now;
     HandleEvents();
+    // Esc and Ctrl-C end a load too, which the program would see only after it.
+    if (pc::EndKeyWaiting()) throw pc::MachineStop{kWindowClosedStatus};
   }
 };
 
