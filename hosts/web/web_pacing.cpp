@@ -3,9 +3,8 @@
 namespace hosts {
 
 int64_t WebSleepUs(int64_t aheadUs, bool still, bool keyed, int64_t sinceYieldUs) {
-  const int64_t sleepUs = FrameSleepUs(aheadUs, still, keyed);
-  if (sleepUs == kRunOn) return BrowserTurnUs(sinceYieldUs);
-  return still ? sleepUs + (kWebLagUs - kLagUs) : sleepUs;  // a still burst is done
+  const int64_t sleepUs = FrameSleepUs(aheadUs, still, keyed, {kBurstUs, kWebLagUs});
+  return sleepUs == kRunOn ? BrowserTurnUs(sinceYieldUs) : sleepUs;
 }
 
 }  // namespace hosts

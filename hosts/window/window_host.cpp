@@ -513,12 +513,13 @@ struct WindowHost final : pc::Host {
     }
     const bool changed = FrameChanged();
     const bool quiet = !changed && !window.redraw && !window.keyArrived && !pc::speaker.on;
-    if (quiet && AheadUs() < kQuietBurstUs) {
+    // The frame after a key shows its effect at once, up to a frame early.
+    const bool keyed = window.keyArrived;
+    const int64_t sleepUs = FrameSleepUs(AheadUs(), quiet, keyed, {kQuietBurstUs, kLagUs});
+    if (quiet && sleepUs == kRunOn) {
       if (window.audio != 0) QueueAudio();  // a tone's last samples, the device's rest
       return;
     }
-    // The frame after a key shows its effect at once, up to a frame early.
-    const bool keyed = window.keyArrived;
     window.keyArrived = false;  // from now on: a key that arrives while waiting
     // A burst's end that shows nothing new sleeps on until kLagUs past it.
     if (!keyed) WaitForRealTime(quiet ? kLagUs : 0);
