@@ -507,11 +507,10 @@ TEST(TerminalRun, ShrunkAndGrownBackShowsTheScreenAgain) {
   })) << why;
 }
 
-// A load that would outlast the test (a sparse file of 1 TiB without a line
-// end, a link to a file without end) is still ended by a signal, with the
-// terminal given back: without that the run would be killed at the end of
-// the wait instead.
-TEST(TerminalRun, ASignalEndsALoadThatWouldNotEnd) {
+// A document without end (a sparse file of 1 TiB without a line end, a link
+// to a file without end) is read to the bound: the screen comes, a signal
+// ends the run with the terminal given back, and the cut is named after it.
+TEST(TerminalRun, ALoadWithoutEndIsCutAtTheBound) {
   for (bool sparse : {true, false}) {
     SCOPED_TRACE(sparse ? "sparse" : "pagemap");
     const std::string dir = MakeTempDir();
@@ -522,11 +521,16 @@ TEST(TerminalRun, ASignalEndsALoadThatWouldNotEnd) {
       ASSERT_EQ(symlink("/proc/self/pagemap", name.c_str()), 0);
     }
     PtySession session = StartInPty(dir, {"--terminal"}, kTrueColour.env);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ReadPty(session, 0);
-    EXPECT_EQ(session.output.find("Zobrazeny"), std::string::npos) << "still loading";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (session.output.find("Zobrazeny") == std::string::npos && !session.ended &&
+           std::chrono::steady_clock::now() < deadline) {
+      ReadPty(session, 50);
+    }
+    EXPECT_NE(session.output.find("Zobrazeny"), std::string::npos) << "the load ended";
     kill(session.pid, SIGTERM);
     EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + SIGTERM);
+    EXPECT_NE(session.output.find("vyx: vyx!!!.TXT: only its first 64 MiB were read"),
+              std::string::npos);
     EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
     ClosePty(session);
     unlink(name.c_str());
@@ -570,7 +574,8 @@ TEST(TerminalRun, ASignalThatEndsAtOnceGivesTheTerminalBack) {
   }
 }
 
-// --terminal away from a terminal says what it needs; without a host
+// --terminal (or its --keep-screen) away from a terminal says what it
+// needs; without a host
 // option, away from a terminal and a display, vyx says which hosts there are.
 TEST(TerminalRun, NeedsATerminal) {
   struct Refusal {
@@ -579,6 +584,9 @@ TEST(TerminalRun, NeedsATerminal) {
   };
   for (const Refusal& c :
        {Refusal{{"--terminal"}, "needs a terminal on standard input and output"},
+        Refusal{{"--keep-screen"}, "needs a terminal on standard input and output"},
+        // The window's option and the terminal's.
+        Refusal{{"--scale", "2", "--keep-screen"}, "vyx: --keep-screen is for the terminal only\n"},
         Refusal{{},
                 "no graphical display is reachable; choose a host: --terminal, --window or "
                 "--headless\n"}}) {
