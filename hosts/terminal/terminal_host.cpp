@@ -46,7 +46,7 @@ namespace {
 
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
-constexpr int kEscapeWaitMs = 25;  // a lone Esc: no more bytes follow within this
+constexpr int kEscapeWaitMs = 25;   // a lone Esc: no more bytes follow within this
 constexpr int kEndKeyStatus = 255;  // Esc or Ctrl-C during a load: the program's own end
 // A change of colours alone (a fade, the blink of a DAC entry) is shown at
 // most every fourth frame: a fade then shows every fourth of its levels,
@@ -56,6 +56,10 @@ constexpr int kAnswerMs = 300;  // a terminal that has not answered by then will
 // Frame bytes that may go out before the terminal is asked whether it has
 // read them; until it answers, no new frame is made.
 constexpr size_t kUnconfirmedBytes = 1024;
+// Requests that may be on their way unanswered: with two, a terminal that
+// answers at once never holds a frame up (a fade's every level gets
+// through), and one that reads slowly holds about two kilobytes at most.
+constexpr int kQuestionsAhead = 2;
 constexpr int64_t kStatusWaitUs = 5'000'000;  // an answer not come by then: taken as come
 // An answer owed on the way out is waited for about as long as the last
 // one took, within these.
@@ -103,18 +107,19 @@ struct Terminal {
   int64_t coloursShownFrame;                     // the frame they were last shown in
   int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
   TerminalInputFilter inputFilter;               // what libtermkey must not see
-  bool keyArrived;              // a key reached the PC since the last burst was shown
-  bool hungUp;                  // the terminal has gone
-  TerminalOutput output;        // the bytes on their way to it
-  int outputFlags;              // its file status flags before vyx made it non-blocking
-  bool answersStatus;           // it answers a device status request (ESC [ 5 n)
-  bool awaitingStatus;          // asked after the frame on its way, not yet answered
-  int64_t statusAskedUs;        // when
-  bool readsSlowly;             // its last answer came later than kSlowAnswerUs
-  int64_t answerTookUs;         // how long the last answer took
-  int64_t coloursChangedFrame;  // the last frame whose colours were seen to change
-  uint32_t shownColours[16];    // the text colours the terminal was last given
-  size_t unconfirmedBytes;      // frame bytes sent since it last answered
+  bool keyArrived;                   // a key reached the PC since the last burst was shown
+  bool hungUp;                       // the terminal has gone
+  TerminalOutput output;             // the bytes on their way to it
+  int outputFlags;                   // its file status flags before vyx made it non-blocking
+  bool answersStatus;                // it answers a device status request (ESC [ 5 n)
+  int questionsOwed;                 // requests sent, not yet answered
+  int64_t askedUs[kQuestionsAhead];  // when each was sent, the oldest first
+  int64_t probeAskedUs;              // when the start asked
+  bool readsSlowly;                  // its last answer came later than kSlowAnswerUs
+  int64_t answerTookUs;              // how long the last answer took
+  int64_t coloursChangedFrame;       // the last frame whose colours were seen to change
+  uint32_t shownColours[16];         // the text colours the terminal was last given
+  size_t unconfirmedBytes;           // frame bytes sent since it last answered
 };
 
 Terminal terminal;
@@ -172,14 +177,22 @@ void ReadSize() {
   if (terminal.tooSmall) ShowSizeNotice();
 }
 
+// The oldest request owed is answered (or given up): the time it took.
+int64_t OldestAnswered() {
+  const int64_t took = RealTimeUs() - terminal.askedUs[0];
+  std::copy(terminal.askedUs + 1, terminal.askedUs + kQuestionsAhead, terminal.askedUs);
+  --terminal.questionsOwed;
+  return took;
+}
+
 // True while the last frame is on its way: not all of it taken by the
-// terminal's device, or (where the terminal answers) not yet read by the
-// terminal as its answer says.
+// terminal's device, or (where the terminal answers) kQuestionsAhead
+// requests about what went before not yet answered.
 bool FrameOnItsWay() {
-  if (terminal.awaitingStatus && RealTimeUs() - terminal.statusAskedUs > kStatusWaitUs) {
-    terminal.awaitingStatus = false;
+  if (terminal.questionsOwed > 0 && RealTimeUs() - terminal.askedUs[0] > kStatusWaitUs) {
+    OldestAnswered();
   }
-  return Unsent(terminal.output) || terminal.awaitingStatus;
+  return Unsent(terminal.output) || terminal.questionsOwed >= kQuestionsAhead;
 }
 
 // The frame goes out; where the terminal answers, it is asked whether it
@@ -188,10 +201,10 @@ bool FrameOnItsWay() {
 void SendFrame(const std::string& frame) {
   Send(terminal.output, frame);
   terminal.unconfirmedBytes += frame.size();
-  if (terminal.answersStatus && terminal.unconfirmedBytes >= kUnconfirmedBytes) {
+  if (terminal.answersStatus && terminal.unconfirmedBytes >= kUnconfirmedBytes &&
+      terminal.questionsOwed < kQuestionsAhead) {
     Send(terminal.output, kStatusQuestion);
-    terminal.awaitingStatus = true;
-    terminal.statusAskedUs = RealTimeUs();
+    terminal.askedUs[terminal.questionsOwed++] = RealTimeUs();
     terminal.unconfirmedBytes = 0;
   }
 }
@@ -261,31 +274,36 @@ void EnterTerminal() {
   }
   terminal.active = true;
   if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags | O_NONBLOCK);
-  terminal.awaitingStatus = false;
+  terminal.questionsOwed = 0;
   WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadTransmit +
            kHideCursor);
   terminal.state.cursorVisible = false;
   ReadSize();
 }
 
-// An answer to a status request still owed would reach the shell after
-// vyx, typed into the next command: it is waited for, half as long again
-// as the last one took (from when it was asked), and what comes before it
-// is dropped.
-void TakeOwedAnswer() {
+// The answers to status requests still owed would reach the shell after
+// vyx, typed into the next command: they are waited for, the last half as
+// long again as the last one took (from when it was asked), and what comes
+// with them is dropped.
+void TakeOwedAnswers() {
+  if (terminal.questionsOwed == 0) return;
   std::string got;
-  const int64_t deadline = terminal.statusAskedUs + std::clamp(terminal.answerTookUs * 3 / 2,
-                                                               kOwedAnswerMinUs, kOwedAnswerMaxUs);
-  for (int64_t now; terminal.awaitingStatus && (now = RealTimeUs()) < deadline;) {
+  const int64_t deadline =
+      terminal.askedUs[terminal.questionsOwed - 1] +
+      std::clamp(terminal.answerTookUs * 3 / 2, kOwedAnswerMinUs, kOwedAnswerMaxUs);
+  for (int64_t now; terminal.questionsOwed > 0 && (now = RealTimeUs()) < deadline;) {
     pollfd in{kInput, POLLIN, 0};
     if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
     char buffer[256];
     const ssize_t n = read(kInput, buffer, sizeof buffer);
     if (n <= 0 && errno != EAGAIN && errno != EINTR) break;
     if (n > 0) got.append(buffer, static_cast<size_t>(n));
-    if (got.find(kStatusAnswer) != std::string::npos) terminal.awaitingStatus = false;
+    for (size_t at; (at = got.find(kStatusAnswer)) != std::string::npos;) {
+      got.erase(0, at + std::string_view(kStatusAnswer).size());
+      OldestAnswered();
+    }
   }
-  terminal.awaitingStatus = false;
+  terminal.questionsOwed = 0;
 }
 
 // Gives the terminal back as it was: the screen from before vyx, or with
@@ -330,7 +348,7 @@ void LeaveTerminal() {
   }
   out += kShowCursor;
   WriteAll(out);
-  TakeOwedAnswer();
+  TakeOwedAnswers();
   termkey_stop(terminal.keys);
   tcsetattr(kInput, TCSADRAIN, &terminal.original);
   terminal.active = false;
@@ -430,10 +448,10 @@ void HandleSignals() {
 // answers the start's request, which was given up: the terminal answers,
 // slowly.
 void StatusAnswered() {
-  terminal.answerTookUs = RealTimeUs() - terminal.statusAskedUs;
-  terminal.readsSlowly = !terminal.awaitingStatus || terminal.answerTookUs > kSlowAnswerUs;
+  const bool asked = terminal.questionsOwed > 0;
+  terminal.answerTookUs = asked ? OldestAnswered() : RealTimeUs() - terminal.probeAskedUs;
+  terminal.readsSlowly = !asked || terminal.answerTookUs > kSlowAnswerUs;
   terminal.answersStatus = true;
-  terminal.awaitingStatus = false;
 }
 
 // Takes the status answers out of what the terminal sent, before the keys
@@ -573,7 +591,7 @@ TerminalAnswers Ask(const std::string& questions) {
 // were read to be put back at the end.
 void ProbeTerminal() {
   const bool linux = terminal.type.linuxConsole;
-  terminal.statusAskedUs = RealTimeUs();  // the start's request, for an answer after it
+  terminal.probeAskedUs = RealTimeUs();  // for an answer after it gave up
   const TerminalAnswers first = Ask(FirstQuestions(!linux));
   terminal.style.repeat = RepeatsConfirmed(first);
   terminal.answersStatus = first.statusReported;
