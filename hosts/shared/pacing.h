@@ -96,11 +96,6 @@ int64_t AheadUs(int64_t machineUs, int64_t realUs);
 // the PC does not wait then anyway.
 void GiveUpLead();
 
-// True when a burst has run far enough ahead: show the frame and sleep.
-constexpr bool BurstDone(int64_t aheadUs) {
-  return aheadUs >= kBurstUs;
-}
-
 // How long to sleep before the next burst (0: it is due now).
 constexpr int64_t SleepBeforeBurstUs(int64_t aheadUs) {
   return aheadUs + kLagUs > 0 ? aheadUs + kLagUs : 0;

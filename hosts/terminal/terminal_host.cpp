@@ -634,7 +634,10 @@ struct TerminalHost final : pc::Host {
       pollfd in{kInput, POLLIN, 0};
       return ReadKeys(poll(&in, 1, 0) > 0);
     }
-    if (!BurstDone(AheadUs()) && !EveryLevelDue()) return;
+    // The shared decision says when a burst ends; the terminal then writes
+    // the frame at once and sleeps after it, while the terminal draws it.
+    const bool still = !EveryLevelDue();
+    if (still && FrameSleepUs(AheadUs(), still, false) == kRunOn) return;
     Present();
     terminal.keyArrived = false;
     WaitForNextBurst();
