@@ -72,17 +72,17 @@ struct MatrixCase {
   int rows = 25;
   bool colorterm = false;       // COLORTERM=truecolor, as a desktop sets it
   bool colourOps = true;        // xterm: colour operations allowed
-  const char* known = nullptr;  // the terminal's own fault that shows, when one does
+  const char* known = nullptr;  // a fault of the terminal's or the multiplexer's that shows
 };
 
 void PrintTo(const MatrixCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-// pterm and mlterm name themselves xterm, whose terminfo entry has 8
-// colours: tmux draws every pane in them there, the bright ones lost.
+// pterm's TERM=xterm and mlterm's TERM=mlterm name terminfo entries of 8
+// colours: tmux draws every pane in those 8 there, the bright ones lost.
 constexpr char kEightColours[] =
-    "tmux draws in the 8 colours of TERM=xterm, which pterm and mlterm set";
+    "tmux draws in the 8 colours of the TERM that pterm (xterm) and mlterm (mlterm) set";
 
 const MatrixCase kCases[] = {
     {"Xterm256Colours", "xterm", Through::kNothing, Shown::k256, 25, false, false},
