@@ -73,6 +73,7 @@ struct MatrixCase {
   bool colorterm = false;       // COLORTERM=truecolor, as a desktop sets it
   bool colourOps = true;        // xterm: colour operations allowed
   const char* known = nullptr;  // a fault of the terminal's or the multiplexer's that shows
+  const char* term = nullptr;   // the TERM the terminal is set to give, instead of its own
 };
 
 void PrintTo(const MatrixCase& c, std::ostream* out) {
@@ -111,6 +112,11 @@ const MatrixCase kCases[] = {
     {"ScreenInXterm", "xterm", Through::kScreen, Shown::k256},
     {"TmuxInSt", "st", Through::kTmux, Shown::k256},
     {"TmuxInMlterm", "mlterm", Through::kTmux, Shown::kOwn16, 25, false, true, kEightColours},
+    // The way out of that: the outer terminal set to name 256 colours.
+    {"TmuxInPtermNamedXterm256Color", "pterm", Through::kTmux, Shown::k256, 25, false, true,
+     nullptr, "xterm-256color"},
+    {"TmuxInMltermNamedXterm256Color", "mlterm", Through::kTmux, Shown::k256, 25, false, true,
+     nullptr, "xterm-256color"},
     {"TmuxInKitty", "kitty", Through::kTmux, Shown::kExact},
     {"TmuxInQterminal", "qterminal", Through::kTmux, Shown::k256},
     {"ScreenInKitty", "kitty", Through::kScreen, Shown::k256},
@@ -469,7 +475,7 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
 
   WriteScripts(c, dir);
   const pid_t started = StartOnDisplay(
-      display, RealTerminalCommand(terminal, {c.rows, c.colourOps}, dir, dir + "/run.sh"));
+      display, RealTerminalCommand(terminal, {c.rows, c.colourOps, c.term}, dir, dir + "/run.sh"));
   const unsigned long window = WindowOf(display, started, kSafetyMs);
   auto end = [&] {
     EndMultiplexer(c);
@@ -687,7 +693,7 @@ TEST_P(XPaletteStep, ShowsInTheCellsDrawnBeforeIt) {
                                   "\ncat first.bin\nwhile [ ! -e go ]; do sleep 0.02; done\n"
                                   "cat step.bin\n: > stepped\nexec sleep 600\n");
   const pid_t started = StartOnDisplay(
-      display, RealTerminalCommand(terminal, {c.rows, c.colourOps}, dir, dir + "/run.sh"));
+      display, RealTerminalCommand(terminal, {c.rows, c.colourOps, c.term}, dir, dir + "/run.sh"));
   const unsigned long window = WindowOf(display, started, kSafetyMs);
   if (window == 0) {
     EndOnDisplay(started);
