@@ -638,20 +638,26 @@ INSTANTIATE_TEST_SUITE_P(Terminals, XTerminalRun, testing::ValuesIn(kCases),
 // A palette step shows in the cells already drawn, with no byte after it:
 // xterm repaints them only once a sequence follows the colour setting
 // (OSC 4) in what it reads, and the frame's closing sequence is that.
+// The cases whose terminal vyx draws in palette mode, at 80x25.
 std::vector<MatrixCase> PaletteCases() {
   std::vector<MatrixCase> cases;
   for (const MatrixCase& c : kCases) {
     const std::string name = c.name;
-    if (name.ends_with("Palette")) cases.push_back(c);
+    for (const char* palette :
+         {"XtermPalette", "UrxvtPalette", "SakuraPalette", "St", "Mlterm", "Kitty", "Alacritty"}) {
+      if (name == palette) cases.push_back(c);
+    }
   }
   return cases;
 }
 
-// True when every cell of the capture shows `rgb`, and nothing else.
+// True when every cell of the capture shows `rgb`, and nothing else (what
+// is left of the window beside whole cells is the terminal's).
 bool AllCellsShow(const RgbImage& shown, const RealTerminal& terminal, uint32_t rgb) {
+  const int width = (shown.width - 2 * terminal.padX) / pc::kColumns * pc::kColumns;
+  const int height = (shown.height - 2 * terminal.padY) / pc::kRows * pc::kRows;
   const std::set<uint32_t> colours =
-      CellColours(shown, terminal.padX, terminal.padY, shown.width - 2 * terminal.padX,
-                  shown.height - 2 * terminal.padY);
+      CellColours(shown, terminal.padX, terminal.padY, width, height);
   return colours.size() == 1 && *colours.begin() == rgb;
 }
 
