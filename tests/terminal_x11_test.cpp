@@ -440,6 +440,25 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
+// The palette answers of `after` that differ from those of `before` (the
+// first few, each as "N;before -> after"), or empty when none does.
+std::string ChangedEntries(const std::string& before, const std::string& after) {
+  std::istringstream was(before), is(after);
+  std::string told, a, b;
+  int changed = 0;
+  for (;;) {
+    a.clear();
+    b.clear();
+    const bool more = static_cast<bool>(std::getline(was, a));
+    if (!std::getline(is, b) && !more) break;
+    if (a != b && ++changed <= 3) {
+      told += " " + (a.empty() ? "(none)" : a) + " -> " + (b.empty() ? "(none)" : b);
+    }
+  }
+  if (changed > 3) told += " and " + std::to_string(changed - 3) + " more";
+  return told;
+}
+
 class XTerminalRun : public testing::TestWithParam<MatrixCase> {};
 
 TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
@@ -609,11 +628,10 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
     WriteBytes(dir + "/leave", "");
     if (!WaitFor([&] { return Exists(dir + "/queried"); })) {
       faults.push_back("the terminal's palette was not read after the run");
-    } else if (ReadBytes(dir + "/palette-after.txt") != ReadBytes(dir + "/palette-before.txt")) {
-      faults.push_back(
-          "palette entries differ after the run (palette-before.txt, "
-          "palette-after.txt in " +
-          dir + ")");
+    } else if (const std::string changed = ChangedEntries(ReadBytes(dir + "/palette-before.txt"),
+                                                          ReadBytes(dir + "/palette-after.txt"));
+               !changed.empty()) {
+      faults.push_back("palette entries not as before the run:" + changed);
     }
   }
   end();
