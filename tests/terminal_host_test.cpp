@@ -570,7 +570,8 @@ TEST(TerminalRun, ASignalThatEndsAtOnceGivesTheTerminalBack) {
   }
 }
 
-// --terminal away from a terminal says what it needs; without a host
+// --terminal (or its --keep-screen) away from a terminal says what it
+// needs; without a host
 // option, away from a terminal and a display, vyx says which hosts there are.
 TEST(TerminalRun, NeedsATerminal) {
   struct Refusal {
@@ -579,6 +580,9 @@ TEST(TerminalRun, NeedsATerminal) {
   };
   for (const Refusal& c :
        {Refusal{{"--terminal"}, "needs a terminal on standard input and output"},
+        Refusal{{"--keep-screen"}, "needs a terminal on standard input and output"},
+        // The window's option and the terminal's.
+        Refusal{{"--scale", "2", "--keep-screen"}, "vyx: --keep-screen is for the terminal only\n"},
         Refusal{{},
                 "no graphical display is reachable; choose a host: --terminal, --window or "
                 "--headless\n"}}) {

@@ -380,6 +380,12 @@ TEST_F(WindowRun, TheTerminalItWasTypedInElseTheWindow) {
   kill(vyx.pid, SIGTERM);
   EXPECT_EQ(End(), 143);
 
+  // The window's own options in a terminal ask for the window.
+  Start(dir, {"--scale", "1"});
+  ASSERT_NE(WaitForWindow(), 0u) << vyx.output;
+  kill(vyx.pid, SIGTERM);
+  EXPECT_EQ(End(), 143);
+
   struct Case {
     std::vector<std::string> args;
     const char* title;

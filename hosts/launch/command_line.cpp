@@ -178,8 +178,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
               : terminal ? HostChoice::kTerminal
               : headless ? HostChoice::kHeadless
                          : HostChoice::kAny;
-  // No host option may still be the window (on a desktop): the window's
-  // options are refused only beside another host.
+  // Without a host option, the window's options choose the window and
+  // --keep-screen the terminal, so that none is dropped by the default.
+  if (line.host == HostChoice::kAny && (scaleOption->count() > 0 || fullscreenFlag->count() > 0)) {
+    window = true;
+    line.host = HostChoice::kWindow;
+  } else if (line.host == HostChoice::kAny && keepScreenFlag->count() > 0) {
+    line.host = HostChoice::kTerminal;
+  }
   for (auto* option : {scaleOption, fullscreenFlag}) {
     if ((terminal || headless) && option->count() > 0) {
       return Refused(std::move(parsed), option->get_name() + " is for the window only");
