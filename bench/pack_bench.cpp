@@ -5,6 +5,7 @@
 // are its wall time, its CPU time and its peak resident size (getrusage of
 // the child; the bench's own CPU column is not the child's).
 // iconv reads /dev/zero for ever: it is stopped after kEndlessSeconds.
+// And vyx FILE's and vyx-pack's on a 64 MiB Windows-1250 text, beside iconv.
 //   build/bench/pack_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -41,23 +42,49 @@ void Made(const std::string& path) {
   made.push_back(path);
 }
 
+// A file `name` in the scratch folder of `block` repeated until it holds
+// at least `size` bytes; its path.
+std::string RepeatedFile(const std::string& name, const std::string& block, long long size) {
+  const std::string path = ScratchFolder() + "/" + name;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot make " + path);
+  Made(path);
+  for (long long written = 0; written < size;) {
+    const ssize_t done = write(fd, block.data(), block.size());
+    if (done <= 0) throw std::runtime_error("cannot write " + path);
+    written += done;
+  }
+  close(fd);
+  return path;
+}
+
 // A 1 GiB UTF-8 text of Czech lines, made once.
 const std::string& LargeText() {
   static const std::string path = [] {
-    const std::string name = ScratchFolder() + "/vyx-pack-bench-text.txt";
     const std::string line = "Příliš žluťoučký kůň úpěl ďábelské ódy, řekl Čech Šťastný.\n";
     std::string block;
     while (block.size() < (1 << 20)) block += line;
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot make " + name);
-    Made(name);
-    for (long long written = 0; written < kGiB;) {
-      const ssize_t done = write(fd, block.data(), block.size());
-      if (done <= 0) throw std::runtime_error("cannot write " + name);
-      written += done;
-    }
-    close(fd);
-    return name;
+    return RepeatedFile("vyx-pack-bench-text.txt", block, kGiB);
+  }();
+  return path;
+}
+
+// A text of 64 MiB, the most vyx FILE reads, in Windows-1250: Czech lines
+// that vyx detects, decodes, wraps and then only counts. Made once.
+const std::string& LatinText() {
+  static const std::string path = [] {
+    // "Příliš žluťoučký kůň úpěl ďábelské ódy, řekl Čech Šťastný." in
+    // Windows-1250, and a long line of it to wrap.
+    const std::string line =
+        "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1"
+        "belsk\xE9 \xF3"
+        "dy, \xF8"
+        "ekl \xC8"
+        "ech \x8A\x9D"
+        "astn\xFD.";
+    std::string block;
+    while (block.size() < (1 << 20)) block += line + "\n" + line + " " + line + "\n";
+    return RepeatedFile("vyx-bench-text-1250.txt", block, 64 << 20);
   }();
   return path;
 }
@@ -158,6 +185,31 @@ void IconvSparseFile(benchmark::State& state) {
   Measure(state, {"iconv", "-f", "CP852", "-t", "UTF-8"}, SparseFile());
 }
 
+// vyx FILE on the largest text it reads (then stops at once: --limit 100),
+// from the file and from standard input, and vyx-pack on it, beside iconv
+// decoding the same text whole.
+const std::string kVyx = VYX_BINARY;
+
+void ViewLatinText(benchmark::State& state) {
+  Measure(state, {kVyx, "--headless", "--limit", "100", LatinText()}, "/dev/null");
+}
+void ViewLatinTextFromStandardInput(benchmark::State& state) {
+  Measure(state, {kVyx, "--headless", "--limit", "100", "-"}, LatinText());
+}
+void PackLatinText(benchmark::State& state) {
+  Measure(state, {kPack, "--wrap", "-", "-o", "/dev/null"}, LatinText());
+}
+void IconvLatinText(benchmark::State& state) {
+  Measure(state, {"iconv", "-f", "WINDOWS-1250", "-t", "UTF-8"}, LatinText());
+}
+
+BENCHMARK(ViewLatinText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewLatinTextFromStandardInput)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PackLatinText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IconvLatinText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Baseline)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PackLargeText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IconvLargeText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

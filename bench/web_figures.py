@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Figures of the web build (bash scripts/web build first): the bytes a
-browser fetches, raw and gzipped; the time from the page's load event to
-its first picture that is not all black, in headless chromium (and to the
-program's start, when the module is ready); and the CPU and the wakeups
+browser fetches for the page (build-web/site/), raw and gzipped; the time
+from the page's load event to its first picture that is not all black, in
+headless chromium (and to the program's start, when the module is ready); and the CPU and the wakeups
 (the browser's context switches) that the idle page costs, beside an empty
 page and a page with a bare timer at the display's 70 Hz, in the same
 browser. More builds given (an older one to compare) are measured in turn.
 
-    /usr/bin/python3 bench/web_figures.py [BUILD_WEB ...]"""
+    /usr/bin/python3 bench/web_figures.py [BUILD_WEB ...]
+
+The idle figures are the whole browser's CPU and wakeups, and the
+renderer's (the page's own process) apart: the page is to keep the
+renderer at 20 wakeups a second or fewer while the screen is still, and
+the browser at 1 % of a core or less."""
 
 import gzip
 import os
@@ -18,7 +23,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from browser import serve, start_browser  # noqa: E402
 
-SHIPPED = ["index.html", "vyx_page.js", "vyx.js", "vyx.wasm"]
+SHIPPED = ["index.html", "vyx_page.js", "vyx.js", "vyx.wasm"]  # what a first load fetches
 LOADS = 15
 IDLE_S = 10
 # Served as vyx is: a page from a data: URL costs chromium less.
@@ -75,8 +80,15 @@ def process_ticks(root):
     return ticks
 
 
+def site(folder):
+    """The served folder of a build (older builds served the build itself)."""
+    inner = os.path.join(folder, "site")
+    return inner if os.path.isdir(inner) else folder
+
+
 def sizes(folder):
     total = total_gzip = 0
+    folder = site(folder)
     for name in SHIPPED:
         with open(os.path.join(folder, name), "rb") as f:
             data = f.read()
@@ -153,13 +165,13 @@ def main():
             return 1
         try:
             for folder in folders:
-                with serve(folder) as url:
+                with serve(site(folder)) as url:
                     print(f"{folder}:")
                     first_light(driver, url)
         finally:
             driver.quit()
         for folder in folders:
-            with serve(folder) as url:
+            with serve(site(folder)) as url:
                 idle_in_own_browser(scratch, f"vyx of {os.path.basename(folder)}", url)
         pages = os.path.join(scratch, "pages")
         os.mkdir(pages)

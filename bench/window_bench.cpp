@@ -1,17 +1,23 @@
 // The window host under Xvfb beside the peer a user would pick instead, a
 // DOS emulator (Debian's dosbox) showing the same document with its own
-// TYPE command in a window on the same display: the time from launch to
-// the first picture (for vyx the first frame of the fade-in, for the
-// emulator also the frame that shows the document), the CPU of the idle
-// program over 10 s, peak memory, the time from a key to the presented
-// frame that shows its effect, and from WM_DELETE_WINDOW to the exit.
+// TYPE command in a window on the same display, on three desktops (1280x1024,
+// 1920x1080, 3840x2160) at each program's default size, GL being Mesa's
+// software rasteriser as on every machine without a GPU driver: the time
+// from launch to the first picture (for vyx the first frame of the fade-in,
+// for the emulator also the frame that shows the document); the idle
+// program's CPU and wake-ups (every thread's sleeps) over 10 s and its peak
+// memory; 300 keys in 3 s (the CPU, and the pictures presented, counted by
+// the X server's damage reports); the time from a key to the presented
+// frame that shows its effect; and from WM_DELETE_WINDOW to the exit.
 // Pictures are read from the X server as fast as it gives them (a capture
 // takes about a millisecond), so each time is to within one capture.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,8 +59,16 @@ struct Program {
   KeySym key, otherKey;  // a key with a visible effect, and one that undoes it
 };
 
+// The desktop: Xvfb's one screen.
+struct Desktop {
+  const char* screen;  // WIDTHxHEIGHTxDEPTH
+};
+
+const Desktop kSxga{"1280x1024x24"}, kFullHd{"1920x1080x24"}, kUhd{"3840x2160x24"};
+
+// At its default size, the largest whole scale that fits the desktop.
 PtySession StartVyx(const VirtualDisplay& display) {
-  return StartInPty(DocumentDir(), {"--window", "--scale", "1"},
+  return StartInPty(DocumentDir(), {"--window"},
                     {"DISPLAY=" + display.name, "SDL_AUDIODRIVER=dummy"});
 }
 
@@ -126,6 +140,95 @@ double PeakMiB(pid_t pid) {
   return 0;
 }
 
+// How many times the process's threads have gone to sleep so far (each
+// sleep ends in a wake-up): their voluntary context switches.
+double Sleeps(pid_t pid) {
+  double sleeps = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::stod(line.substr(24));
+    }
+  }
+  return sleeps;
+}
+
+int Threads(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator(tasks),
+                                        std::filesystem::directory_iterator()));
+}
+
+// The pictures presented in the window, from the X server's damage
+// reports: each report more than kBurstMs after the one before starts a new
+// picture (one present may be several puts). `times` are the server's own
+// (its timestamps, to a millisecond, so the bench's scheduling does not
+// move them); `arrivals` are when the bench had each report, on its clock,
+// with the damaged rectangle's top and bottom.
+struct Presents {
+  static constexpr double kBurstMs = 2;
+  Display* x;
+  Damage damage = 0;
+  int event = 0, error = 0;
+  std::vector<double> times;  // ms, server time since the first report
+  struct Arrival {
+    Clock::time_point at;
+    int top, bottom;
+  };
+  std::vector<Arrival> arrivals;
+  Time firstMs = 0;
+  Presents(VirtualDisplay& display, unsigned long window) : x(static_cast<Display*>(display.x)) {
+    if (!XDamageQueryExtension(x, &event, &error)) return;
+    damage = XDamageCreate(x, window, XDamageReportNonEmpty);
+    XFlush(x);
+  }
+  ~Presents() {
+    if (damage != 0) XDamageDestroy(x, damage);
+  }
+  void Take() {
+    while (XPending(x) > 0) {
+      XEvent report;
+      XNextEvent(x, &report);
+      if (report.type != event + XDamageNotify) continue;
+      const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(report);
+      XDamageSubtract(x, damage, None, None);
+      if (times.empty()) firstMs = notify.timestamp;
+      const double at = static_cast<double>(notify.timestamp - firstMs);
+      if (times.empty() || at - times.back() > kBurstMs) times.push_back(at);
+      arrivals.push_back(Arrival{Clock::now(), notify.area.y, notify.area.y + notify.area.height});
+    }
+  }
+  // Takes reports for `ms`.
+  void For(double ms) {
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double, std::milli>(std::max(0.0, ms)));
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+      pollfd server{ConnectionNumber(x), POLLIN, 0};
+      poll(&server, 1, std::max(1, static_cast<int>(Ms(end - now))));
+      Take();
+    }
+  }
+  // The most pictures in any `spanMs` from the `from`th on.
+  int MostIn(size_t from, double spanMs) const {
+    int most = 0;
+    for (size_t i = from, j = from; i < times.size(); ++i) {
+      while (times[i] - times[j] >= spanMs) ++j;
+      most = std::max(most, static_cast<int>(i - j + 1));
+    }
+    return most;
+  }
+  // The shortest time between two pictures from the `from`th on.
+  double MinGapMs(size_t from) const {
+    double gap = 1e9;
+    for (size_t i = std::max<size_t>(from, 1); i < times.size(); ++i) {
+      gap = std::min(gap, times[i] - times[i - 1]);
+    }
+    return gap;
+  }
+};
+
 void End(PtySession& session) {
   kill(session.pid, SIGTERM);
   WaitForExit(session, 10'000);
@@ -134,13 +237,13 @@ void End(PtySession& session) {
 
 struct Bench {
   VirtualDisplay display;
-  bool Start(benchmark::State& state, const Program& program) {
+  bool Start(benchmark::State& state, const Program& program, const Desktop& desktop) {
     std::string why;
     if (program.start == StartDosbox && DosboxPath().empty()) {
       state.SkipWithError("dosbox is not installed");
       return false;
     }
-    if (!StartVirtualDisplay(display, why)) {
+    if (!StartVirtualDisplay(display, why, desktop.screen)) {
       state.SkipWithError(why.c_str());
       return false;
     }
@@ -153,9 +256,9 @@ struct Bench {
 // stays for 300 ms, and to the first of the pictures it still shows after
 // 3 s (the emulator's document with its blinking cursor; vyx's clock ticks
 // on, so for it this figure says nothing).
-void Launch(benchmark::State& state, const Program& program) {
+void Launch(benchmark::State& state, const Program& program, const Desktop& desktop) {
   Bench bench;
-  if (!bench.Start(state, program)) return;
+  if (!bench.Start(state, program, desktop)) return;
   for (auto _ : state) {
     const auto start = Clock::now();
     PtySession session = program.start(bench.display);
@@ -198,43 +301,106 @@ void Launch(benchmark::State& state, const Program& program) {
   }
 }
 
-void Idle(benchmark::State& state, const Program& program) {
+void Idle(benchmark::State& state, const Program& program, const Desktop& desktop) {
   Bench bench;
-  if (!bench.Start(state, program)) return;
+  if (!bench.Start(state, program, desktop)) return;
   for (auto _ : state) {
     PtySession session = program.start(bench.display);
     WaitForWindow(bench.display, session);
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const double cpu = CpuSeconds(session.pid);
+    const double cpu = CpuSeconds(session.pid), sleeps = Sleeps(session.pid);
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(10));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters["cpu_percent_of_a_core"] = 100 * (CpuSeconds(session.pid) - cpu) / wall;
+    state.counters["wakeups_per_s"] = (Sleeps(session.pid) - sleeps) / wall;
+    state.counters["threads"] = Threads(session.pid);
+    state.counters["peak_rss_mib"] = PeakMiB(session.pid);
+    End(session);
+  }
+}
+
+// 300 keys in 3 s through XTEST, each press and release 10 ms after the one
+// before, alternating between a key and the one that undoes it: the CPU
+// from the first key until 0.5 s after the last, and the pictures
+// presented meanwhile (by the X server's clock: a present that took longer
+// to draw than the next may reach the server closer to it than a frame).
+void KeyFlood(benchmark::State& state, const Program& program, const Desktop& desktop) {
+  constexpr int kKeys = 300, kGapMs = 10, kSettleMs = 500;
+  constexpr double kVgaFrameMs = 1000 / 70.086;
+  Bench bench;
+  if (!bench.Start(state, program, desktop)) return;
+  for (auto _ : state) {
+    PtySession session = program.start(bench.display);
+    const unsigned long window = WaitForWindow(bench.display, session);
+    FocusWindow(bench.display, window);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    auto* x = static_cast<Display*>(bench.display.x);
+    Presents presents(bench.display, window);
+    presents.For(200);
+    const double cpu = CpuSeconds(session.pid);
+    const auto start = Clock::now();
+    const size_t before = presents.times.size();
+    for (int i = 0; i < kKeys; ++i) {
+      const KeyCode key = XKeysymToKeycode(x, i % 2 == 0 ? program.key : program.otherKey);
+      XTestFakeKeyEvent(x, key, True, 0);
+      XTestFakeKeyEvent(x, key, False, 0);
+      XFlush(x);
+      presents.For(Ms(start + std::chrono::milliseconds((i + 1) * kGapMs) - Clock::now()));
+    }
+    presents.For(kSettleMs);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["cpu_percent_of_a_core"] = 100 * (CpuSeconds(session.pid) - cpu) / wall;
+    const double shown = static_cast<double>(presents.times.size() - before);
+    state.counters["presents"] = shown;
+    state.counters["presents_per_vga_frame"] = shown / (wall * 1000 / kVgaFrameMs);
+    state.counters["min_present_gap_ms"] = presents.MinGapMs(before + 1);
+    // Pictures in the busiest second, in VGA frames: at most one a frame.
+    state.counters["busiest_second_presents_per_vga_frame"] =
+        presents.MostIn(before, 1000) / (1000 / kVgaFrameMs);
     state.counters["peak_rss_mib"] = PeakMiB(session.pid);
     End(session);
   }
 }
 
 // A key through XTEST, as the keyboard gives it, to the first captured
-// picture that differs.
-void KeyToFrame(benchmark::State& state, const Program& program) {
+// picture that differs, and to the first picture presented after it (by
+// the damage reports; for vyx leaving out the top text row, where the clock
+// ticks). A capture of a large window takes long: there the present is the
+// figure to read.
+void KeyToFrame(benchmark::State& state, const Program& program, const Desktop& desktop) {
   Bench bench;
-  if (!bench.Start(state, program)) return;
+  if (!bench.Start(state, program, desktop)) return;
   PtySession session = program.start(bench.display);
   const unsigned long window = WaitForWindow(bench.display, session);
   FocusWindow(bench.display, window);
   std::this_thread::sleep_for(std::chrono::seconds(3));
   auto* x = static_cast<Display*>(bench.display.x);
-  std::vector<double> latencies;
+  XWindowAttributes attributes;
+  XGetWindowAttributes(x, window, &attributes);
+  const int clockRows = program.start == StartVyx ? attributes.height / 25 : 0;
+  Presents presents(bench.display, window);
+  std::vector<double> latencies, presented;
   int presses = 0;
   for (auto _ : state) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50 + presses % 7 * 9));
+    presents.For(50 + presses % 7 * 9);
     const std::string before = Capture(bench.display, window);
+    presents.Take();
+    const size_t seen = presents.arrivals.size();
     const KeyCode key = XKeysymToKeycode(x, presses % 2 == 0 ? program.key : program.otherKey);
     const auto start = Clock::now();
     XTestFakeKeyEvent(x, key, True, 0);
     XTestFakeKeyEvent(x, key, False, 0);
     XFlush(x);
+    for (size_t i = seen; Clock::now() - start < std::chrono::seconds(2);) {
+      presents.For(0.5);
+      for (; i < presents.arrivals.size() && presents.arrivals[i].bottom <= clockRows; ++i) {
+      }
+      if (i < presents.arrivals.size()) {
+        presented.push_back(Ms(presents.arrivals[i].at - start));
+        break;
+      }
+    }
     while (Capture(bench.display, window) == before &&
            Clock::now() - start < std::chrono::seconds(2)) {
     }
@@ -244,15 +410,20 @@ void KeyToFrame(benchmark::State& state, const Program& program) {
     ++presses;
   }
   std::sort(latencies.begin(), latencies.end());
+  std::sort(presented.begin(), presented.end());
   state.counters["latency_ms_median"] = latencies[latencies.size() / 2];
   state.counters["latency_ms_max"] = latencies.back();
+  if (!presented.empty()) {
+    state.counters["present_ms_median"] = presented[presented.size() / 2];
+    state.counters["present_ms_max"] = presented.back();
+  }
   End(session);
 }
 
 // WM_DELETE_WINDOW, as the close button sends it, to the process's exit.
-void CloseToExit(benchmark::State& state, const Program& program) {
+void CloseToExit(benchmark::State& state, const Program& program, const Desktop& desktop) {
   Bench bench;
-  if (!bench.Start(state, program)) return;
+  if (!bench.Start(state, program, desktop)) return;
   for (auto _ : state) {
     PtySession session = program.start(bench.display);
     const unsigned long window = WaitForWindow(bench.display, session);
@@ -268,23 +439,23 @@ void CloseToExit(benchmark::State& state, const Program& program) {
   }
 }
 
-BENCHMARK_CAPTURE(Launch, vyx, kVyx)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Launch, dosbox, kDosbox)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Idle, vyx, kVyx)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(Idle, dosbox, kDosbox)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(KeyToFrame, vyx, kVyx)
-    ->UseManualTime()
-    ->Iterations(40)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(KeyToFrame, dosbox, kDosbox)
-    ->UseManualTime()
-    ->Iterations(40)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CloseToExit, vyx, kVyx)
+#define EVERY_DESKTOP(function, ...)                                           \
+  BENCHMARK_CAPTURE(function, vyx_1280x1024, kVyx, kSxga) __VA_ARGS__;         \
+  BENCHMARK_CAPTURE(function, dosbox_1280x1024, kDosbox, kSxga) __VA_ARGS__;   \
+  BENCHMARK_CAPTURE(function, vyx_1920x1080, kVyx, kFullHd) __VA_ARGS__;       \
+  BENCHMARK_CAPTURE(function, dosbox_1920x1080, kDosbox, kFullHd) __VA_ARGS__; \
+  BENCHMARK_CAPTURE(function, vyx_3840x2160, kVyx, kUhd) __VA_ARGS__;          \
+  BENCHMARK_CAPTURE(function, dosbox_3840x2160, kDosbox, kUhd) __VA_ARGS__
+
+EVERY_DESKTOP(Launch, ->Iterations(2)->Unit(benchmark::kMillisecond));
+EVERY_DESKTOP(Idle, ->Iterations(1)->Unit(benchmark::kSecond));
+EVERY_DESKTOP(KeyFlood, ->Iterations(1)->Unit(benchmark::kSecond));
+EVERY_DESKTOP(KeyToFrame, ->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond));
+BENCHMARK_CAPTURE(CloseToExit, vyx, kVyx, kFullHd)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CloseToExit, dosbox, kDosbox)
+BENCHMARK_CAPTURE(CloseToExit, dosbox, kDosbox, kFullHd)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

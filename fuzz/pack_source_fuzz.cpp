@@ -2,26 +2,30 @@
 // file the viewer reads as the author meant, which unpacks back to the same
 // file, or is refused with faults on lines of the source; leniently it
 // always packs. Read as a stream in blocks of any size, it packs the same.
+// Wrapped, no line is longer than the viewer keeps; and any bytes at all
+// become, for vyx FILE, a data file that the viewer holds whole.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "pack/file_for_viewer.h"
 #include "pack/format.h"
 #include "pack/pack_source.h"
 #include "pack/unpack.h"
 
 namespace {
 
-// CR LF after every line, none longer than the viewer keeps, no text end.
-void CheckDataFile(std::string_view bytes, bool lenient) {
+// CR LF after every line, none longer than the viewer keeps (unless lenient
+// and not wrapped), no text end, no more lines than it holds (unless lenient).
+void CheckDataFile(std::string_view bytes, bool lenient, bool wrapped) {
   if (bytes.find(static_cast<char>(pack::kEndOfText)) != std::string_view::npos) std::abort();
   if (!bytes.empty() && !bytes.ends_with("\r\n")) std::abort();
   size_t lines = 0;
   for (size_t start = 0; start < bytes.size(); ++lines) {
     const size_t end = bytes.find("\r\n", start);
     if (end == std::string_view::npos) std::abort();
-    if (!lenient && end - start > pack::kMaxLineBytes) std::abort();
+    if ((!lenient || wrapped) && end - start > pack::kMaxLineBytes) std::abort();
     if (bytes.substr(start, end - start).find('\r') != std::string_view::npos) std::abort();
     start = end + 2;
   }
@@ -32,8 +36,17 @@ void CheckDataFile(std::string_view bytes, bool lenient) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const pack::PackOptions options{.padding = (data[0] & 1) != 0, .lenient = (data[0] & 2) != 0};
+  const pack::PackOptions options{
+      .padding = (data[0] & 1) != 0, .lenient = (data[0] & 2) != 0, .wrap = (data[0] & 4) != 0};
   const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
+  if ((data[0] & 8) != 0) {
+    pack::ViewerText text;
+    std::string error;
+    if (!pack::TextForViewer(source, {.firstLine = static_cast<size_t>(data[0] >> 4)}, text, error))
+      std::abort();
+    if (!text.asIs) CheckDataFile(text.bytes, false, true);
+    return 0;
+  }
   const pack::Packed packed = pack::PackSource(source, options);
   const std::size_t block = 1 + data[0] / 4;
   pack::Packing packing = pack::StartPacking(options);
@@ -65,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  CheckDataFile(packed.bytes, options.lenient);
+  CheckDataFile(packed.bytes, options.lenient, options.wrap);
   if (!options.lenient) {
     const pack::Unpacked unpacked = pack::UnpackDataFile(packed.bytes);
     const pack::PackOptions again{.padding = unpacked.padded};

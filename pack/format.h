@@ -16,6 +16,7 @@ inline constexpr int kFirstColourCode = format::kFirstColourCode;
 inline constexpr int kColourCount = format::kColourCount;
 inline constexpr uint8_t kEndOfText = format::kTextEnd;
 inline constexpr std::size_t kPaddingLines = 2;  // the lines the viewer never shows
+inline constexpr std::size_t kShownLines = kMaxLines - kPaddingLines;
 
 using format::IsColourCode;
 

@@ -5,6 +5,7 @@
 
 #include "pack/format.h"
 #include "pack/nearest.h"
+#include "pack/wrap.h"
 #include "pc/code_page.h"
 #include "pc/utf8.h"
 
@@ -72,7 +73,7 @@ ColourMark ParseColourMark(std::string_view line) {
 // end), adding every fault found on it to `faults`, in column order. After a
 // fault the line is read on as the lenient packing would, so that the line's
 // length still counts right. Returns the column after the line's last.
-std::size_t PackLine(std::string_view line, std::size_t lineNumber, bool lenient,
+std::size_t PackLine(std::string_view line, std::size_t lineNumber, bool lenient, bool wrap,
                      std::string& bytes, Faults& faults) {
   const auto fault = [&faults, lineNumber, lenient](std::size_t column, std::string what) {
     if (!lenient) Add(faults, {lineNumber, column, std::move(what)});
@@ -123,7 +124,7 @@ std::size_t PackLine(std::string_view line, std::size_t lineNumber, bool lenient
       }
       bytes.push_back(static_cast<char>(code));
     }
-    if (bytes.size() > kMaxLineBytes && tooLongAt == 0) {
+    if (bytes.size() > kMaxLineBytes && tooLongAt == 0 && !wrap) {
       // Said here, in column order; how long the line is, once that is known.
       tooLongAt = column;
       tooLongFault = faults.shown.size();
@@ -144,7 +145,7 @@ bool PackNextLine(Packing& packing, const SplitLine& line) {
   const PackOptions& options = packing.options;
   const std::size_t lineNumber = ++packing.lineNumber;
   const std::size_t maxLines = kMaxLines - (options.padding ? kPaddingLines : 0);
-  if (lineNumber > maxLines && !options.lenient) {
+  if (packing.packedLines >= maxLines && !options.lenient) {
     AddLast(packing.packed.faults,
             {lineNumber, 1,
              "the viewer holds at most " + std::to_string(kMaxLines) + " lines" +
@@ -156,16 +157,30 @@ bool PackNextLine(Packing& packing, const SplitLine& line) {
     text.remove_prefix(kByteOrderMark.size());
   std::string bytes;
   const std::size_t faultsBefore = packing.packed.faults.size();
-  const std::size_t end = PackLine(text, lineNumber, options.lenient, bytes, packing.packed.faults);
+  const std::size_t end =
+      PackLine(text, lineNumber, options.lenient, options.wrap, bytes, packing.packed.faults);
   if (line.Cut()) {
     AddLast(packing.packed.faults, {lineNumber, end,
                                     "line runs on past " + std::to_string(kLongestSourceLine) +
                                         " bytes; the rest of the source is not read"});
     return false;
   }
-  if (packing.packed.faults.size() == faultsBefore) {
-    packing.packed.bytes += bytes;
+  if (packing.packed.faults.size() != faultsBefore) {
+    ++packing.packedLines;
+    return true;
+  }
+  const std::vector<std::string> wrapped =
+      options.wrap ? WrapLine(bytes, kMaxLineBytes) : std::vector<std::string>{bytes};
+  for (const std::string& piece : wrapped) {
+    if (packing.packedLines >= maxLines && !options.lenient) {
+      AddLast(packing.packed.faults, {lineNumber, 1,
+                                      "wrapped, the text needs more than the " +
+                                          std::to_string(kMaxLines) + " lines the viewer holds"});
+      return false;
+    }
+    packing.packed.bytes += piece;
     packing.packed.bytes += "\r\n";
+    ++packing.packedLines;
   }
   return true;
 }

@@ -14,7 +14,8 @@
 //     a mark must not begin with one coded 200 to 215 (such as ╚ or ═): the
 //     viewer would take it for a colour code.
 //   - A line holds at most 73 bytes in the data file, its code included, and
-//     the file at most 800 lines, the padding included.
+//     the file at most 800 lines, the padding included. With `wrap`, a
+//     longer line goes on in the lines after it.
 #pragma once
 
 #include <string>
@@ -29,6 +30,7 @@ namespace pack {
 struct PackOptions {
   bool padding = true;   // two empty lines at the end, which the viewer never shows
   bool lenient = false;  // no faults: nearest characters, else "?", long lines kept
+  bool wrap = false;     // a long line wraps onto the next ones (WrapLine) instead
 };
 
 struct Packed {
@@ -43,8 +45,9 @@ inline constexpr std::size_t kLongestSourceLine = 64 * 1024;
 struct Packing {
   PackOptions options;
   LineSplitter splitter;
-  std::size_t lineNumber = 0;  // of the last line packed
-  bool done = false;           // a fault has made the rest pointless
+  std::size_t lineNumber = 0;   // of the last line packed
+  std::size_t packedLines = 0;  // lines in the data file so far (a faulty one counts)
+  bool done = false;            // a fault has made the rest pointless
   Packed packed;
 };
 

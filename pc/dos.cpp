@@ -51,6 +51,7 @@ struct PageAligned {
 
 struct OpenFile {
   int fd = kNoFile;  // the host's descriptor, kNoFile or kServedFile
+  std::string name;  // the directory entry it was opened by
   std::vector<uint8_t, PageAligned<uint8_t>> cache;  // room for what is read from the host
   size_t cacheLength = 0;   // bytes in the cache; those from cachePos not yet handed out
   size_t cachePos = 0;      // while the read window is this file's, the window holds it
@@ -63,6 +64,7 @@ OpenFile files[kMaxFiles];
 // once, unless a served file made it larger.
 void EmptySlot(OpenFile& file) {
   file.fd = kNoFile;
+  file.name.clear();
   file.cacheLength = file.cachePos = 0;
   file.cacheOffset = 0;
   if (file.cache.size() > kCacheBytes) file.cache = {};
@@ -120,6 +122,23 @@ void TakeBackWindow() {
     files[slot].cachePos = static_cast<size_t>(window.next - files[slot].cache.data());
   }
   window = kNoWindow;
+}
+
+// Reads the next piece of `file` into its cache, no further than
+// kLargestDocument: at the bound, a file with more is noted as cut and
+// reads as ended.
+ssize_t ReadWithinBound(OpenFile& file) {
+  const int64_t room = kLargestDocument - file.cacheOffset;
+  if (room > 0) {
+    return read(file.fd, file.cache.data(),
+                std::min<size_t>(kCacheBytes, static_cast<size_t>(room)));
+  }
+  // Whether there is more: a few bytes, as some files (/proc's) read only
+  // in whole entries of 8.
+  uint8_t beyond[64];
+  const ssize_t got = read(file.fd, beyond, sizeof beyond);
+  if (got > 0 && dos.cutName.empty()) dos.cutName = file.name;
+  return got < 0 && errno == EINTR ? -1 : 0;
 }
 
 OpenFile* FileOf(int handle) {
@@ -181,8 +200,12 @@ int DosOpenForReading(std::string_view name) {
   }
   // The first candidate that is a usable regular file is the file.
   int fd = -1;
+  std::string opened;
   for (const std::string& entry : Candidates(name)) {
-    if ((fd = OpenRegularFile(entry)) >= 0) break;
+    if ((fd = OpenRegularFile(entry)) >= 0) {
+      opened = entry;
+      break;
+    }
   }
   if (fd < 0) return -1;
   const int slot = FreeSlot();
@@ -191,6 +214,7 @@ int DosOpenForReading(std::string_view name) {
     return -1;
   }
   files[slot].fd = fd;
+  files[slot].name = std::move(opened);
   return kFirstHandle + slot;
 }
 
@@ -206,7 +230,7 @@ int DosReadThroughCache(int handle, uint8_t* buffer, int count) {
       if (file->cache.size() < kCacheBytes) file->cache.resize(kCacheBytes);
       ssize_t got;
       do {
-        got = file->fd == kServedFile ? 0 : read(file->fd, file->cache.data(), kCacheBytes);
+        got = file->fd == kServedFile ? 0 : ReadWithinBound(*file);
       } while (got < 0 && errno == EINTR);
       file->cacheLength = got > 0 ? static_cast<size_t>(got) : 0;
       file->cachePos = 0;

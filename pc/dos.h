@@ -8,11 +8,11 @@
 // byte order, the first regular file that opens is the file, and the open
 // notes why it passed over each one before it.
 // Reads are served through a large host-side buffer, as from a disk cache:
-// they cost no machine time. Memory: the program may hold at most
-// `memoryLimit` bytes. A host may serve one file from its own memory under
-// a name (the file a user named on its command line): that name then opens
-// it, whatever the directory holds. Not modelled: drives, paths, writing files, sharing
-// modes, critical errors (a fault just fails the call).
+// they cost no machine time, and end at kLargestDocument bytes. Memory: the program may hold at
+// most `memoryLimit` bytes. A host may serve one file from its own memory under a name (the file a
+// user named on its command line): that name then opens it, whatever the directory holds. Not
+// modelled: drives, paths, writing files, sharing modes, critical errors (a fault just fails the
+// call).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,9 @@
 namespace pc {
 
 inline constexpr int64_t kDefaultMemoryLimit = 200'000;
+// The most of a document that is read, however it is found: a longer one
+// (a sparse file, an endless device) is cut there.
+inline constexpr int64_t kLargestDocument = int64_t{64} << 20;
 inline constexpr int64_t kDayUs = 86'400'000'000;
 
 // A file that the host holds in memory and DOS opens under `name`.
@@ -47,6 +50,7 @@ struct Dos {
   int64_t readFaultAfter;         // tests: reads fail past this many bytes; -1 never
   ServedFile served;              // the host's file, found before the directory's
   std::vector<Refusal> refusals;  // what the last open passed over
+  std::string cutName;            // a file that kLargestDocument cut short; empty: none
   bool ended;                     // the program has ended
   int exitCode;                   // its exit code, once ended
 };

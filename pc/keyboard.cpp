@@ -1,5 +1,6 @@
 #include "pc/keyboard.h"
 
+#include "pc/keys.h"
 #include "pc/machine_time.h"
 #include "pc/speaker.h"
 
@@ -25,6 +26,14 @@ void ResetKeyboard() {
 
 int KeysWaiting() {
   return (keyboard.tail - keyboard.head + kKeyBufferWords) % kKeyBufferWords;
+}
+
+bool EndKeyWaiting() {
+  if (keyboard.breakFlag) return true;
+  for (int at = keyboard.head; at != keyboard.tail; at = Next(at)) {
+    if (keyboard.buffer[at] == kKeyEsc) return true;
+  }
+  return false;
 }
 
 bool TypeKey(uint16_t word) {

@@ -31,6 +31,9 @@ bool TypeKey(uint16_t word);
 // Host side: Ctrl-Break.
 void PressBreak();
 int KeysWaiting();
+// Host side: whether a key that ends the program waits (Esc in the buffer,
+// or the break flag): a host ends a long load on it, as on a signal.
+bool EndKeyWaiting();
 
 // INT 16h AH=00h: waits for a key and removes it; each poll costs kBiosCallUs.
 uint16_t KeyboardRead();

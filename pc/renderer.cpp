@@ -69,16 +69,18 @@ void BuildRowBits(bool lineGraphics) {
 
 // The cursor covers the whole cell width on its scan lines, in the cell's
 // foreground colour; a start line past the end line shows no cursor.
-void DrawCursor(uint8_t* rgb) {
+// `rgb` holds scan lines [first, end) of the frame.
+void DrawCursor(uint8_t* rgb, int first, int end) {
   if (!CursorShown() || !CursorPhaseOn(clock.frame)) return;
   const int start = adapter.cursorStart & kScanLineBits;
-  const int end = std::min(adapter.cursorEnd & kScanLineBits, kGlyphRows - 1);
+  const int last = std::min(adapter.cursorEnd & kScanLineBits, kGlyphRows - 1);
   const Cell cell = adapter.text[adapter.cursorRow][adapter.cursorColumn];
   uint8_t colour[3];
   PutColour(colour, adapter.colours[cell.attribute & 0x0F]);
-  for (int line = start; line <= end; ++line) {
+  for (int line = start; line <= last; ++line) {
     const int y = adapter.cursorRow * kGlyphRows + line;
-    uint8_t* out = rgb + (y * kFrameWidth + adapter.cursorColumn * kCellWidth) * 3;
+    if (y < first || y >= end) continue;
+    uint8_t* out = rgb + ((y - first) * kFrameWidth + adapter.cursorColumn * kCellWidth) * 3;
     for (int x = 0; x < kCellWidth; ++x) std::memcpy(out + x * 3, colour, 3);
   }
 }
@@ -90,8 +92,12 @@ void ResetRenderer() {
 }
 
 void RenderFrame(uint8_t* rgb) {
+  RenderFrameLines(rgb, 0, kFrameHeight);
+}
+
+void RenderFrameLines(uint8_t* rgb, int first, int end) {
   if (!adapter.refreshOn) {
-    std::memset(rgb, 0, kFrameBytes);
+    std::memset(rgb, 0, static_cast<size_t>(end - first) * kFrameWidth * 3);
     return;
   }
   const ScreenChanges changes = TakeScreenChanges(tables.seen);
@@ -101,20 +107,19 @@ void RenderFrame(uint8_t* rgb) {
   if (changes.whole || changes.font) BuildRowBits((adapter.modeControl & kLineGraphicsEnable) != 0);
 
   uint8_t* out = rgb;
-  for (int row = 0; row < kRows; ++row) {
-    const Cell* cells = adapter.text[row];
-    for (int line = 0; line < kGlyphRows; ++line) {
-      for (int column = 0; column < kColumns; ++column) {
-        const AttributeLook& look = tables.look[cells[column].attribute];
-        const unsigned bits = tables.rowBits[cells[column].character][line];
-        std::memcpy(out, look.quad[bits >> 5], 12);
-        std::memcpy(out + 12, look.quad[(bits >> 1) & 0x0F], 12);
-        std::memcpy(out + 24, look.pixel[bits & 1], 3);
-        out += kCellWidth * 3;
-      }
+  for (int y = first; y < end; ++y) {
+    const Cell* cells = adapter.text[y / kGlyphRows];
+    const int line = y % kGlyphRows;
+    for (int column = 0; column < kColumns; ++column) {
+      const AttributeLook& look = tables.look[cells[column].attribute];
+      const unsigned bits = tables.rowBits[cells[column].character][line];
+      std::memcpy(out, look.quad[bits >> 5], 12);
+      std::memcpy(out + 12, look.quad[(bits >> 1) & 0x0F], 12);
+      std::memcpy(out + 24, look.pixel[bits & 1], 3);
+      out += kCellWidth * 3;
     }
   }
-  DrawCursor(rgb);
+  DrawCursor(rgb, first, end);
 }
 
 }  // namespace pc

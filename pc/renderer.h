@@ -48,6 +48,11 @@ constexpr AttributeColourPair AttributeColours(uint8_t attribute, bool blinkEnab
 // Keeps tables between calls, so it is not for two threads at once.
 void RenderFrame(uint8_t* rgb);
 
+// The same for scan lines [first, end) of the frame only, into
+// (end - first) * kFrameWidth * 3 bytes: a host that keeps no frame of its
+// own draws a line at a time.
+void RenderFrameLines(uint8_t* rgb, int first, int end);
+
 // Forgets the tables (at power-on).
 void ResetRenderer();
 

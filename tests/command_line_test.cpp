@@ -98,17 +98,15 @@ TEST(FileArgument, AnUnreadableFileEndsBeforeThePcStarts) {
   }
 }
 
-// A FILE without end is read no further than 64 MiB; a FIFO without a
-// writer is an empty document, not a wait without end.
+// A FILE without end is read no further than 64 MiB (the bound itself, and
+// a FIFO that waits for its writer, are in text_file_test.cpp); /dev/zero
+// is all NUL bytes, refused as binary from its first 64 KiB.
 TEST(FileArgument, IsReadWithinABound) {
   const std::string dir = MakeTempDir();
   const auto endless = RunFor(dir, {"/dev/zero"});
-  EXPECT_EQ(endless.status, 1);
-  EXPECT_NE(endless.err.find("/dev/zero: cannot read: larger than 64 MiB"), std::string::npos)
+  EXPECT_EQ(endless.status, 2);
+  EXPECT_NE(endless.err.find("/dev/zero: looks like a binary file"), std::string::npos)
       << endless.err;
-  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
-  const auto fifo = RunFor(dir, {"fifo"});
-  EXPECT_EQ(fifo.status, 124) << fifo.err;
 }
 
 // An empty name names no file or folder: not the current folder, not "no
@@ -149,8 +147,10 @@ TEST(HelpAndVersion, WrittenForAPerson) {
   const auto help = RunVyxArgs(MakeTempDir(), {"--help"});  // started by its full path
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: vyx [-C DIR] ", 0), 0u) << help.out;
-  for (const char* part : {"--terminal", "--window", "--headless", "--script FILE", "-C DIR",
-                           "PgUp, PgDn", "Esc", "Exit status: 255"}) {
+  for (const char* part :
+       {"--terminal", "--window", "--headless", "--script FILE", "-C DIR", "PgUp, PgDn", "Esc",
+        "Exit status: 255", "--verbose", "+N", "--encoding NAME", "--binary",
+        "- reads standard input"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   // Run from the build tree, it points at the pages the build made there,
@@ -184,6 +184,7 @@ TEST(HelpAndVersion, EveryCommandLineErrorStartsWithTheProgramsName) {
       {"a.txt", "b.txt"},
       {"--headless", "--clock", "25:00:00"},
       {"--headless", "--keep-screen"},
+      {"--headless", "--verbose"},
   };
   for (const auto& args : cases) {
     const auto run = RunVyxArgs(MakeTempDir(), args);

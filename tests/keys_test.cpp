@@ -6,6 +6,9 @@
 
 #include <optional>
 
+#include "pc/keyboard.h"
+#include "pc/power.h"
+
 namespace {
 
 TEST(PcKeys, WordsAreTheBiosWords) {
@@ -38,3 +41,18 @@ TEST(PcKeys, ControlLettersAndTypedCharacters) {
 }
 
 }  // namespace
+
+// A key that ends the program, waiting while it loads: Esc anywhere in the
+// buffer, or Ctrl-Break; no other key.
+TEST(PcKeys, AnEndKeyWaitingIsEscOrBreak) {
+  pc::PowerOn({});
+  EXPECT_FALSE(pc::EndKeyWaiting());
+  pc::TypeKey(pc::kKeyDown);
+  pc::TypeKey('q');
+  EXPECT_FALSE(pc::EndKeyWaiting());
+  pc::TypeKey(pc::kKeyEsc);
+  EXPECT_TRUE(pc::EndKeyWaiting()) << "behind other keys";
+  pc::PowerOn({});
+  pc::PressBreak();
+  EXPECT_TRUE(pc::EndKeyWaiting());
+}

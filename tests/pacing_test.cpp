@@ -37,4 +37,23 @@ TEST(Pacing, BurstsWhileStillAndKeepsTheFramesTimeOtherwise) {
   }
 }
 
+TEST(Pacing, AHostsOwnBurstChangesOnlyStillFrames) {
+  const hosts::Burst longer{100'000, 40'000};
+  struct Case {
+    int64_t aheadUs;
+    bool still, keyed;
+    int64_t sleepUs;
+  };
+  const Case cases[] = {
+      {kBurstUs, true, false, kRunOn},  // the shared burst's end: still running on
+      {99'999, true, false, kRunOn},   {100'000, true, false, 140'000},
+      {14'000, false, false, 14'000},  // a change keeps its own time
+      {100'000, true, true, kRunOn},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::FrameSleepUs(c.aheadUs, c.still, c.keyed, longer), c.sleepUs)
+        << c.aheadUs << " still " << c.still << " keyed " << c.keyed;
+  }
+}
+
 }  // namespace

@@ -313,6 +313,12 @@ TEST(DataFileFor, ConvertsTextsAndKeepsDataFiles) {
       {"═ x\n{x}\n", " \xCD x\r\n{x}\r\n\r\n\r\n"},
       // a Linux text without any accent still needs its line ends
       {"one\ntwo\n", "one\r\ntwo\r\n\r\n\r\n"},
+      // a DOS text: its tabs expanded, a long line wrapped, its end mark the end
+      {"a\tb\r\n", "a       b\r\n\r\n\r\n"},
+      {std::string(70, 'w') + " tail\r\n\x1A", std::string(70, 'w') + "\r\ntail\r\n\r\n\r\n"},
+      // a Kamenický text with LF line ends: its colour codes kept as codes
+      {"\xCE\x80\xA1\x91\x87\x88\xA8\xA9\x98\n",
+       "\xCE\x80\xA1\x91\x87\x88\xA8\xA9\x98\r\n\r\n\r\n"},
   };
   for (const Accepted& c : cases) EXPECT_EQ(pack::DataFileFor(c.source), c.bytes) << c.source;
 }

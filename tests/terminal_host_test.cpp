@@ -507,11 +507,10 @@ TEST(TerminalRun, ShrunkAndGrownBackShowsTheScreenAgain) {
   })) << why;
 }
 
-// A load that would outlast the test (a sparse file of 1 TiB without a line
-// end, a link to a file without end) is still ended by a signal, with the
-// terminal given back: without that the run would be killed at the end of
-// the wait instead.
-TEST(TerminalRun, ASignalEndsALoadThatWouldNotEnd) {
+// A document without end (a sparse file of 1 TiB without a line end, a link
+// to a file without end) is read to the bound: the screen comes, a signal
+// ends the run with the terminal given back, and the cut is named after it.
+TEST(TerminalRun, ALoadWithoutEndIsCutAtTheBound) {
   for (bool sparse : {true, false}) {
     SCOPED_TRACE(sparse ? "sparse" : "pagemap");
     const std::string dir = MakeTempDir();
@@ -522,11 +521,16 @@ TEST(TerminalRun, ASignalEndsALoadThatWouldNotEnd) {
       ASSERT_EQ(symlink("/proc/self/pagemap", name.c_str()), 0);
     }
     PtySession session = StartInPty(dir, {"--terminal"}, kTrueColour.env);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ReadPty(session, 0);
-    EXPECT_EQ(session.output.find("Zobrazeny"), std::string::npos) << "still loading";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (session.output.find("Zobrazeny") == std::string::npos && !session.ended &&
+           std::chrono::steady_clock::now() < deadline) {
+      ReadPty(session, 50);
+    }
+    EXPECT_NE(session.output.find("Zobrazeny"), std::string::npos) << "the load ended";
     kill(session.pid, SIGTERM);
     EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + SIGTERM);
+    EXPECT_NE(session.output.find("vyx: vyx!!!.TXT: only its first 64 MiB were read"),
+              std::string::npos);
     EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
     ClosePty(session);
     unlink(name.c_str());

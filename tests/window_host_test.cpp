@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "hosts/headless/png_file.h"
+#include "hosts/window/gl_probe.h"
 #include "hosts/window/square_wave.h"
 #include "pc/adapter.h"
 #include "pc/code_page.h"
@@ -170,6 +172,20 @@ HeadlessFrames RunHeadless(const std::string& dir) {
   return frames;
 }
 
+// Whether process `pid` has a GL driver loaded (Mesa's GLX, or any DRI
+// driver): the picture goes through GL.
+bool LoadsGl(pid_t pid) {
+  const std::string maps = ReadBytes("/proc/" + std::to_string(pid) + "/maps");
+  return maps.find("libGLX_mesa") != std::string::npos || maps.find("_dri.so") != std::string::npos;
+}
+
+// The number of threads of process `pid`.
+int Threads(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator(tasks),
+                                        std::filesystem::directory_iterator()));
+}
+
 std::string FixtureDir() {
   const std::string dir = MakeTempDir();
   WriteBytes(dir + "/vyx!!!.TXT", CzechFixture());
@@ -288,6 +304,46 @@ TEST_F(WindowRun, ShowsTheHeadlessFrameAndEndsWithEsc) {
   EXPECT_EQ(End(), 255);
 }
 
+// SDL's GL renderer, the path of a large window on a GPU (here Mesa's
+// software GL stands in for one, asked for by name), shows the same cells.
+TEST_F(WindowRun, ShowsTheHeadlessFrameThroughTheGpuRenderer) {
+  const std::string dir = FixtureDir();
+  const HeadlessFrames frames = RunHeadless(dir);
+  Start(dir, {"--window", "--scale", "2"}, {"SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=opengl"});
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u) << vyx.output;
+  Picture shown;
+  const Area twice{1440, 1080, 0, 0, 1440, 1080};
+  ASSERT_EQ(WaitForPicture(window, frames.before, frames.beforeMask, shown, twice), 0);
+  EXPECT_TRUE(LoadsGl(vyx.pid));
+  FocusWindow(display, window);
+  ASSERT_EQ(RunXdotool(display, {"key", "Next"}), 0);
+  EXPECT_EQ(WaitForPicture(window, frames.after, frames.afterMask, shown, twice), 0);
+  kill(vyx.pid, SIGTERM);
+  EXPECT_EQ(End(), 143);
+}
+
+// The question to GL goes to the display that DISPLAY names, in a child
+// process: Xvfb's GL is Mesa's software rasteriser. Xvfb offers no direct
+// rendering, so the window host need not even ask.
+TEST_F(WindowRun, GlOnTheVirtualDisplayIsSoftware) {
+  const char* was = std::getenv("DISPLAY");
+  const std::string saved = was != nullptr ? was : "";
+  setenv("DISPLAY", display.name.c_str(), 1);
+  const std::string renderer = hosts::GlRendererName();
+  const bool offered = hosts::HardwareGlOffered();
+  hosts::GlProbe probe = hosts::StartGlProbe();
+  if (was != nullptr) {
+    setenv("DISPLAY", saved.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
+  EXPECT_TRUE(hosts::SoftwareGlRenderer(renderer)) << renderer;
+  EXPECT_FALSE(offered);
+  EXPECT_EQ(probe.child, -1);
+  EXPECT_EQ(hosts::GlProbeAnswer(probe), "");
+}
+
 TEST_F(WindowRun, ScalesSharpToAnySizeAndLetterboxes) {
   const std::string dir = FixtureDir();
   const HeadlessFrames frames = RunHeadless(dir);
@@ -306,6 +362,17 @@ TEST_F(WindowRun, ScalesSharpToAnySizeAndLetterboxes) {
     }
   }
   EXPECT_EQ(blended, 0);
+  // Mesa's software GL: a window of more than a megapixel is drawn in main
+  // memory, no GL driver loaded.
+  EXPECT_FALSE(LoadsGl(vyx.pid));
+  // Only the rows that PgDn changed are drawn again: the others still show
+  // what they showed, each where it belongs, down a blended scale (1080
+  // rows of 400 lines).
+  FocusWindow(display, window);
+  ASSERT_EQ(RunXdotool(display, {"key", "Next"}), 0);
+  EXPECT_EQ(WaitForPicture(window, frames.after, frames.afterMask, shown, twice), 0);
+  ASSERT_EQ(RunXdotool(display, {"key", "Prior"}), 0);
+  EXPECT_EQ(WaitForPicture(window, frames.before, frames.beforeMask, shown, twice), 0);
 
   // A window of another shape: the 4:3 picture in the middle, black beside it.
   ResizeWindow(display, window, 1000, 500);
@@ -322,6 +389,50 @@ TEST_F(WindowRun, ScalesSharpToAnySizeAndLetterboxes) {
                   shown.width, shown.height);
   kill(vyx.pid, SIGTERM);
   EXPECT_EQ(End(), 143);
+}
+
+// Threads that keep the machine's cores busy while they live.
+struct BusyCores {
+  std::atomic<bool> busy{true};
+  std::vector<std::thread> threads;
+  BusyCores() {
+    for (unsigned i = 0; i < std::clamp(std::thread::hardware_concurrency(), 2u, 8u); ++i) {
+      threads.emplace_back([this] {
+        while (busy) {
+        }
+      });
+    }
+  }
+  ~BusyCores() {
+    busy = false;
+    for (std::thread& thread : threads) thread.join();
+  }
+};
+
+// The window manager's close at any moment from the window's first map on,
+// many times over, on a busy machine: each run ends with the status of a
+// switched-off PC and a word from nobody.
+TEST_F(WindowRun, EndsWith255WheneverClosedUnderLoad) {
+  const BusyCores load;
+  constexpr int kRuns = 40;
+  int wrong = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    Start(DirWithBundledDocument(), {"--window", "--scale", "1"});
+    const unsigned long window = WaitForWindow();
+    ASSERT_NE(window, 0u) << vyx.output;
+    // From at once to well into the fade, a little later each run.
+    for (int pumped = 0; pumped < run % 10; ++pumped) ReadPty(vyx, 10);
+    SendDeleteWindow(display, window);
+    const int status = WaitForExit(vyx, kSafetyMs);
+    const std::string output = vyx.output;
+    ClosePty(vyx);
+    vyx = PtySession{};
+    if (status != 255 || !output.empty()) {
+      ++wrong;
+      ADD_FAILURE() << "run " << run << ": status " << status << ", said: " << output;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(WindowRun, EndsAtOnceWhenClosedOrSignalled) {
@@ -344,9 +455,9 @@ TEST_F(WindowRun, EndsAtOnceWhenClosedOrSignalled) {
   }
 }
 
-// A load that would outlast the test (a sparse file of 1 TiB without a line
-// end) still ends when the window is closed or a signal comes: without that
-// the run would be killed at the end of the wait instead.
+// A sparse file of 1 TiB without a line end, read to the 64 MiB bound: the
+// run still ends when the window is closed or a signal comes, whether in
+// the load or after it.
 TEST_F(WindowRun, EndsInTheMiddleOfALoadThatWouldNotEnd) {
   const std::string dir = MakeTempDir();
   const std::string name = dir + "/vyx!!!.TXT";
@@ -474,6 +585,25 @@ TEST(WindowHostChoice, TerminalWithoutADisplay) {
   ClosePty(terminal);
 }
 
+// Where SDL finds no display, what its libraries say (Wayland's client
+// library on a missing XDG_RUNTIME_DIR) stays off the terminal: vyx's own
+// line is all there is, unless --verbose.
+TEST(WindowHostChoice, LibraryChatterOnlyWhenVerbose) {
+  const std::vector<std::string> nowhere = {"DISPLAY=:9999", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
+                                            "SDL_VIDEODRIVER"};
+  PtySession quiet = StartInPty(DirWithBundledDocument(), {"--window"}, nowhere);
+  EXPECT_EQ(WaitForExit(quiet, kSafetyMs), 2);
+  EXPECT_EQ(quiet.output.rfind("vyx: cannot open a window: ", 0), 0u) << quiet.output;
+  EXPECT_EQ(std::count(quiet.output.begin(), quiet.output.end(), '\n'), 1) << quiet.output;
+  ClosePty(quiet);
+
+  PtySession verbose = StartInPty(DirWithBundledDocument(), {"--window", "--verbose"}, nowhere);
+  EXPECT_EQ(WaitForExit(verbose, kSafetyMs), 2);
+  EXPECT_NE(verbose.output.find("XDG_RUNTIME_DIR"), std::string::npos) << verbose.output;
+  EXPECT_NE(verbose.output.find("vyx: cannot open a window: "), std::string::npos);
+  ClosePty(verbose);
+}
+
 // A tone in the speaker's samples: a run of samples that are not silent.
 struct Heard {
   int64_t first, count;  // in samples
@@ -526,6 +656,9 @@ TEST_F(WindowRun, PlaysTheExitTone) {
   const std::vector<Heard> tones = TonesIn(audio);
   ASSERT_EQ(tones.size(), 1u);
   ExpectTone(tones[0], 400, 40, "exit tone");
+  // The device slept until the tone: its stream starts with the queue's
+  // lead of silence (50 ms) and at most a frame before the tone.
+  EXPECT_LE(tones[0].first, hosts::kPreferredSampleRate * (50 + 15) / 1000);
 }
 
 TEST_F(WindowRun, BeepsTwiceForAMissingFile) {
@@ -542,6 +675,13 @@ TEST_F(WindowRun, BeepsTwiceForAMissingFile) {
     if (tones.size() >= 2 && written > tones[1].first + tones[1].count + after) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // Then the speaker rests, and the sound device with its thread is closed.
+  int threads = Threads(vyx.pid);
+  for (int waited = 0; waited < kSafetyMs && threads > 1; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    threads = Threads(vyx.pid);
+  }
+  EXPECT_EQ(threads, 1);
   FocusWindow(display, window);
   ASSERT_EQ(RunXdotool(display, {"key", "space"}), 0);
   EXPECT_EQ(End(), 13);

@@ -12,6 +12,7 @@
 
 #include "pack/output_file.h"
 #include "pack/pack_source.h"
+#include "pack/text_encoding.h"
 #include "pack/unpack.h"
 #include "tools/panel_colours.h"
 
@@ -23,13 +24,16 @@ constexpr const char* kDataFileName = "vyx!!!.TXT";  // the name the viewer open
 constexpr const char* kStandardStream = "-";
 
 constexpr const char* kHelp =
-    R"(Usage: vyx-pack [--check] [--no-padding] SOURCE [-o OUTPUT]
+    R"(Usage: vyx-pack [--check] [--no-padding] [--wrap] [--encoding NAME]
+                SOURCE [-o OUTPUT]
        vyx-pack --decode [--check] DATAFILE [-o OUTPUT]
        vyx-pack --help | --version
 
-Turns a UTF-8 text into a data file for vyx (Kamenicky bytes, CR LF line
-ends), or a data file back into UTF-8. SOURCE or DATAFILE "-" is standard
-input.
+Turns a text into a data file for vyx (Kamenicky bytes, CR LF line ends),
+or a data file back into UTF-8. SOURCE or DATAFILE "-" is standard input.
+The text may be in UTF-8, UTF-16 with a byte-order mark, Windows-1250,
+ISO 8859-2, CP852 or Kamenicky: its encoding is detected, and named on
+stderr when the detection was unsure.
 
 Options:
   -o, --output FILE  where to write: by default vyx!!!.TXT in the current
@@ -41,6 +45,10 @@ Options:
       --no-padding   leave out the two empty lines that are otherwise added
                      at the end: vyx never shows a file's last two lines, so
                      with them your last line is the last one seen
+      --encoding NAME
+                     SOURCE's encoding (as iconv names it, or Kamenicky)
+      --wrap         wrap a line longer than 73 bytes at its last space that
+                     fits (a longer word is broken), as vyx FILE does
   -d, --decode       write the UTF-8 source of DATAFILE; pack it again (with
                      --no-padding if DATAFILE ends in no two empty lines) to
                      get the same bytes back
@@ -49,7 +57,7 @@ Options:
   -h, --help         show this help and exit
   -V, --version      show the version and exit
 
-The source, line by line (LF or CR LF line ends):
+The source, line by line (LF, CR LF or CR line ends):
   {N}   at the start of a line, N from 0 to 15: colour N from this line on
         (a byte 200+N, shown as a space)
   {{    at the start of a line: a literal "{"
@@ -160,14 +168,47 @@ void Report(const std::string& name, const pack::Faults& faults, const char* kin
   }
 }
 
+// The most of a source's start that its encoding is detected from.
+constexpr std::size_t kDetectBytes = 1 << 20;
+
+// Packs the source in `encoding`, or in the one detected from its start.
 int Pack(const std::string& input, int fd, const std::string& output, bool check,
-         const pack::PackOptions& options) {
-  pack::Packing packing = pack::StartPacking(options);
-  std::string block;
+         const pack::PackOptions& options, const std::string& encoding) {
+  std::string head, block;
   do {
     if (!ReadBlock(fd, block))
       return Refused(input, std::string("cannot read: ") + std::strerror(errno));
-  } while (!block.empty() && pack::PackBytes(packing, block));
+    head += block;
+  } while (!block.empty() && encoding.empty() && head.size() < kDetectBytes);
+  bool more = !block.empty();
+  pack::DecodedText detected;
+  detected.encoding = encoding;
+  if (encoding.empty()) detected = pack::DetectEncoding(head);
+  pack::TextDecoder decoder;
+  std::string error;
+  if (!pack::StartDecoding(decoder, detected.encoding, error)) return Usage(input + ": " + error);
+  if (detected.assumed) {
+    std::cerr << "vyx-pack: " << input << ": read as " << detected.encoding
+              << ", which was assumed (--encoding NAME names another)\n";
+  }
+  pack::Packing packing = pack::StartPacking(options);
+  std::string text;
+  pack::DecodeBytes(decoder, head, text);
+  bool packOn = pack::PackBytes(packing, text);
+  while (packOn && more) {
+    if (!ReadBlock(fd, block)) {
+      const int readError = errno;
+      pack::FinishDecoding(decoder, text);
+      return Refused(input, std::string("cannot read: ") + std::strerror(readError));
+    }
+    more = !block.empty();
+    text.clear();
+    pack::DecodeBytes(decoder, block, text);
+    packOn = pack::PackBytes(packing, text);
+  }
+  text.clear();
+  pack::FinishDecoding(decoder, text);
+  if (packOn) pack::PackBytes(packing, text);
   const pack::Packed packed = pack::FinishPacking(packing);
   Report(input, packed.faults, "", "faults");
   if (!packed.faults.empty()) return kRefusedStatus;
@@ -228,6 +269,10 @@ int main(int argc, char** argv) {
   app.add_flag("-d,--decode", decode);
   app.add_flag("-c,--check", check);
   app.add_flag("--no-padding", noPadding);
+  bool wrap = false;
+  std::string encoding;
+  app.add_flag("--wrap", wrap);
+  app.add_option("--encoding", encoding);
   CLI::Option* outputOption = app.add_option("-o,--output", output);
   CLI::Option* inputOption = app.add_option("input", input);
   try {
@@ -244,13 +289,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool outputGiven = outputOption->count() != 0;
-  const char* problem = inputOption->count() == 0 ? "no SOURCE given"
-                        : input.empty()           ? "SOURCE is an empty name"
-                        : outputGiven && output.empty()
-                            ? "-o needs a name (an empty one names no file)"
-                        : decode && noPadding  ? "--no-padding is for packing only"
-                        : check && outputGiven ? "--check writes nothing, so takes no -o"
-                                               : nullptr;
+  const char* problem =
+      inputOption->count() == 0               ? "no SOURCE given"
+      : input.empty()                         ? "SOURCE is an empty name"
+      : outputGiven && output.empty()         ? "-o needs a name (an empty one names no file)"
+      : decode && noPadding                   ? "--no-padding is for packing only"
+      : decode && (wrap || !encoding.empty()) ? "--wrap and --encoding are for packing only"
+      : check && outputGiven                  ? "--check writes nothing, so takes no -o"
+                                              : nullptr;
   if (problem != nullptr) return Usage(problem);
   if (!outputGiven) output = decode ? kStandardStream : kDataFileName;
 
@@ -268,5 +314,5 @@ int main(int argc, char** argv) {
                  input + " itself: writing it would destroy the input");
   }
   return decode ? Decode(input, fd, output, check)
-                : Pack(input, fd, output, check, {.padding = !noPadding});
+                : Pack(input, fd, output, check, {.padding = !noPadding, .wrap = wrap}, encoding);
 }

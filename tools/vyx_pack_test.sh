@@ -70,6 +70,36 @@ expect 1 "output is a folder" "$tool" src.txt -o folder
 [ -z "$(ls -A folder)" ] && [ "$(ls -a | grep -vx folder)" = "$before" ] ||
   fail "a failed write left a file: $(ls -a)"
 
+# Texts in other encodings and with other line ends give the same data file.
+printf '\310au\r{5}x\r' >latin2.txt                       # ISO 8859-2, CR line ends
+printf '\377\376\014\001a\000u\000\n\000{\0005\000}\000x\000\n\000' >utf16.txt  # UTF-16LE
+printf '\200au\r\n{5}x\r\n' >kamenicky.txt
+for source in latin2.txt utf16.txt kamenicky.txt; do
+  expect 0 "pack $source" "$tool" --encoding "$(case $source in latin2.txt) echo ISO-8859-2 ;;
+    utf16.txt) echo UTF-16 ;; *) echo Kamenicky ;; esac)" "$source" -o enc.out
+  cmp -s enc.out padded || fail "$source packed as $(od -An -c enc.out)"
+done
+expect 0 "pack detected UTF-16" "$tool" utf16.txt -o enc.out
+cmp -s enc.out padded || fail "detected UTF-16 packed as $(od -An -c enc.out)"
+expect 2 "unknown encoding" "$tool" --encoding NO-SUCH-SET src.txt -o unknown.out
+grep -q 'unknown encoding "NO-SUCH-SET"' err || fail "unknown encoding says: $(cat err)"
+[ ! -e unknown.out ] || fail "an unknown encoding wrote its output"
+# A short 8-bit text is a guess, and says so.
+printf 'Dobr\375 den\n' >short.txt
+expect 0 "pack a guessed text" "$tool" short.txt -o guessed.out
+grep -q '^vyx-pack: short.txt: read as .*assumed' err || fail "a guess says: $(cat err)"
+
+# Long lines: refused, or wrapped at a word with --wrap.
+long=$(printf 'word%.0s ' $(seq 1 30))
+printf '%s\n' "$long" >long.txt
+expect 1 "a long line" "$tool" long.txt -o long.out
+grep -q '^long.txt:1:74: line is ' err || fail "a long line says: $(cat err)"
+expect 0 "--wrap" "$tool" --wrap --no-padding long.txt -o wrapped.out
+fourteen="$(printf 'word %.0s' $(seq 1 13))word"  # 69 columns: a 15th word passes 73
+printf '%s\r\n%s\r\nword word \r\n' "$fourteen" "$fourteen" >wrapped.want
+cmp -s wrapped.out wrapped.want || fail "--wrap wrote $(od -An -c wrapped.out)"
+expect 2 "--wrap with --decode" "$tool" -d --wrap padded
+
 # Output targets: a link followed and kept, a read-only file refused and
 # kept, the source itself refused by any name.
 printf 'old\n' >target

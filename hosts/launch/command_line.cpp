@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "hosts/launch/manual_pointer.h"
 #include "hosts/shared/excerpt.h"
@@ -70,12 +72,13 @@ ParsedCommandLine Refused(ParsedCommandLine parsed, const std::string& message) 
 
 // The help page, for a person: 80 columns, the options grouped by host.
 constexpr const char* kHelp =
-    R"(Usage: vyx [-C DIR] [--terminal | --window | --headless] [OPTION]... [FILE]
+    R"(Usage: vyx [-C DIR] [--terminal | --window | --headless] [OPTION]... [+N] [FILE]
        vyx --help | --version
 
 Shows the Czech document vyx!!!.TXT of the current folder on a full-screen
 VGA text display of an emulated DOS PC. With FILE, shows FILE instead: a data
-file as it is, a UTF-8 text converted as vyx-pack would.
+file as it is, a text in any common encoding converted as vyx-pack would,
+long lines wrapped; - reads standard input.
 
 Hosts (none named: this terminal, typed in one; else the window on a desktop):
       --window         the PC in a window, with sound
@@ -84,6 +87,9 @@ Hosts (none named: this terminal, typed in one; else the window on a desktop):
 
 Options:
   -C DIR               run in DIR instead of the current folder (as make -C)
+  +N                   start FILE's text at its line N (the viewer holds 798)
+      --encoding NAME  FILE's encoding (as iconv names it, or Kamenicky)
+      --binary         show FILE even when it looks like a binary file
   -h, --help           show this help and exit
   -V, --version        show the version and exit
 Terminal:
@@ -91,6 +97,7 @@ Terminal:
 Window:
       --scale N        the initial scale of the 720x400 frame, 1 to 8
       --fullscreen     start in full screen
+      --verbose        let SDL and its libraries speak on standard error
 Headless:
       --script FILE    the steps, one a line: wait MS, key NAME..., break,
                        dump FILE, png FILE
@@ -144,6 +151,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
           ->check(CLI::Range(1, 8));
   auto* fullscreenFlag =
       app.add_flag("--fullscreen", line.fullscreen, "window: start in full screen");
+  auto* verboseFlag =
+      app.add_flag("--verbose", line.verbose, "window: the libraries' messages too");
   auto* scriptOption = app.add_option("--script", line.scriptPath,
                                       "headless: the script to run (- for standard input)");
   auto* clockOption =
@@ -157,8 +166,22 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       app.add_option("--dump", line.dumpPath, "headless: write the final state (JSON)");
   auto* pngOption = app.add_option("--png", line.pngPath, "headless: write the final frame (PNG)");
   auto* fileOption = app.add_option("FILE", line.filePath, "show FILE as the document");
+  auto* encodingOption = app.add_option("--encoding", line.encoding, "FILE's encoding");
+  app.add_flag("--binary", line.binary, "show FILE even when binary");
+  // +N, as less and vim take it, is no option to the library: it is taken
+  // out before the rest is parsed.
+  std::vector<const char*> rest(argv, argv + argc);
+  const auto startLine = std::find_if(rest.begin() + (argc > 0), rest.end(), [](const char* a) {
+    return a[0] == '+' && a[1] != '\0' && std::all_of(a + 1, a + std::strlen(a), IsDigit);
+  });
+  const bool startGiven = startLine != rest.end();
+  if (startGiven) {
+    const std::string digits = *startLine + 1;
+    line.firstLine = digits.size() > 12 ? SIZE_MAX : std::stoull(digits);
+    rest.erase(startLine);
+  }
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(rest.size()), rest.data());
   } catch (const CLI::ParseError& e) {
     return Refused(std::move(parsed), Bounded(e.what(), argc, argv));
   }
@@ -186,7 +209,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   } else if (line.host == HostChoice::kAny && keepScreenFlag->count() > 0) {
     line.host = HostChoice::kTerminal;
   }
-  for (auto* option : {scaleOption, fullscreenFlag}) {
+  // --verbose chooses no host: it only lets the window's libraries speak.
+  for (auto* option : {scaleOption, fullscreenFlag, verboseFlag}) {
     if ((terminal || headless) && option->count() > 0) {
       return Refused(std::move(parsed), option->get_name() + " is for the window only");
     }
@@ -199,6 +223,16 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (!headless && option->count() > 0) {
       return Refused(std::move(parsed), option->get_name() + " is for --headless runs only");
     }
+  }
+  if (line.filePath.empty() && (startGiven || encodingOption->count() > 0 || line.binary)) {
+    return Refused(std::move(parsed), std::string(startGiven                    ? "+N"
+                                                  : encodingOption->count() > 0 ? "--encoding"
+                                                                                : "--binary") +
+                                          " is for a FILE");
+  }
+  if (startGiven && line.firstLine == 0) return Refused(std::move(parsed), "+N counts from 1");
+  if (line.filePath == "-" && line.scriptPath == "-") {
+    return Refused(std::move(parsed), "standard input cannot be both the script and the FILE");
   }
   if (clockOption->count() > 0) {
     line.clockUs = ParseClock(clockText);

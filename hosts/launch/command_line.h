@@ -22,8 +22,12 @@ struct CommandLine {
   HostChoice host = HostChoice::kAny;
   int scale = 0;  // --scale; 0 when not given
   bool fullscreen = false;
+  bool verbose = false;            // --verbose: the libraries' messages too
   bool keepScreen = false;         // --keep-screen
-  std::string filePath;            // FILE; empty when not given
+  std::string filePath;            // FILE ("-": standard input); empty when not given
+  std::string encoding;            // --encoding: FILE's encoding; empty: detected
+  bool binary = false;             // --binary: FILE is shown even when it looks binary
+  size_t firstLine = 1;            // +N: FILE's line that the served text starts at
   std::string scriptPath;          // the headless options, empty when not given
   std::optional<int64_t> clockUs;  // --clock as microseconds since midnight
   int64_t memory = pc::kDefaultMemoryLimit;

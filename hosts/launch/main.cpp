@@ -1,4 +1,5 @@
 // vyx: the text viewer on its emulated PC, shown by one of the hosts.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
@@ -21,7 +23,8 @@
 
 namespace {
 
-constexpr int kUnreadableFileStatus = 1;
+// What the run says about its document when it ends.
+std::vector<std::string> documentNotes;
 
 int Usage(const std::string& message) {
   std::fputs(hosts::UsageMessage(message).c_str(), stderr);
@@ -32,6 +35,10 @@ int Usage(const std::string& message) {
 // could not be used, and one line for whoever met the missing-file screen
 // without knowing where vyx looks.
 int Ended(int status) {
+  if (!pc::dos.cutName.empty()) {
+    documentNotes.push_back(hosts::CutDocumentNote(hosts::Excerpt(pc::dos.cutName)));
+  }
+  for (const std::string& note : documentNotes) std::fprintf(stderr, "vyx: %s\n", note.c_str());
   if (status == viewer::kMissingFileExitCode) {
     for (const pc::Refusal& refusal : pc::dos.refusals) {
       std::fprintf(stderr, "vyx: %s: %s\n", refusal.name.c_str(), refusal.reason.c_str());
@@ -64,9 +71,17 @@ int main(int argc, char** argv) {
   pc::PowerConfig power;
   if (!line.filePath.empty()) {
     std::string error;
-    if (!hosts::ServeUserFile(line.filePath, viewer::kDataFileName, power.served, error)) {
+    const hosts::UserFile file{line.filePath, line.encoding, line.binary, line.firstLine};
+    if (const int status =
+            hosts::ServeUserFile(file, viewer::kDataFileName, power.served, documentNotes, error)) {
       std::fprintf(stderr, "vyx: %s\n", error.c_str());
-      return kUnreadableFileStatus;
+      return status;
+    }
+    // The text came from standard input: keys come from the terminal, as
+    // less takes them.
+    if (line.filePath == "-" && line.host != hosts::HostChoice::kHeadless) {
+      const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (tty >= 0 && dup2(tty, STDIN_FILENO) == STDIN_FILENO) close(tty);
     }
   }
 
@@ -106,12 +121,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vyx: %s\n", error.c_str());
     return hosts::kNoWindowModuleStatus;
   }
-  if (module != nullptr && (window || module->desktopReachable())) {
+  if (module != nullptr && (window || module->desktopReachable(line.verbose))) {
     const std::string document = line.filePath.empty()
                                      ? viewer::kDataFileName
                                      : std::filesystem::path(line.filePath).filename().string();
-    return Ended(module->run(viewer::ProgramEntry,
-                             hosts::WindowOptions{line.scale, line.fullscreen, document}, power));
+    return Ended(module->run(
+        viewer::ProgramEntry,
+        hosts::WindowOptions{line.scale, line.fullscreen, document, line.verbose}, power));
   }
   if (error.empty()) error = "no graphical display is reachable";
   return Usage("standard input and output are no terminal and " + error + "; choose a host: " +

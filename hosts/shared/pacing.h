@@ -31,6 +31,7 @@
 // dark screen, so a program that pauses in the dark is still paced.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "pc/adapter.h"
@@ -107,17 +108,26 @@ constexpr int64_t SleepBeforeBurstUs(int64_t aheadUs) {
 
 inline constexpr int64_t kRunOn = -1;  // FrameSleepUs: no sleep, the PC runs on
 
+// How far a host lets the PC run ahead in a still burst, and how long past
+// its end it then sleeps: kBurstUs and kLagUs unless a host's wakeups cost
+// more than a change shown a little later (the window, the page).
+struct Burst {
+  int64_t aheadUs = kBurstUs;
+  int64_t lagUs = kLagUs;
+};
+
 // The pacing decision of every real-time host, at a frame start: how long
 // to sleep before the frame is shown, or kRunOn. `aheadUs` is AheadUs();
 // `still` when the frame shows nothing new and no tone starts, ends or
 // sounds; `keyed` when a key reached the PC since the last frame. A frame
 // that shows or sounds something new waits for its own time; the frame
 // after a key, whose effect it shows, waits for nothing; still frames run
-// on in a burst until it is kBurstUs ahead, and the host then sleeps until
-// real time is kLagUs past machine time (a key ends that sleep at once).
-constexpr int64_t FrameSleepUs(int64_t aheadUs, bool still, bool keyed) {
+// on in a burst until it is `burst.aheadUs` ahead, and the host then sleeps
+// until real time is `burst.lagUs` past machine time (a key ends that sleep
+// at once).
+constexpr int64_t FrameSleepUs(int64_t aheadUs, bool still, bool keyed, Burst burst = {}) {
   if (keyed) return kRunOn;
-  if (still) return BurstDone(aheadUs) ? SleepBeforeBurstUs(aheadUs) : kRunOn;
+  if (still) return aheadUs >= burst.aheadUs ? std::max<int64_t>(aheadUs + burst.lagUs, 0) : kRunOn;
   return aheadUs > kPaceSlackUs ? aheadUs : kRunOn;
 }
 

@@ -5,50 +5,86 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "hosts/shared/excerpt.h"
+#include "hosts/shared/key_watch.h"
 #include "pack/file_for_viewer.h"
+#include "pack/format.h"
+#include "pack/text_encoding.h"
 
 namespace hosts {
 
 namespace {
 
-// Reads all of a file (a pipe too, as `vyx <(command)` gives one).
-// At most kLargestUserFile bytes of `path`: a regular file, a pipe or a
-// device alike. The open does not wait for a FIFO's writer: one without a
-// writer reads as empty.
-bool ReadAll(const std::string& path, std::string& bytes) {
+enum class ReadEnd { kWhole, kCut, kEscaped, kFault };
+
+// Reads `fd` to its end, or to pc::kLargestDocument bytes (kCut when there
+// was more). A FIFO without a writer, or a pipe with nothing in it yet, is
+// waited for, with Esc on the terminal ending the wait (kEscaped).
+ReadEnd ReadBounded(int fd, std::string& bytes) {
+  const auto bound = static_cast<std::size_t>(pc::kLargestDocument);
+  struct stat st;
+  bool wait = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);  // a writer may not have come yet
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  // Room for all it may read, taken as it is filled: the string never
+  // moves, so a large document is never held twice.
+  bytes.reserve(bound + 1);
+  KeyWatch watch;
+  bool watching = false;
+  ReadEnd end = ReadEnd::kWhole;
+  char buffer[64 * 1024];
+  for (;;) {
+    if (wait) {
+      if (!watching) StartKeyWatch(watch), watching = true;
+      if (!WaitReadable(watch, fd)) {
+        end = ReadEnd::kEscaped;
+        break;
+      }
+    }
+    const ssize_t got = read(fd, buffer, std::min(sizeof buffer, bound + 1 - bytes.size()));
+    wait = got < 0 && errno == EAGAIN;
+    if (got == 0) break;
+    if (got < 0 && (wait || errno == EINTR)) continue;
+    if (got < 0) {
+      end = ReadEnd::kFault;
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > bound) {
+      bytes.resize(bound);
+      end = ReadEnd::kCut;
+      break;
+    }
+  }
+  const int error = errno;
+  if (watching) StopKeyWatch(watch);
+  fcntl(fd, F_SETFL, flags);
+  errno = error;
+  return end;
+}
+
+// Opens `path` for ReadBounded without waiting for a FIFO's writer (the
+// wait is ReadBounded's); standard input for "-". -1 with errno set.
+int OpenUserFile(const std::string& path) {
+  if (path == "-") return STDIN_FILENO;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
     errno = EISDIR;
-    return false;
+    return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  char buffer[64 * 1024];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      close(fd);
-      errno = error;
-      return false;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > kLargestUserFile) {
-      close(fd);
-      errno = EFBIG;
-      return false;
-    }
-  }
-  close(fd);
-  return true;
+  return fd;
+}
+
+std::string MiB(int64_t bytes) {
+  return std::to_string(bytes >> 20) + " MiB";
 }
 
 // The folder of the installed document, as the install lays it out beside
@@ -69,17 +105,66 @@ std::string InstalledDocumentFolder(const char* name) {
 
 }  // namespace
 
-bool ServeUserFile(const std::string& path, const char* name, pc::ServedFile& served,
-                   std::string& error) {
+int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served,
+                  std::vector<std::string>& notes, std::string& error) {
+  const std::string shown =
+      file.path == "-" ? "standard input" : Excerpt(file.path, kPathExcerptBytes);
+  if (file.path == "-" && isatty(STDIN_FILENO)) {
+    error = "-: standard input is a terminal; pipe a text into vyx -";
+    return kRefusedFileStatus;
+  }
   std::string bytes;
-  if (!ReadAll(path, bytes)) {
-    error = Excerpt(path, kPathExcerptBytes) +
-            ": cannot read: " + (errno == EFBIG ? "larger than 64 MiB" : std::strerror(errno));
-    return false;
+  const int fd = OpenUserFile(file.path);
+  const ReadEnd end = fd < 0 ? ReadEnd::kFault : ReadBounded(fd, bytes);
+  const int readError = errno;
+  if (fd > STDIN_FILENO) close(fd);
+  if (end == ReadEnd::kFault) {
+    error = shown + ": cannot read: " + std::strerror(readError);
+    return kUnreadableFileStatus;
+  }
+  if (end == ReadEnd::kEscaped) {
+    error = shown + ": Esc while waiting for a writer";
+    return kWaitEndedStatus;
+  }
+  if (!file.binary && pack::LooksBinary(bytes)) {
+    error = shown +
+            ": looks like a binary file (NUL bytes or mostly control characters); "
+            "--binary shows it anyway";
+    return kRefusedFileStatus;
+  }
+  pack::ViewerText text;
+  if (!pack::TextForViewer(bytes, {.encoding = file.encoding, .firstLine = file.firstLine}, text,
+                           error)) {
+    error = shown + ": " + error;
+    return kRefusedFileStatus;
+  }
+  if (text.assumed) {
+    notes.push_back(shown + ": read as " + text.encoding +
+                    ", which was assumed (--encoding NAME names another)");
+  }
+  if (end == ReadEnd::kCut) notes.push_back(CutDocumentNote(shown));
+  if (text.firstLeftOut != 0) {
+    const std::string from = std::to_string(text.firstLeftOut);
+    std::string note = shown + ": the text from line " + from + " of " +
+                       std::to_string(text.lineCount) + " on was left out (the viewer holds " +
+                       std::to_string(pack::kShownLines) + " lines)";
+    if (text.firstLeftOut > file.firstLine) {
+      note +=
+          "; vyx +" + from + " " + (file.path == "-" ? std::string("-") : shown) + " starts there";
+    }
+    notes.push_back(note);
+  }
+  if (file.firstLine > std::max<size_t>(text.lineCount, 1)) {
+    notes.push_back(shown + ": +" + std::to_string(file.firstLine) + " is past its last line, " +
+                    std::to_string(text.lineCount));
   }
   served.name = name;
-  served.bytes = pack::DataFileFor(bytes);
-  return true;
+  served.bytes = std::move(text.bytes);
+  return 0;
+}
+
+std::string CutDocumentNote(const std::string& name) {
+  return name + ": only its first " + MiB(pc::kLargestDocument) + " were read";
 }
 
 std::string MissingDocumentHint(const char* name) {

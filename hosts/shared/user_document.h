@@ -1,22 +1,42 @@
-// The document as the command line points at it: a file the user named,
-// served to the PC's DOS, or, when none was found, where to look instead.
+// The document as the command line points at it: a file the user named (or
+// standard input), served to the PC's DOS, or, when none was found, where
+// to look instead.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "pc/dos.h"
 
 namespace hosts {
 
-// The most of a FILE named on the command line that is read (64 MiB).
-inline constexpr std::size_t kLargestUserFile = 64u << 20;
+// What the command line asks of the FILE it names.
+struct UserFile {
+  std::string path;      // "-": standard input
+  std::string encoding;  // empty: detected
+  bool binary = false;   // shown even when it looks binary
+  size_t firstLine = 1;  // the line that the served text starts at
+};
 
-// Reads `path` and serves it under `name` (the name the program opens): a
-// data file as it is, a UTF-8 text converted as vyx-pack would, leniently.
-// False with a message in `error` when it cannot be read.
-bool ServeUserFile(const std::string& path, const char* name, pc::ServedFile& served,
-                   std::string& error);
+// Statuses of a FILE that is not served.
+inline constexpr int kUnreadableFileStatus = 1;
+inline constexpr int kRefusedFileStatus = 2;  // binary, an unknown encoding
+inline constexpr int kWaitEndedStatus = 255;  // Esc while waiting for a FIFO's writer
+
+// Reads `file` and serves it under `name` (the name the program opens): a
+// data file as it is, a text in any encoding converted as vyx-pack would,
+// leniently, wrapped. A FIFO (or a pipe on standard input) is waited for as
+// less waits, Esc on the terminal ending the wait; at most
+// pc::kLargestDocument bytes are read. 0, with the lines to say when vyx
+// ends in `notes` (an assumed encoding, lines left out, the bound); else
+// the status to end with and a message in `error`.
+int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served,
+                  std::vector<std::string>& notes, std::string& error);
+
+// The line to say when a document found by name was cut at
+// pc::kLargestDocument.
+std::string CutDocumentNote(const std::string& name);
 
 // One line for the person who met the missing-file screen: the folder that
 // was searched for `name`, and how to open the installed document, if one

@@ -47,6 +47,7 @@ namespace {
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 constexpr int kEscapeWaitMs = 25;  // a lone Esc: no more bytes follow within this
+constexpr int kEndKeyStatus = 255;  // Esc or Ctrl-C during a load: the program's own end
 // A change of colours alone (a fade, the blink of a DAC entry) is shown at
 // most every fourth frame: a fade then shows every fourth of its levels,
 // which at a terminal's pace looks as smooth, for a quarter of the bytes.
@@ -571,8 +572,14 @@ struct TerminalHost final : pc::Host {
     terminal.keyArrived = false;
     WaitForNextBurst();
   }
-  // A long load runs without frames: a signal to end still ends the run.
-  void Busy() override { HandleSignals(); }
+  // A long load runs without frames: a signal to end still ends the run,
+  // and so do Esc and Ctrl-C, which the program would only see after it.
+  void Busy() override {
+    HandleSignals();
+    pollfd in{kInput, POLLIN, 0};
+    ReadKeys(poll(&in, 1, 0) > 0);
+    if (pc::EndKeyWaiting()) throw pc::MachineStop{kEndKeyStatus};
+  }
 };
 
 // What the program said that the alternate screen took away: its standard

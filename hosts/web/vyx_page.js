@@ -171,7 +171,8 @@ var Module = (function () {
 
   function sizeInWords(bytes) {
     const mib = bytes / (1 << 20);
-    return mib >= 1 ? mib.toFixed(1) + ' MiB' : Math.ceil(bytes / 1024) + ' KiB';
+    if (mib < 1) return Math.ceil(bytes / 1024) + ' KiB';
+    return (Number.isInteger(mib) ? mib : mib.toFixed(1)) + ' MiB';
   }
 
   // A document replaces the run that goes on, or starts one after the end;
@@ -238,6 +239,7 @@ var Module = (function () {
     ended.textContent = words;
     status.textContent = small;
     end.hidden = false;
+    document.body.classList.add('ended');  // the on-screen keys have nothing to press
     again.focus();
   }
 
@@ -252,6 +254,7 @@ var Module = (function () {
     vyxToneOff: toneOff,
     vyxStarted() {
       end.hidden = true;
+      document.body.classList.remove('ended');
       if (page.started === null) page.started = performance.now();
       page.runs += 1;
       page.firstLight = page.exitStatus = null;

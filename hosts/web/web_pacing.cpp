@@ -3,7 +3,7 @@
 namespace hosts {
 
 int64_t WebSleepUs(int64_t aheadUs, bool still, bool keyed, int64_t sinceYieldUs) {
-  const int64_t sleepUs = FrameSleepUs(aheadUs, still, keyed);
+  const int64_t sleepUs = FrameSleepUs(aheadUs, still, keyed, {kBurstUs, kWebLagUs});
   return sleepUs == kRunOn ? BrowserTurnUs(sinceYieldUs) : sleepUs;
 }
 

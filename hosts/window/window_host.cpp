@@ -1,7 +1,10 @@
 #include "hosts/window/window_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,11 +19,14 @@
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/shared/picture_change.h"
+#include "hosts/window/gl_probe.h"
+#include "hosts/window/sharp_scale.h"
 #include "hosts/window/square_wave.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_module.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
+#include "pc/keyboard.h"
 #include "pc/machine_time.h"
 #include "pc/power.h"
 #include "pc/renderer.h"
@@ -33,11 +39,17 @@ namespace {
 
 constexpr int64_t kFrameUs = pc::FrameStartUs(1);
 constexpr int64_t kBusyEventsUs = 20'000;  // during a long load
+// While nothing shows, nothing sounds and no key comes, the PC runs this far
+// ahead of real time before the host sleeps. The window can go further than
+// the shared kBurstUs: it shows a changed frame at the frame's own time, not
+// at a burst's end, so the length of a burst delays nothing that is seen.
+constexpr int64_t kQuietBurstUs = 100'000;
 // A CRT shows the 720x400 frame at 4:3: cells taller than wide.
 constexpr int kAspectWidth = 4, kAspectHeight = 3;
 constexpr int kShownHeight = pc::kFrameWidth * kAspectHeight / kAspectWidth;  // 540 at scale 1
-// 25 ms a device buffer: 40 wake-ups a second for the audio thread, and a
-// whole number of milliseconds, as SDL's disk driver paces itself in them.
+// 25 ms a device buffer: 40 wake-ups a second for the audio thread while a
+// tone plays, and a whole number of milliseconds, as SDL's disk driver
+// paces itself in them.
 constexpr Uint16 kDeviceSamples = 1200;
 // The audio queue runs this far behind machine time: a frame's burst of
 // samples, a device buffer and the host's jitter.
@@ -45,75 +57,86 @@ constexpr int64_t kAudioLeadUs = 50'000;
 // Queued beyond the lead by more than this (a device slower than the clock),
 // silence is dropped until the queue is back.
 constexpr int64_t kAudioSlackUs = 60'000;
+// Silent this long in machine time, the sound device is closed: its thread
+// wakes for every buffer while it is open, sounding or not (SDL keeps a
+// paused device's thread running). Longer than the pause between two beeps.
+constexpr int64_t kAudioRestUs = 1'000'000;
 
-// Up to this many pixels SDL's software renderer draws the window: it keeps
-// no graphics driver in memory and scales a small picture in a few
-// milliseconds; a larger one (full screen, HiDPI) goes to the GPU, which
-// keeps up with a fade's 70 frames a second at any size.
+// Up to this many pixels the window is drawn in main memory whatever the
+// GPU: a small picture scales in a millisecond and no graphics driver is
+// loaded. A larger one (full screen, HiDPI) goes to a GPU where there is
+// one; on a software GL it is drawn in main memory too, changed rows only.
 constexpr int64_t kSoftwarePixels = 1'000'000;
 
 /*** state ***/
 
 struct Window {
   SDL_Window* window;
-  SDL_Renderer* renderer;
-  bool software;                 // the renderer is SDL's own, in main memory
+  bool gpu;                      // drawn by SDL's renderer (a GPU), else into the window surface
+  SDL_Renderer* renderer;        // the GPU's
   SDL_Texture* frame;            // the PC's frame, 720x400
   SDL_Texture* sharp;            // the frame at whole multiples, scaled linear to the end
   int sharpWidth, sharpHeight;   // its size
   bool sharpStale;               // it does not hold the frame texture's picture
-  bool redraw;                   // the window must be drawn again, changed frame or not
-  std::vector<uint8_t> rgb;      // the frame shown
-  std::vector<uint8_t> next;     // the frame rendered now
-  std::vector<uint32_t> pixels;  // the frame shown, as the texture takes it
+  bool redraw;                   // the whole window must be drawn again
+  int changedFirst, changedEnd;  // the frame lines changed since the last present
+  // No frame is kept: a hash of each line shown, and lines rendered anew.
+  std::vector<uint64_t> lineHashes;
+  std::vector<uint8_t> frameLine;  // one line, 3 bytes a pixel
+  std::vector<uint32_t> pixels;    // lines for the texture, or a row for the surface
+  int shownWidth, shownHeight;     // the window surface's picture: the taps' sizes
+  std::vector<ScaleTap> across, down;
+  std::vector<uint32_t> scaled;  // two frame lines scaled across
+  int scaledLines[2];            // which ones
+  int64_t presentedUs;           // real time at which the last present began
   pc::ScreenSeen seen;           // the adapter state the frame shows
   WindowKeyReader keys;          // the order of key and text events
   bool keyArrived;               // a key reached the PC since this frame started
   int64_t busyEventsUs;          // when a long load last looked at the events
-  SDL_AudioDeviceID audio;       // 0: silent
+  GlProbe glProbe;               // the question to GL, while it is open
+  int eventFd = -1;              // the display connection's, to wait on; -1: SDL waits
+  bool audioStarted;             // SDL's audio is there to open a device on
+  SDL_AudioDeviceID audio;       // 0: closed
   int sampleRate;                // the device's
   int64_t nextSample;            // the first sample of the stream not yet queued
+  int64_t soundedUs;             // machine time of the last sound queued
   std::vector<int16_t> samples;  // one frame's samples
 };
 
 Window window;
+int userStderr = STDERR_FILENO;  // where vyx's own words go while the libraries' do not
 
 /*** the picture ***/
 
-constexpr size_t kRowBytes = pc::kFrameWidth * 3;
+constexpr size_t kLineBytes = pc::kFrameWidth * 3;
 
-// Pixel rows [first, end) of the shown frame into the frame texture, in the
-// 32-bit format that SDL's scalers work in.
+// Frame lines [first, end) as the display shows them now into the frame
+// texture, in the 32-bit format that SDL's scalers work in.
 void Upload(int first, int end) {
-  for (size_t i = static_cast<size_t>(first) * pc::kFrameWidth;
-       i < static_cast<size_t>(end) * pc::kFrameWidth; ++i) {
-    const uint8_t* rgb = &window.rgb[i * 3];
-    window.pixels[i] = static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+  for (int y = first; y < end; ++y) {
+    pc::RenderFrameLines(window.frameLine.data(), y, y + 1);
+    uint32_t* out = &window.pixels[static_cast<size_t>(y - first) * pc::kFrameWidth];
+    for (size_t x = 0; x < pc::kFrameWidth; ++x) {
+      const uint8_t* rgb = &window.frameLine[x * 3];
+      out[x] = static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+    }
   }
-  const SDL_Rect rows{0, first, pc::kFrameWidth, end - first};
-  SDL_UpdateTexture(window.frame, &rows,
-                    &window.pixels[static_cast<size_t>(first) * pc::kFrameWidth],
-                    pc::kFrameWidth * 4);
+  const SDL_Rect lines{0, first, pc::kFrameWidth, end - first};
+  SDL_UpdateTexture(window.frame, &lines, window.pixels.data(), pc::kFrameWidth * 4);
   window.sharpStale = true;
-  window.redraw = true;
 }
 
-// Takes the rows of the frame rendered now that differ from the one shown
-// (a clock tick changes 16 of 400) and uploads them.
-void TakeNewRows() {
-  int first = 0, end = pc::kFrameHeight;
-  auto row = [](std::vector<uint8_t>& frame, int y) { return &frame[y * kRowBytes]; };
-  while (first < end &&
-         std::memcmp(row(window.next, first), row(window.rgb, first), kRowBytes) == 0) {
-    ++first;
+// Notes the lines of the frame that the display shows now that differ from
+// the ones shown (a clock tick changes 16 of 400).
+void TakeChangedLines() {
+  for (int y = 0; y < pc::kFrameHeight; ++y) {
+    pc::RenderFrameLines(window.frameLine.data(), y, y + 1);
+    const uint64_t hash = LineHash(window.frameLine.data(), kLineBytes);
+    if (hash == window.lineHashes[static_cast<size_t>(y)]) continue;
+    window.lineHashes[static_cast<size_t>(y)] = hash;
+    window.changedFirst = std::min(window.changedFirst, y);
+    window.changedEnd = std::max(window.changedEnd, y + 1);
   }
-  while (end > first &&
-         std::memcmp(row(window.next, end - 1), row(window.rgb, end - 1), kRowBytes) == 0) {
-    --end;
-  }
-  if (first == end) return;
-  std::memcpy(row(window.rgb, first), row(window.next, first), (end - first) * kRowBytes);
-  Upload(first, end);
 }
 
 void DestroyRenderer() {
@@ -124,34 +147,15 @@ void DestroyRenderer() {
   window.renderer = nullptr;
 }
 
-// The renderer for the window's size now (SDL_RENDER_DRIVER, when set,
-// chooses instead), made anew with its textures when the size calls for
-// the other kind.
-bool ChooseRenderer() {
-  int width = 0, height = 0;
-  SDL_GetWindowSizeInPixels(window.window, &width, &height);
-  // A window going full screen may not have its size yet: the screen's.
-  SDL_DisplayMode screen;
-  if ((SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 &&
-      SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window.window), &screen) == 0) {
-    width = std::max(width, screen.w);
-    height = std::max(height, screen.h);
-  }
-  const bool software = std::getenv("SDL_RENDER_DRIVER") == nullptr &&
-                        static_cast<int64_t>(width) * height <= kSoftwarePixels;
-  if (window.renderer != nullptr && software == window.software) return true;
-  DestroyRenderer();
-  window.software = software;
-  window.renderer = SDL_CreateRenderer(window.window, -1, software ? SDL_RENDERER_SOFTWARE : 0);
-  if (window.renderer == nullptr && software) {
-    window.renderer = SDL_CreateRenderer(window.window, -1, 0);
-  }
+// The GPU's renderer and its frame texture (SDL_RENDER_DRIVER, when set,
+// chooses which).
+bool MakeRenderer() {
+  window.renderer = SDL_CreateRenderer(window.window, -1, 0);
   if (window.renderer == nullptr) return false;
   window.frame = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_RGB888,
                                    SDL_TEXTUREACCESS_STREAMING, pc::kFrameWidth, pc::kFrameHeight);
-  if (window.frame == nullptr) return false;
-  Upload(0, pc::kFrameHeight);
-  return true;
+  window.redraw = true;
+  return window.frame != nullptr;
 }
 
 // The largest 4:3 rectangle in the middle of the drawable.
@@ -164,10 +168,9 @@ SDL_Rect Letterbox(int width, int height) {
   return SDL_Rect{(width - shownWidth) / 2, (height - shownHeight) / 2, shownWidth, shownHeight};
 }
 
-// Sharp scaling: the frame goes nearest-neighbour to the largest whole
-// multiple that fits in each direction (every pixel the same width), and
-// that picture goes linear to the final size, so only the last fraction of
-// a pixel is blended.
+// Sharp scaling on the GPU (sharp_scale.h tells the picture): the frame
+// goes nearest-neighbour into a texture of whole multiples, which goes
+// linear to the window.
 bool MakeSharpTarget(int width, int height) {
   if (window.sharp != nullptr && window.sharpWidth == width && window.sharpHeight == height) {
     return true;
@@ -183,7 +186,14 @@ bool MakeSharpTarget(int width, int height) {
   return true;
 }
 
-void Draw() {
+// The GPU draws the whole window anew: the changed rows uploaded, the
+// sharp picture made again from the frame only when it changed.
+void DrawWithGpu() {
+  if (window.redraw) {
+    window.changedFirst = 0;
+    window.changedEnd = pc::kFrameHeight;
+  }
+  if (window.changedFirst < window.changedEnd) Upload(window.changedFirst, window.changedEnd);
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(window.renderer, &width, &height);
   const SDL_Rect shown = Letterbox(width, height);
@@ -208,25 +218,90 @@ void Draw() {
   SDL_RenderClear(window.renderer);
   SDL_RenderCopy(window.renderer, source, nullptr, &shown);
   SDL_RenderPresent(window.renderer);
-  window.redraw = false;
 }
 
-// The frame as the display shows it now, uploaded only when it changed.
-// A change of the adapter's state may leave every pixel as it was (the blink
-// phase with no blinking cell on the screen), and scaling is the costly
-// part: such a frame is not drawn again.
+// In main memory, into the window surface: only the picture rows that the
+// changed frame rows reach are scaled and sent to the display; the whole
+// window, black bars too, when it must be drawn again.
+bool DrawIntoSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window.window);
+  if (surface == nullptr) return false;
+  const SDL_Rect shown = Letterbox(surface->w, surface->h);
+  if (shown.w != window.shownWidth || shown.h != window.shownHeight) {
+    window.across = SharpTaps(pc::kFrameWidth, shown.w);
+    window.down = SharpTaps(pc::kFrameHeight, shown.h);
+    window.shownWidth = shown.w;
+    window.shownHeight = shown.h;
+    window.redraw = true;
+  }
+  int first = 0, end = shown.h;
+  if (window.redraw) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  } else {
+    ShownRows(window.down, window.changedFirst, window.changedEnd, first, end);
+    if (first == end) return true;
+  }
+  // Our pixels are 0x00RRGGBB, the window's own format on a 24-bit desktop;
+  // any other goes through SDL's conversion a row at a time.
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  const size_t width = static_cast<size_t>(shown.w);
+  window.pixels.resize(width);
+  window.scaled.resize(width * 2);
+  window.scaledLines[0] = window.scaledLines[1] = -1;
+  // A frame line scaled across, in one of two slots, the other one kept:
+  // the next picture row mostly takes the same two lines.
+  auto scaledLine = [&](int y, int keep) -> const uint32_t* {
+    for (int slot = 0; slot < 2; ++slot) {
+      if (window.scaledLines[slot] == y) return &window.scaled[slot * width];
+    }
+    const int slot = window.scaledLines[0] == keep ? 1 : 0;
+    window.scaledLines[slot] = y;
+    pc::RenderFrameLines(window.frameLine.data(), y, y + 1);
+    ScaleLine(window.frameLine.data(), window.across, &window.scaled[slot * width]);
+    return &window.scaled[slot * width];
+  };
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (int y = first; y < end; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(surface->pixels) +
+                   static_cast<ptrdiff_t>(shown.y + y) * surface->pitch +
+                   static_cast<ptrdiff_t>(shown.x) * surface->format->BytesPerPixel;
+    uint32_t* out = direct ? reinterpret_cast<uint32_t*>(row) : window.pixels.data();
+    const ScaleTap& tap = window.down[static_cast<size_t>(y)];
+    const uint32_t* high = scaledLine(tap.high, tap.low);
+    const uint32_t* low = scaledLine(tap.low, tap.high);
+    BlendLines(low, high, tap.weight, width, out);
+    if (!direct) {
+      SDL_ConvertPixels(shown.w, 1, SDL_PIXELFORMAT_RGB888, out, shown.w * 4,
+                        surface->format->format, row, surface->pitch);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (window.redraw) return SDL_UpdateWindowSurface(window.window) == 0;
+  const SDL_Rect rows{shown.x, shown.y + first, shown.w, end - first};
+  return SDL_UpdateWindowSurfaceRects(window.window, &rows, 1) == 0;
+}
+
 // Whether the frame starting now looks different from the one shown (a
 // blink phase with no blinking cell does not); takes the change rule's news.
 bool FrameChanged() {
   return PictureMayChange(pc::TakeScreenChanges(window.seen));
 }
 
+// Draws what changed. Presents are a frame's time apart from start to start
+// (so a fade keeps the VGA's 70 frames a second however long one takes to
+// draw), never closer.
 void Present(bool changed) {
-  if (changed) {
-    pc::RenderFrame(window.next.data());
-    TakeNewRows();
+  if (changed) TakeChangedLines();
+  if (!window.redraw && window.changedFirst >= window.changedEnd) return;
+  window.presentedUs = RealTimeUs();
+  if (window.gpu) {
+    DrawWithGpu();
+  } else {
+    DrawIntoSurface();
   }
-  if (window.redraw) Draw();
+  window.redraw = false;
+  window.changedFirst = pc::kFrameHeight;
+  window.changedEnd = 0;
 }
 
 void ToggleFullscreen() {
@@ -237,63 +312,82 @@ void ToggleFullscreen() {
 
 /*** the speaker ***/
 
-// The sound libraries that SDL tries in turn report a missing device on
-// standard error themselves (ALSA's "cannot find card"); without a device
-// the PC runs silent and says nothing, so their words go to /dev/null.
-struct QuietStderr {
-  int saved = dup(STDERR_FILENO);
-  QuietStderr() {
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0) return;
-    dup2(null, STDERR_FILENO);
-    close(null);
-  }
-  ~QuietStderr() {
-    if (saved < 0) return;
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-  }
-};
-
-void OpenAudio() {
-  window.audio = 0;
-  QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+// The device opens when the speaker first sounds after a rest, so the tone
+// starts within the frame that queues it.
+bool OpenAudio() {
+  if (!window.audioStarted) return false;
   SDL_AudioSpec want{}, have{};
   want.freq = kPreferredSampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = kDeviceSamples;
   window.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (window.audio == 0) return;
+  if (window.audio == 0) {
+    window.audioStarted = false;  // no device: the PC runs silent
+    return false;
+  }
   window.sampleRate = have.freq;
-  window.nextSample = SampleAt(pc::clock.nowUs, have.freq);
   SDL_PauseAudioDevice(window.audio, 0);
+  return true;
+}
+
+void CloseAudio() {
+  if (window.audio == 0) return;
+  SDL_CloseAudioDevice(window.audio);
+  window.audio = 0;
+}
+
+// The speaker's samples from `first` up to machine time now; false when
+// there are none.
+bool Synthesize(int64_t first) {
+  const int64_t upTo = SampleAt(pc::clock.nowUs, window.sampleRate);
+  if (upTo <= first) return false;
+  window.samples.resize(static_cast<size_t>(upTo - first));
+  SynthesizeSquareWave(pc::speaker.log, window.sampleRate, first, window.samples.data(),
+                       upTo - first);
+  window.nextSample = upTo;
+  return true;
+}
+
+bool Silent(const std::vector<int16_t>& samples) {
+  return std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; });
 }
 
 // Queues the speaker's samples up to machine time now. The queue is kept
 // kAudioLeadUs long: topped up with silence when it ran low, trimmed of
-// silence when it grew long, never cut inside a tone.
+// silence when it grew long, never cut inside a tone. After kAudioRestUs
+// of silence, once the queue has played out, the device closes; while it
+// is closed silence is not queued, and a tone opens it again.
 void QueueAudio() {
-  if (window.audio == 0) return;
-  const int rate = window.sampleRate;
-  const int64_t upTo = SampleAt(pc::clock.nowUs, rate);
-  const int64_t count = upTo - window.nextSample;
-  if (count <= 0) return;
-  window.samples.resize(static_cast<size_t>(count));
-  SynthesizeSquareWave(pc::speaker.log, rate, window.nextSample, window.samples.data(), count);
-  window.nextSample = upTo;
+  const int64_t first = window.nextSample;
+  if (!Synthesize(first)) return;
+  const bool silent = Silent(window.samples) && !pc::speaker.on;
+  if (!silent) window.soundedUs = pc::clock.nowUs;
+  const bool opening = window.audio == 0;
+  if (opening) {
+    const int rate = window.sampleRate;
+    if (silent || !OpenAudio()) return;
+    // The device took another rate: the same span at its rate.
+    if (window.sampleRate != rate) Synthesize(first * window.sampleRate / rate);
+    // The stream starts with the tone, a lead of silence before it.
+    const auto tone = std::find_if(window.samples.begin(), window.samples.end(),
+                                   [](int16_t s) { return s != 0; });
+    window.samples.erase(window.samples.begin(), tone);
+  }
   const int64_t queued = SDL_GetQueuedAudioSize(window.audio) / sizeof(int16_t);
-  const int64_t lead = SampleAt(kAudioLeadUs, rate);
-  if (queued < lead / 2 && window.samples.front() == 0) {
-    std::vector<int16_t> silence(static_cast<size_t>(lead - queued), 0);
-    SDL_QueueAudio(window.audio, silence.data(), static_cast<Uint32>(silence.size() * 2));
-  } else if (queued > lead + SampleAt(kAudioSlackUs, rate) &&
-             std::all_of(window.samples.begin(), window.samples.end(),
-                         [](int16_t s) { return s == 0; })) {
+  if (silent && pc::clock.nowUs - window.soundedUs > kAudioRestUs) {  // at rest: nothing queued
+    if (queued == 0) CloseAudio();
     return;
   }
-  SDL_QueueAudio(window.audio, window.samples.data(), static_cast<Uint32>(count * 2));
+  const int64_t lead = SampleAt(kAudioLeadUs, window.sampleRate);
+  if (queued < lead / 2 && (opening || window.samples.front() == 0)) {
+    std::vector<int16_t> silence(static_cast<size_t>(lead - queued), 0);
+    SDL_QueueAudio(window.audio, silence.data(), static_cast<Uint32>(silence.size() * 2));
+  } else if (queued > lead + SampleAt(kAudioSlackUs, window.sampleRate) && silent) {
+    return;
+  }
+  SDL_QueueAudio(window.audio, window.samples.data(),
+                 static_cast<Uint32>(window.samples.size() * sizeof(int16_t)));
 }
 
 /*** input ***/
@@ -304,9 +398,6 @@ void HandleEvent(const SDL_Event& event) {
       throw pc::MachineStop{kWindowClosedStatus};
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw pc::MachineStop{kWindowClosedStatus};
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !ChooseRenderer()) {
-        throw pc::MachineStop{kNoDisplayStatus};
-      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         window.redraw = true;
@@ -337,33 +428,61 @@ void HandleEvent(const SDL_Event& event) {
   }
 }
 
+// The events SDL has now, each taken once: one look at the display, no
+// more (SDL_PollEvent looks again for every event).
 void HandleEvents() {
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    HandleEvent(event);
+  }
 }
 
 void HandleSignals() {
   if (int signal = EndSignalCaught(); signal != 0) throw pc::MachineStop{EndStatus(signal)};
 }
 
+// Sleeps until the display has something to say, an end signal comes (its
+// self-pipe turns readable), or `timeoutMs` pass; called right after
+// HandleEvents, which leaves nothing read and not taken. On X11 this is one
+// poll of the display connection, with none of SDL's own waiting: SDL wakes
+// its wait by sending an event to the window over a second connection,
+// which could reach the display after the window was gone, and Xlib ends
+// the process for that error.
+void WaitForEvents(int timeoutMs) {
+  if (timeoutMs <= 0) return;
+  if (window.eventFd < 0) {
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    return;
+  }
+  pollfd ready[] = {{window.eventFd, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
+  poll(ready, 2, timeoutMs);
+}
+
+// Waits for real time to reach `realUs`, taking events and signals.
+void WaitUntil(int64_t realUs) {
+  for (int64_t now = RealTimeUs(); now < realUs; now = RealTimeUs()) {
+    HandleEvents();
+    HandleSignals();
+    WaitForEvents(static_cast<int>((realUs - now + 999) / 1000));
+  }
+}
+
 /*** pacing ***/
 
-// Takes the events that arrive while it waits until real time has caught up
-// with machine time; looks for them at least once. A key is taken at once:
+// Takes the events that arrive while it waits until real time is `pastUs`
+// past machine time; looks for them at least once. A key is taken at once:
 // the PC may then run up to a frame further ahead, so that its effect shows
 // in the next frame.
-void WaitForRealTime() {
-  for (bool looked = false;; looked = true) {
+void WaitForRealTime(int64_t pastUs) {
+  for (;;) {
+    HandleEvents();
     HandleSignals();
     const int64_t ahead = AheadUs();
-    const bool caughtUp =
-        ahead <= kPaceSlackUs || (window.keyArrived && ahead <= kFrameUs + kPaceSlackUs);
-    if (caughtUp && looked) return;
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, caughtUp ? 0 : static_cast<int>(ahead / 1000)) != 0) {
-      HandleEvent(event);
-      HandleEvents();
+    if (ahead <= kPaceSlackUs - pastUs || (window.keyArrived && ahead <= kFrameUs + kPaceSlackUs)) {
+      return;
     }
+    WaitForEvents(static_cast<int>((ahead + pastUs) / 1000));
   }
 }
 
@@ -371,17 +490,21 @@ void WaitForRealTime() {
 
 struct WindowHost final : pc::Host {
   void Start() override {
-    OpenAudio();
+    window.sampleRate = kPreferredSampleRate;
+    window.nextSample = SampleAt(pc::clock.nowUs, window.sampleRate);
+    window.audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     CatchEndSignals();
     StartDarkPacing();
   }
   // Events are taken while waiting: a key taken here could not change the
   // frame about to be presented anyway.
   // While nothing shows and nothing sounds, the PC runs on in a burst up to
-  // kBurstUs ahead of real time, and the host sleeps once a burst; a frame
+  // kQuietBurstUs ahead of real time, and the host sleeps once a burst; a frame
   // that shows something new waits for its own time and is presented then,
   // so fades and blinks keep the VGA's pace and an idle viewer wakes about
-  // 1 / kBurstUs times a second.
+  // 1 / (kQuietBurstUs + kLagUs) times a second, and once for each change it
+  // shows. However fast keys come, the window is presented at most once a
+  // frame's time.
   void Frame() override {
     HandleSignals();
     if (InDarkStart()) {  // nothing to show or sound yet: no wait, no silence queued
@@ -390,11 +513,17 @@ struct WindowHost final : pc::Host {
     }
     const bool changed = FrameChanged();
     const bool quiet = !changed && !window.redraw && !window.keyArrived && !pc::speaker.on;
-    if (quiet && !BurstDone(AheadUs())) return;
     // The frame after a key shows its effect at once, up to a frame early.
     const bool keyed = window.keyArrived;
+    const int64_t sleepUs = FrameSleepUs(AheadUs(), quiet, keyed, {kQuietBurstUs, kLagUs});
+    if (quiet && sleepUs == kRunOn) {
+      if (window.audio != 0) QueueAudio();  // a tone's last samples, the device's rest
+      return;
+    }
     window.keyArrived = false;  // from now on: a key that arrives while waiting
-    if (!keyed) WaitForRealTime();
+    // A burst's end that shows nothing new sleeps on until kLagUs past it.
+    if (!keyed) WaitForRealTime(quiet ? kLagUs : 0);
+    WaitUntil(window.presentedUs + kFrameUs);
     Present(changed);
     QueueAudio();
   }
@@ -406,6 +535,8 @@ struct WindowHost final : pc::Host {
     if (now - window.busyEventsUs < kBusyEventsUs) return;
     window.busyEventsUs = now;
     HandleEvents();
+    // Esc and Ctrl-C end a load too, which the program would see only after it.
+    if (pc::EndKeyWaiting()) throw pc::MachineStop{kWindowClosedStatus};
   }
 };
 
@@ -425,10 +556,34 @@ void CloseWindow() {
     SDL_PauseAudioDevice(window.audio, 1);
     SDL_ClearQueuedAudio(window.audio);
   }
+  DropGlProbe(window.glProbe);
   DestroyRenderer();
   if (window.window != nullptr) SDL_DestroyWindow(window.window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   window = Window{};
+}
+
+// The GPU draws a window of more than kSoftwarePixels (or one that SDL's
+// renderer is asked for by name), where there is a GPU: on X11 GL is asked
+// for its renderer's name (where the display offers GL in hardware at all);
+// elsewhere a GL is taken to be a GPU's.
+bool GpuForWindow(int64_t pixels) {
+  if (std::getenv("SDL_RENDER_DRIVER") != nullptr) return true;
+  if (pixels <= kSoftwarePixels) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return true;
+  const std::string renderer = GlProbeAnswer(window.glProbe);
+  return !renderer.empty() && !SoftwareGlRenderer(renderer);
+}
+
+// The display connection's file, to wait on (X11); -1 elsewhere.
+int EventFd() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return -1;
+  }
+  return XConnectionNumber(info.info.x11.display);
 }
 
 bool OpenWindow(const WindowOptions& options) {
@@ -436,40 +591,75 @@ bool OpenWindow(const WindowOptions& options) {
   const int fitting = FittingScale();
   int scale = options.scale > 0 ? options.scale : std::max(1, fitting);
   if (fitting > 0 && scale > fitting) {
-    std::fprintf(stderr,
-                 "vyx: --scale %d is larger than the desktop; the window opens at scale %d\n",
-                 scale, fitting);
+    dprintf(userStderr,
+            "vyx: --scale %d is larger than the desktop; the window opens at scale %d\n", scale,
+            fitting);
     scale = fitting;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // A window for the GPU is made for it at once: SDL would otherwise make it
-  // anew for the GPU's renderer, a second window in place of the first.
   SDL_DisplayMode screen{};
   if (options.fullscreen) SDL_GetDesktopDisplayMode(0, &screen);
   const int64_t pixels = options.fullscreen
                              ? static_cast<int64_t>(screen.w) * screen.h
                              : int64_t{scale} * pc::kFrameWidth * scale * kShownHeight;
-  if (pixels > kSoftwarePixels) flags |= SDL_WINDOW_OPENGL;
+  // The kind of drawing is chosen once, for the window's first size. A
+  // window for the GPU is made for it at once: SDL would otherwise make it
+  // anew for the GPU's renderer, a second window in place of the first.
+  window.gpu = GpuForWindow(pixels);
+  DropGlProbe(window.glProbe);
+  if (window.gpu) flags |= SDL_WINDOW_OPENGL;
   window.window = SDL_CreateWindow(("vyx - " + options.document).c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, scale * pc::kFrameWidth,
                                    scale * kShownHeight, flags);
   if (window.window == nullptr) return false;
-  window.rgb.assign(pc::kFrameBytes, 0);
-  window.next.assign(pc::kFrameBytes, 0);
-  window.pixels.assign(pc::kFrameWidth * pc::kFrameHeight, 0);
-  if (!ChooseRenderer()) return false;
+  window.lineHashes.assign(pc::kFrameHeight, 0);
+  window.frameLine.assign(kLineBytes, 0);
+  window.changedFirst = pc::kFrameHeight;
+  window.redraw = true;
+  if (window.gpu) {
+    window.pixels.assign(static_cast<size_t>(pc::kFrameWidth) * pc::kFrameHeight, 0);
+    if (!MakeRenderer()) return false;
+  }
+  window.eventFd = EventFd();
   SDL_ShowCursor(SDL_DISABLE);  // the pointer hides while over the window
   SDL_EnableScreenSaver();      // a reader sits still for minutes: the desktop may blank
   SDL_StartTextInput();
   return true;
 }
 
+// What the libraries under SDL say on standard error (Wayland's "XDG_RUNTIME_DIR
+// is invalid", ALSA's "cannot find card", a GL driver's notes) is not for
+// the user of a viewer: while the window host runs it goes to /dev/null,
+// unless --verbose. The host's own messages are written after it.
+struct ChatterOff {
+  int saved = -1;
+  explicit ChatterOff(bool verbose) {
+    if (verbose) return;
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved >= 0) {
+      dup2(null, STDERR_FILENO);
+      userStderr = saved;
+    }
+    close(null);
+  }
+  ~ChatterOff() {
+    if (saved < 0) return;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    userStderr = STDERR_FILENO;
+  }
+  ChatterOff(const ChatterOff&) = delete;
+  ChatterOff& operator=(const ChatterOff&) = delete;
+};
+
 bool StartVideo() {
   // The host catches the end signals itself, for their exit statuses.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The software renderer draws straight into the window (X11 shared
-  // memory), not through a GPU texture that would load a GL driver.
+  // The window surface is the window's own memory (X11 shared memory),
+  // not a GPU texture that would load a GL driver.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
@@ -499,31 +689,42 @@ bool StartDesktopVideo() {
 
 }  // namespace
 
-bool DesktopReachable() {
+bool DesktopReachable(bool verbose) {
+  const ChatterOff quiet(verbose);
   return StartDesktopVideo();
 }
 
 int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig power) {
-  window = Window{};
-  if (!StartDesktopVideo() || !OpenWindow(options)) {
-    std::fprintf(stderr, "vyx: cannot open a window: %s (in a terminal: --terminal)\n",
-                 SDL_GetError());
-    CloseWindow();
-    return kNoDisplayStatus;
-  }
-  power.timeOfDayUs = LocalTimeOfDayUs();
-  WindowHost host;
   PcRun run;
-  try {
-    run = RunPc(host, power, program);
-  } catch (...) {
-    ReleaseEndSignals();
+  std::string error;
+  {
+    ChatterOff quiet(options.verbose);
+    window = Window{};
+    // GL is asked while SDL starts: the answer is there when a large window
+    // needs it, and a small one ends the question.
+    if (std::getenv("DISPLAY") != nullptr && std::getenv("SDL_RENDER_DRIVER") == nullptr) {
+      window.glProbe = StartGlProbe();
+    }
+    if (StartDesktopVideo() && OpenWindow(options)) {
+      power.timeOfDayUs = LocalTimeOfDayUs();
+      WindowHost host;
+      try {
+        run = RunPc(host, power, program);
+      } catch (...) {
+        ReleaseEndSignals();
+        CloseWindow();
+        throw;
+      }
+      ReleaseEndSignals();
+      CloseWindow();
+      return run.status;
+    }
+    error = SDL_GetError();
     CloseWindow();
-    throw;
   }
-  ReleaseEndSignals();
-  CloseWindow();
-  return run.status;
+  std::fprintf(stderr, "vyx: cannot open a window: %s (in a terminal: --terminal)\n",
+               error.c_str());
+  return kNoDisplayStatus;
 }
 
 }  // namespace hosts

@@ -24,12 +24,14 @@ struct WindowOptions {
   int scale = 0;  // the window's first size, scale × 720 wide; 0: the largest that fits
   bool fullscreen = false;
   std::string document;  // the name of the document shown, for the title
+  bool verbose = false;  // the libraries' own messages on standard error
 };
 
 // True when SDL's video starts on a desktop's display (X11 or Wayland, or
 // the driver that SDL_VIDEODRIVER names): where vyx opens a window unless
-// told otherwise. It stays started for RunWindow.
-bool DesktopReachable();
+// told otherwise. It stays started for RunWindow. `verbose`: the libraries'
+// own messages on standard error.
+bool DesktopReachable(bool verbose);
 
 // Powers the PC on and runs `program` in a window. Returns the exit status:
 // the program's exit code, kWindowClosedStatus when the window was closed,

@@ -19,7 +19,7 @@ inline constexpr const char* kWindowModuleFile = "vyx-window.so";
 
 // The window host's two operations, as window_host.h declares them.
 struct WindowModule {
-  bool (*desktopReachable)();
+  bool (*desktopReachable)(bool verbose);
   int (*run)(void (*program)(), const WindowOptions& options, pc::PowerConfig power);
 };
 

@@ -90,7 +90,7 @@ std::string OnPath(const std::string& program) {
 
 }  // namespace
 
-bool StartVirtualDisplay(VirtualDisplay& display, std::string& why) {
+bool StartVirtualDisplay(VirtualDisplay& display, std::string& why, const std::string& screen) {
   const std::string xvfb = OnPath("Xvfb");
   if (xvfb.empty()) {
     why = "Xvfb is not installed (Debian package xvfb)";
@@ -99,9 +99,9 @@ bool StartVirtualDisplay(VirtualDisplay& display, std::string& why) {
   // -displayfd: Xvfb takes a free display number and writes it when ready.
   // -terminate: it ends with its last client, so a test that dies leaves
   // no server behind.
-  display.server = StartInPty(
-      "/", {"-displayfd", "1", "-screen", "0", "2560x1600x24", "-nolisten", "tcp", "-terminate"},
-      {}, 80, 25, "/usr/bin/Xvfb");
+  display.server =
+      StartInPty("/", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-terminate"},
+                 {}, 80, 25, "/usr/bin/Xvfb");
   for (int waited = 0; waited < kStartMs && display.name.empty(); waited += 50) {
     ReadPty(display.server, 50);
     const std::string& out = display.server.output;

@@ -20,9 +20,11 @@ struct VirtualDisplay {
   void* x = nullptr;  // the test's own connection (an Xlib Display)
 };
 
-// Starts Xvfb, 2560x1600 in 24-bit colour; false, with the reason in `why`,
-// when it cannot start.
-bool StartVirtualDisplay(VirtualDisplay& display, std::string& why);
+// Starts Xvfb with one screen of `screen` (WIDTHxHEIGHTxDEPTH), 2560x1600
+// in 24-bit colour unless told; false, with the reason in `why`, when it
+// cannot start.
+bool StartVirtualDisplay(VirtualDisplay& display, std::string& why,
+                         const std::string& screen = "2560x1600x24");
 void StopVirtualDisplay(VirtualDisplay& display);
 
 // The viewable window of process `pid` (by _NET_WM_PID), a top-level one

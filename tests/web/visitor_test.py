@@ -110,6 +110,22 @@ def drop(driver, name, size, fill):
         name, size, fill)
 
 
+def in_accessibility_tree(driver, row):
+    """Whether the browser's accessibility tree holds `row` as text, and a
+    polite live region: what a screen reader is given, which CSS that hides
+    an element from sight may take away too."""
+    driver.execute_cdp_cmd("Accessibility.enable", {})
+    nodes = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    names, live = set(), False
+    for node in nodes:
+        if node.get("ignored"):
+            continue
+        names.add(node.get("name", {}).get("value", ""))
+        live = live or any(p["name"] == "live" and p["value"].get("value") == "polite"
+                           for p in node.get("properties", []))
+    return row in names and live
+
+
 def severe_errors(driver):
     return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
@@ -153,6 +169,8 @@ def desktop(args, checks, driver, url, scratch):
     got = wait_row(driver, STATUS_ROW, want[STATUS_ROW])
     checks.check("the text copy holds the status row after the fade", got == want[STATUS_ROW],
                  f"{got!r}, headless {want[STATUS_ROW]!r}")
+    checks.check("a screen reader finds the text copy and its live region",
+                 in_accessibility_tree(driver, want[STATUS_ROW]))
     first_said = said(driver)
     checks.check("the first screen is announced", spoken(want[3]) in first_said, repr(first_said))
     press(driver, Keys.PAGE_DOWN)
@@ -193,6 +211,15 @@ def desktop(args, checks, driver, url, scratch):
         checks.check(f"a drop of {size} bytes is refused in words",
                      note.is_displayed() and name in note.text and "not opened" in note.text,
                      repr(note.text))
+    opened = os.path.join(scratch, "opened-large.txt")
+    with open(opened, "wb") as out:
+        out.truncate(2 * MIB)
+    refused = driver.execute_script("return vyxPage.refused")
+    driver.find_element(By.ID, "file").send_keys(opened)
+    wait_for(driver, f"return vyxPage.refused > {refused}", "refuse a large opened file")
+    note = driver.find_element(By.ID, "note").text
+    checks.check("a file of 2 MiB opened with the picker is refused in words",
+                 "opened-large.txt" in note and "not opened" in note, repr(note))
     state = driver.execute_script("return [vyxPage.runs, vyxPage.exitStatus]")
     checks.check("the running document goes on", state == [runs, None], repr(state))
     before = text_row(driver, STATUS_ROW)

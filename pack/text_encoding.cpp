@@ -1,0 +1,319 @@
+#include "pack/text_encoding.h"
+
+#include <iconv.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "pack/format.h"
+#include "pc/code_page.h"
+#include "pc/utf8.h"
+
+// uchardet is a native library: the web build detects by the byte-order
+// mark, UTF-8 and the 8-bit sets' letters alone.
+#if __has_include(<uchardet/uchardet.h>)
+#include <uchardet/uchardet.h>
+#define VYX_UCHARDET 1
+#endif
+
+namespace pack {
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::size_t kBinaryLookBytes = 64 * 1024;
+constexpr std::size_t kDetectBytes = 1 << 20;
+// Fewer bytes beyond ASCII than this do not tell the 8-bit sets apart.
+constexpr int kFewestTellingBytes = 8;
+constexpr char32_t kReplacement = 0xFFFD;
+
+// A byte-order mark's encoding, as iconv names the one that reads it.
+std::optional<std::string_view> MarkedEncoding(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8Mark)) return "UTF-8";
+  if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return "UTF-32";
+  if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return "UTF-32";
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return "UTF-16";
+  return std::nullopt;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    if (!pc::DecodeUtf8(bytes, pos)) return false;
+  }
+  return true;
+}
+
+// Whether a text that is not valid UTF-8 still is UTF-8 with a fault or
+// two: more of its characters beyond ASCII are UTF-8 sequences than not.
+bool MostlyUtf8(std::string_view bytes) {
+  std::size_t sequences = 0, strays = 0;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t start = pos;
+    if (!pc::DecodeUtf8(bytes, pos)) {
+      ++strays, pos = start + 1;
+    } else if (pos - start > 1) {
+      ++sequences;
+    }
+  }
+  return sequences > strays;
+}
+
+// What each byte 80h-FFh stands for in an 8-bit encoding; U+FFFD where it
+// stands for nothing or is no single byte. Nothing when iconv does not know it.
+using HighHalf = std::array<char32_t, 128>;
+
+std::optional<HighHalf> HighHalfOf(const std::string& encoding) {
+  HighHalf half;
+  if (IsKamenickyName(encoding)) {
+    for (std::size_t i = 0; i < half.size(); ++i) half[i] = pc::kKamenicky[0x80 + i];
+    return half;
+  }
+  iconv_t converter = iconv_open("UTF-32LE", encoding.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  for (std::size_t i = 0; i < half.size(); ++i) {
+    char byte = static_cast<char>(0x80 + i);
+    char32_t c = 0;
+    char* in = &byte;
+    char* to = reinterpret_cast<char*>(&c);
+    std::size_t inLeft = 1, toLeft = sizeof c;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const bool one = iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1);
+    half[i] = one && toLeft == 0 ? c : kReplacement;
+  }
+  iconv_close(converter);
+  return half;
+}
+
+// How much a character beyond ASCII speaks for an encoding of a Czech or
+// Slovak text: a letter of the two languages most, another letter some, a
+// control character or an undefined byte against it.
+int Weight(char32_t c) {
+  static constexpr std::u32string_view kHomeLetters =
+      U"áäčďéěíĺľňóôöŕřšťúůüýžÁÄČĎÉĚÍĹĽŇÓÔÖŔŘŠŤÚŮÜÝŽß";
+  if (kHomeLetters.find(c) != std::u32string_view::npos) return 4;
+  if ((c >= 0x2500 && c < 0x25A0)) return 1;  // box drawing, blocks and shades of a DOS text
+  if (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) return 1;
+  if (c == kReplacement || (c >= 0x80 && c < 0xA0)) return -4;
+  return 0;
+}
+
+int Score(const HighHalf& half, const std::array<int, 128>& counts) {
+  int score = 0;
+  for (std::size_t i = 0; i < counts.size(); ++i) score += counts[i] * Weight(half[i]);
+  return score;
+}
+
+// uchardet's name for the text's encoding; empty when it has none.
+std::string UchardetGuess([[maybe_unused]] std::string_view bytes) {
+#ifdef VYX_UCHARDET
+  uchardet_t detector = uchardet_new();
+  uchardet_handle_data(detector, bytes.data(), bytes.size());
+  uchardet_data_end(detector);
+  std::string name = uchardet_get_charset(detector);
+  uchardet_delete(detector);
+  return name;
+#else
+  return {};
+#endif
+}
+
+DecodedText Named(std::string encoding, bool assumed = false) {
+  DecodedText decoded;
+  decoded.encoding = std::move(encoding);
+  decoded.assumed = assumed;
+  return decoded;
+}
+
+bool IsUnicodeName(std::string_view name) {
+  return name.starts_with("UTF-16") || name.starts_with("UTF-32");
+}
+
+// One decoded character into `out`: a byte-order mark at the start left
+// out, every line end (CR LF, CR, LF) as LF.
+void Emit(TextDecoder& decoder, char32_t c, std::string& out) {
+  const bool first = !decoder.started;
+  decoder.started = true;
+  if (first && c == 0xFEFF) return;
+  const bool afterCr = decoder.afterCr;
+  decoder.afterCr = c == U'\r';
+  if (afterCr && c == U'\n') return;
+  pc::AppendUtf8(out, c == U'\r' ? U'\n' : c);
+}
+
+// UTF-8 as it is, but for the byte-order mark and the line ends.
+void PassUtf8(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+  if (!decoder.started) {
+    decoder.started = true;
+    if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
+  }
+  for (const char byte : bytes) {
+    const bool afterCr = decoder.afterCr;
+    decoder.afterCr = byte == '\r';
+    if (afterCr && byte == '\n') continue;
+    out.push_back(byte == '\r' ? '\n' : byte);
+  }
+}
+
+void DecodeKamenicky(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (decoder.lineStart && IsColourCode(code)) {  // a data file's colour code, as its mark
+      for (const char c : "{" + std::to_string(code - kFirstColourCode) + "}")
+        Emit(decoder, c, out);
+    } else {
+      // The code page's symbols below 20h are control characters in a text.
+      Emit(decoder, code < 0x80 ? code : pc::kKamenicky[code], out);
+    }
+    decoder.lineStart = code == '\n' || code == '\r';
+  }
+}
+
+// Through iconv; an incomplete sequence at the end waits for the next
+// block, bytes it cannot convert become U+FFFD.
+void DecodeThroughIconv(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+  std::string input = std::move(decoder.pending) + std::string(bytes);
+  decoder.pending.clear();
+  char buffer[16 * 1024];
+  char* in = input.data();
+  std::size_t inLeft = input.size();
+  while (inLeft > 0) {
+    char* to = buffer;
+    std::size_t toLeft = sizeof buffer;
+    const std::size_t done = iconv(decoder.converter, &in, &inLeft, &to, &toLeft);
+    const int error = errno;
+    for (const char* at = buffer; at + 4 <= to; at += 4) {
+      const auto byte = [&](int i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(at[i]));
+      };
+      Emit(decoder, byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24, out);
+    }
+    if (done != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+    if (error == EINVAL) {  // cut in the middle: the rest comes with the next block
+      decoder.pending.assign(in, inLeft);
+      break;
+    }
+    Emit(decoder, kReplacement, out);
+    ++in, --inLeft;
+  }
+}
+
+}  // namespace
+
+bool IsKamenickyName(std::string_view name) {
+  for (const std::string_view known : {"KAMENICKY", "KEYBCS2", "CP895", "Kamenický"}) {
+    if (name.size() == known.size() && strncasecmp(name.data(), known.data(), known.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+DecodedText DetectEncoding(std::string_view bytes) {
+  if (const auto marked = MarkedEncoding(bytes)) return Named(std::string(*marked));
+  if (IsValidUtf8(bytes)) return Named("UTF-8");
+  bytes = bytes.substr(0, kDetectBytes);  // enough to tell, and no more work
+  const std::string guess = UchardetGuess(bytes);
+  if (IsUnicodeName(guess)) return Named(guess);
+  if (MostlyUtf8(bytes)) return Named("UTF-8", true);
+  std::array<int, 128> counts{};
+  int beyondAscii = 0;
+  bool lineStart = true;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    // A data file's colour code at the start of a line says nothing of it.
+    if (code >= 0x80 && !(lineStart && IsColourCode(code))) ++counts[code - 0x80], ++beyondAscii;
+    lineStart = code == '\n' || code == '\r';
+  }
+  // The first of the best-weighed is taken: uchardet's own choice, when it
+  // made one, wins a tie.
+  std::vector<std::string> candidates;
+  if (!guess.empty() && guess != "ASCII") candidates.push_back(guess);
+  for (const char* name : {"WINDOWS-1250", "ISO-8859-2", "CP852"}) candidates.emplace_back(name);
+  candidates.emplace_back(kKamenickyName);
+  std::string best;
+  int bestScore = 0, runnerUp = 0;
+  for (const std::string& candidate : candidates) {
+    const auto half = HighHalfOf(candidate);
+    if (!half) continue;
+    const int score = Score(*half, counts);
+    if (best.empty() || score > bestScore) {
+      if (!best.empty()) runnerUp = bestScore;
+      best = candidate, bestScore = score;
+    } else {
+      runnerUp = std::max(runnerUp, score);
+    }
+  }
+  // Sure: uchardet's own choice, or one that none of the others comes near.
+  const bool clear = best == guess || (bestScore > 0 && runnerUp * 4 < bestScore * 3);
+  return Named(best, !clear || beyondAscii < kFewestTellingBytes);
+}
+
+bool StartDecoding(TextDecoder& decoder, std::string_view encoding, std::string& error) {
+  decoder = TextDecoder{};
+  decoder.encoding = std::string(encoding);
+  if (decoder.encoding == "UTF-8" || IsKamenickyName(decoder.encoding)) return true;
+  decoder.converter = iconv_open("UTF-32LE", decoder.encoding.c_str());
+  if (decoder.converter != reinterpret_cast<iconv_t>(-1)) return true;
+  error = "unknown encoding \"" + decoder.encoding + "\" (iconv --list names those it knows)";
+  return false;
+}
+
+void DecodeBytes(TextDecoder& decoder, std::string_view bytes, std::string& utf8) {
+  if (decoder.encoding == "UTF-8") {
+    // The byte-order mark may come in pieces: the start waits for 3 bytes.
+    if (!decoder.started && decoder.pending.size() + bytes.size() < kUtf8Mark.size()) {
+      decoder.pending += bytes;
+      return;
+    }
+    const std::string held = std::move(decoder.pending);
+    decoder.pending.clear();
+    if (!held.empty()) return PassUtf8(decoder, held + std::string(bytes), utf8);
+    return PassUtf8(decoder, bytes, utf8);
+  }
+  if (IsKamenickyName(decoder.encoding)) return DecodeKamenicky(decoder, bytes, utf8);
+  DecodeThroughIconv(decoder, bytes, utf8);
+}
+
+void FinishDecoding(TextDecoder& decoder, std::string& utf8) {
+  if (decoder.encoding == "UTF-8") {
+    if (!decoder.pending.empty()) PassUtf8(decoder, std::exchange(decoder.pending, {}), utf8);
+  } else if (!decoder.pending.empty()) {
+    Emit(decoder, kReplacement, utf8);  // a sequence cut off by the end
+    decoder.pending.clear();
+  }
+  if (decoder.converter != reinterpret_cast<iconv_t>(-1)) iconv_close(decoder.converter);
+  decoder.converter = reinterpret_cast<iconv_t>(-1);
+}
+
+bool DecodeText(std::string_view bytes, std::string_view encoding, DecodedText& decoded,
+                std::string& error) {
+  decoded = encoding.empty() ? DetectEncoding(bytes) : Named(std::string(encoding));
+  TextDecoder decoder;
+  if (!StartDecoding(decoder, decoded.encoding, error)) return false;
+  decoded.utf8.clear();
+  decoded.utf8.reserve(bytes.size());
+  DecodeBytes(decoder, bytes, decoded.utf8);
+  FinishDecoding(decoder, decoded.utf8);
+  return true;
+}
+
+bool LooksBinary(std::string_view bytes) {
+  if (const auto marked = MarkedEncoding(bytes); marked && IsUnicodeName(*marked)) return false;
+  const std::string_view head = bytes.substr(0, kBinaryLookBytes);
+  std::size_t controls = 0;
+  for (const char byte : head) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code == 0) return true;
+    const bool allowed = code == '\t' || code == '\n' || code == '\r' || code == '\f' ||
+                         code == 0x1B || code == 0x1A;
+    if (code < 0x20 && !allowed) ++controls;
+  }
+  return controls * 2 > head.size();
+}
+
+}  // namespace pack

@@ -1,0 +1,69 @@
+// A text in whatever encoding a person saved it in, as UTF-8 with LF line
+// ends: the one place where vyx and vyx-pack find out how a text is coded.
+//
+// Detection: a byte-order mark (UTF-8, UTF-16) decides; else valid UTF-8 is
+// UTF-8; else uchardet names a candidate, which is weighed against the
+// Central European 8-bit sets (Windows-1250, ISO 8859-2, CP852 and
+// Kamenický, which uchardet does not know) by how many of the text's bytes
+// beyond ASCII are letters under each; the best one is taken, and the
+// choice counts as assumed when uchardet named another, or named none, or
+// the text has too few such bytes to tell. Conversion is iconv's, except
+// for Kamenický, which the PC's own code page table decodes.
+#pragma once
+
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+namespace pack {
+
+struct DecodedText {
+  std::string utf8;      // the text, every line end (LF, CR LF, CR) as LF
+  std::string encoding;  // the name of the encoding it was read in
+  bool assumed = false;  // detection was unsure: `encoding` is a guess
+};
+
+// The name of the PC's own code page, as --encoding takes it and messages
+// name it.
+inline constexpr std::string_view kKamenickyName = "Kamenický";
+
+// True when `name` (any letter case) names Kamenický: KAMENICKY, Kamenický,
+// KEYBCS2, CP895.
+bool IsKamenickyName(std::string_view name);
+
+// Which encoding `bytes` are in, as DecodeText would take it.
+DecodedText DetectEncoding(std::string_view bytes);
+
+// `bytes` as UTF-8, in `encoding` when one is given, else as detected.
+// Bytes that the encoding does not define become U+FFFD. False with a
+// message in `error` when iconv does not know `encoding`.
+bool DecodeText(std::string_view bytes, std::string_view encoding, DecodedText& decoded,
+                std::string& error);
+
+// A text decoded as a stream, in blocks cut anywhere: what a block's end
+// cuts in two waits for the next.
+struct TextDecoder {
+  std::string encoding;
+  iconv_t converter = reinterpret_cast<iconv_t>(-1);  // when iconv converts it
+  std::string pending;    // the start of a sequence that the last block cut
+  bool started = false;   // a first character was seen
+  bool afterCr = false;   // the last character was a CR: an LF now belongs to it
+  bool lineStart = true;  // Kamenický: a colour code here is a mark
+};
+
+// Starts decoding `encoding` (UTF-8, Kamenický or one that iconv knows);
+// false with a message in `error` when iconv does not know it.
+bool StartDecoding(TextDecoder& decoder, std::string_view encoding, std::string& error);
+// Appends the next block of the text, as UTF-8 with LF line ends, to `utf8`.
+void DecodeBytes(TextDecoder& decoder, std::string_view bytes, std::string& utf8);
+// The end of the text: what the last block left, and the converter closed.
+void FinishDecoding(TextDecoder& decoder, std::string& utf8);
+
+// Whether `bytes` look like a binary file rather than a text: a NUL byte,
+// or more than half of the bytes control characters (other than tab, line
+// ends, form feed, escape and Ctrl-Z), within the first 64 KiB. A text
+// with a UTF-16 byte-order mark is a text.
+bool LooksBinary(std::string_view bytes);
+
+}  // namespace pack
