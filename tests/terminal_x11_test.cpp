@@ -72,17 +72,18 @@ struct MatrixCase {
   int rows = 25;
   bool colorterm = false;       // COLORTERM=truecolor, as a desktop sets it
   bool colourOps = true;        // xterm: colour operations allowed
-  const char* known = nullptr;  // the terminal's own fault that shows, when one does
+  const char* known = nullptr;  // a fault of the terminal's or the multiplexer's that shows
+  const char* term = nullptr;   // the TERM the terminal is set to give, instead of its own
 };
 
 void PrintTo(const MatrixCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-// pterm and mlterm name themselves xterm, whose terminfo entry has 8
-// colours: tmux draws every pane in them there, the bright ones lost.
+// pterm's TERM=xterm and mlterm's TERM=mlterm name terminfo entries of 8
+// colours: tmux draws every pane in those 8 there, the bright ones lost.
 constexpr char kEightColours[] =
-    "tmux draws in the 8 colours of TERM=xterm, which pterm and mlterm set";
+    "tmux draws in the 8 colours of the TERM that pterm (xterm) and mlterm (mlterm) set";
 
 const MatrixCase kCases[] = {
     {"Xterm256Colours", "xterm", Through::kNothing, Shown::k256, 25, false, false},
@@ -111,6 +112,11 @@ const MatrixCase kCases[] = {
     {"ScreenInXterm", "xterm", Through::kScreen, Shown::k256},
     {"TmuxInSt", "st", Through::kTmux, Shown::k256},
     {"TmuxInMlterm", "mlterm", Through::kTmux, Shown::kOwn16, 25, false, true, kEightColours},
+    // The way out of that: the outer terminal set to name 256 colours.
+    {"TmuxInPtermNamedXterm256Color", "pterm", Through::kTmux, Shown::k256, 25, false, true,
+     nullptr, "xterm-256color"},
+    {"TmuxInMltermNamedXterm256Color", "mlterm", Through::kTmux, Shown::k256, 25, false, true,
+     nullptr, "xterm-256color"},
     {"TmuxInKitty", "kitty", Through::kTmux, Shown::kExact},
     {"TmuxInQterminal", "qterminal", Through::kTmux, Shown::k256},
     {"ScreenInKitty", "kitty", Through::kScreen, Shown::k256},
@@ -434,6 +440,25 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
+// The palette answers of `after` that differ from those of `before` (the
+// first few, each as "N;before -> after"), or empty when none does.
+std::string ChangedEntries(const std::string& before, const std::string& after) {
+  std::istringstream was(before), is(after);
+  std::string told, a, b;
+  int changed = 0;
+  for (;;) {
+    a.clear();
+    b.clear();
+    const bool more = static_cast<bool>(std::getline(was, a));
+    if (!std::getline(is, b) && !more) break;
+    if (a != b && ++changed <= 3) {
+      told += " " + (a.empty() ? "(none)" : a) + " -> " + (b.empty() ? "(none)" : b);
+    }
+  }
+  if (changed > 3) told += " and " + std::to_string(changed - 3) + " more";
+  return told;
+}
+
 class XTerminalRun : public testing::TestWithParam<MatrixCase> {};
 
 TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
@@ -469,7 +494,7 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
 
   WriteScripts(c, dir);
   const pid_t started = StartOnDisplay(
-      display, RealTerminalCommand(terminal, {c.rows, c.colourOps}, dir, dir + "/run.sh"));
+      display, RealTerminalCommand(terminal, {c.rows, c.colourOps, c.term}, dir, dir + "/run.sh"));
   const unsigned long window = WindowOf(display, started, kSafetyMs);
   auto end = [&] {
     EndMultiplexer(c);
@@ -603,11 +628,10 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
     WriteBytes(dir + "/leave", "");
     if (!WaitFor([&] { return Exists(dir + "/queried"); })) {
       faults.push_back("the terminal's palette was not read after the run");
-    } else if (ReadBytes(dir + "/palette-after.txt") != ReadBytes(dir + "/palette-before.txt")) {
-      faults.push_back(
-          "palette entries differ after the run (palette-before.txt, "
-          "palette-after.txt in " +
-          dir + ")");
+    } else if (const std::string changed = ChangedEntries(ReadBytes(dir + "/palette-before.txt"),
+                                                          ReadBytes(dir + "/palette-after.txt"));
+               !changed.empty()) {
+      faults.push_back("palette entries not as before the run:" + changed);
     }
   }
   end();
@@ -632,20 +656,26 @@ INSTANTIATE_TEST_SUITE_P(Terminals, XTerminalRun, testing::ValuesIn(kCases),
 // A palette step shows in the cells already drawn, with no byte after it:
 // xterm repaints them only once a sequence follows the colour setting
 // (OSC 4) in what it reads, and the frame's closing sequence is that.
+// The cases whose terminal vyx draws in palette mode, at 80x25.
 std::vector<MatrixCase> PaletteCases() {
   std::vector<MatrixCase> cases;
   for (const MatrixCase& c : kCases) {
     const std::string name = c.name;
-    if (name.ends_with("Palette")) cases.push_back(c);
+    for (const char* palette :
+         {"XtermPalette", "UrxvtPalette", "SakuraPalette", "St", "Mlterm", "Kitty", "Alacritty"}) {
+      if (name == palette) cases.push_back(c);
+    }
   }
   return cases;
 }
 
-// True when every cell of the capture shows `rgb`, and nothing else.
+// True when every cell of the capture shows `rgb`, and nothing else (what
+// is left of the window beside whole cells is the terminal's).
 bool AllCellsShow(const RgbImage& shown, const RealTerminal& terminal, uint32_t rgb) {
+  const int width = (shown.width - 2 * terminal.padX) / pc::kColumns * pc::kColumns;
+  const int height = (shown.height - 2 * terminal.padY) / pc::kRows * pc::kRows;
   const std::set<uint32_t> colours =
-      CellColours(shown, terminal.padX, terminal.padY, shown.width - 2 * terminal.padX,
-                  shown.height - 2 * terminal.padY);
+      CellColours(shown, terminal.padX, terminal.padY, width, height);
   return colours.size() == 1 && *colours.begin() == rgb;
 }
 
@@ -687,7 +717,7 @@ TEST_P(XPaletteStep, ShowsInTheCellsDrawnBeforeIt) {
                                   "\ncat first.bin\nwhile [ ! -e go ]; do sleep 0.02; done\n"
                                   "cat step.bin\n: > stepped\nexec sleep 600\n");
   const pid_t started = StartOnDisplay(
-      display, RealTerminalCommand(terminal, {c.rows, c.colourOps}, dir, dir + "/run.sh"));
+      display, RealTerminalCommand(terminal, {c.rows, c.colourOps, c.term}, dir, dir + "/run.sh"));
   const unsigned long window = WindowOf(display, started, kSafetyMs);
   if (window == 0) {
     EndOnDisplay(started);

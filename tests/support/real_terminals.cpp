@@ -109,6 +109,7 @@ std::vector<std::string> RealTerminalCommand(const RealTerminal& terminal,
          "rxvt-unicode-256color", "-bl"});
   } else if (name == "pterm") {
     add({"pterm", "-geometry", geometry, "-fn", std::string("server:") + kCoreFont, "-sb-"});
+    if (launch.term != nullptr) add({"-xrm", std::string("TerminalType: ") + launch.term});
   } else if (name == "st") {
     add({"stterm", "-g", geometry, "-f",
          std::string(kFontFamily) + ":pixelsize=15:antialias=false:autohint=false"});
@@ -119,6 +120,7 @@ std::vector<std::string> RealTerminalCommand(const RealTerminal& terminal,
                  "ISO10646_UCS4_1 = " + std::string(kCoreFont) + "\nDEFAULT = " + kCoreFont + "\n");
     add({"mlterm", "-g", geometry, "--sbmod=none", "--border=0", "-w", "15", "--aa=false",
          "--blink=false", "-7", "none"});
+    if (launch.term != nullptr) add({std::string("--term=") + launch.term});
   } else if (name == "kitty") {
     add({"kitty",
          "--config",

@@ -25,7 +25,8 @@ const RealTerminal& RealTerminalNamed(const std::string& name);
 
 struct TerminalLaunch {
   int rows = 25;
-  bool colourOps = true;  // xterm: colour operations allowed (it answers OSC 4)
+  bool colourOps = true;       // xterm: colour operations allowed (it answers OSC 4)
+  const char* term = nullptr;  // pterm, mlterm: the TERM they set instead of their own
 };
 
 // The command that opens `terminal` running `sh script`, with its settings
