@@ -34,14 +34,13 @@
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/pty_session.h"
+#include "support/safety_net.h"
 #include "support/x_display.h"
 
 namespace {
 
 using namespace testing_support;
 using Clock = std::chrono::steady_clock;
-
-constexpr int kSafetyMs = 20'000;
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
