@@ -35,6 +35,27 @@ constexpr uint16_t FunctionKey(int n) {
                  : static_cast<uint16_t>(kKeyF11 + ((n - 11) << 8));
 }
 
+// The keypad's keys with NumLock off, named by the character each types
+// with NumLock on: the navigation keys of the main block, as on a PC
+// (7 Home, 8 Up, 9 PgUp, 4 Left, 6 Right, 1 End, 2 Down, 3 PgDn, 0 Insert,
+// . Delete); 0 for 5 and any other character, which have none.
+struct KeypadRole {
+  char digit;
+  uint16_t word;
+};
+
+inline constexpr KeypadRole kKeypadRoles[] = {
+    {'7', kKeyHome}, {'8', kKeyUp},   {'9', kKeyPgUp}, {'4', kKeyLeft},   {'6', kKeyRight},
+    {'1', kKeyEnd},  {'2', kKeyDown}, {'3', kKeyPgDn}, {'0', kKeyInsert}, {'.', kKeyDelete},
+};
+
+constexpr uint16_t KeypadKey(char digit) {
+  for (const KeypadRole& role : kKeypadRoles) {
+    if (role.digit == digit) return role.word;
+  }
+  return 0;
+}
+
 struct NamedKey {
   std::string_view name;
   uint16_t word;

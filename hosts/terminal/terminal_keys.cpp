@@ -36,16 +36,16 @@ constexpr SymKey kSyms[] = {
     // The keypad's application codes (ESC O p ... ESC O y, urxvt's keypad
     // in application mode, NumLock off): its keys' navigation roles, as a
     // PC keypad has them with NumLock off.
-    {TERMKEY_SYM_KP0, pc::kKeyInsert},
-    {TERMKEY_SYM_KP1, pc::kKeyEnd},
-    {TERMKEY_SYM_KP2, pc::kKeyDown},
-    {TERMKEY_SYM_KP3, pc::kKeyPgDn},
-    {TERMKEY_SYM_KP4, pc::kKeyLeft},
-    {TERMKEY_SYM_KP6, pc::kKeyRight},
-    {TERMKEY_SYM_KP7, pc::kKeyHome},
-    {TERMKEY_SYM_KP8, pc::kKeyUp},
-    {TERMKEY_SYM_KP9, pc::kKeyPgUp},
-    {TERMKEY_SYM_KPPERIOD, pc::kKeyDelete},
+    {TERMKEY_SYM_KP0, pc::KeypadKey('0')},
+    {TERMKEY_SYM_KP1, pc::KeypadKey('1')},
+    {TERMKEY_SYM_KP2, pc::KeypadKey('2')},
+    {TERMKEY_SYM_KP3, pc::KeypadKey('3')},
+    {TERMKEY_SYM_KP4, pc::KeypadKey('4')},
+    {TERMKEY_SYM_KP6, pc::KeypadKey('6')},
+    {TERMKEY_SYM_KP7, pc::KeypadKey('7')},
+    {TERMKEY_SYM_KP8, pc::KeypadKey('8')},
+    {TERMKEY_SYM_KP9, pc::KeypadKey('9')},
+    {TERMKEY_SYM_KPPERIOD, pc::KeypadKey('.')},
 };
 
 // The keypad's other keys keep their characters.

@@ -33,19 +33,16 @@ constexpr SdlKey kKeys[] = {
     {SDLK_DELETE, pc::kKeyDelete},
 };
 
-// The keypad's keys with NumLock off, and the character each types with it on.
+// The keypad's keys and the character each types with NumLock on; with it
+// off, pc::KeypadKey of that character.
 struct KeypadKey {
   SDL_Keycode key;
-  uint16_t word;
   char digit;
 };
 
 constexpr KeypadKey kKeypad[] = {
-    {SDLK_KP_7, pc::kKeyHome, '7'},   {SDLK_KP_8, pc::kKeyUp, '8'},
-    {SDLK_KP_9, pc::kKeyPgUp, '9'},   {SDLK_KP_4, pc::kKeyLeft, '4'},
-    {SDLK_KP_6, pc::kKeyRight, '6'},  {SDLK_KP_1, pc::kKeyEnd, '1'},
-    {SDLK_KP_2, pc::kKeyDown, '2'},   {SDLK_KP_3, pc::kKeyPgDn, '3'},
-    {SDLK_KP_0, pc::kKeyInsert, '0'}, {SDLK_KP_PERIOD, pc::kKeyDelete, '.'},
+    {SDLK_KP_7, '7'}, {SDLK_KP_8, '8'}, {SDLK_KP_9, '9'}, {SDLK_KP_4, '4'}, {SDLK_KP_6, '6'},
+    {SDLK_KP_1, '1'}, {SDLK_KP_2, '2'}, {SDLK_KP_3, '3'}, {SDLK_KP_0, '0'}, {SDLK_KP_PERIOD, '.'},
 };
 
 bool Held(Uint16 modifiers, Uint16 mask) {
@@ -81,7 +78,7 @@ std::optional<PcKey> PcKeyOfKeyDown(SDL_Keycode key, Uint16 modifiers) {
     if (numLock && !Held(modifiers, KMOD_SHIFT)) {
       return PcKey{false, pc::CharacterKey(static_cast<uint8_t>(pad.digit))};
     }
-    return PcKey{false, pad.word};
+    return PcKey{false, pc::KeypadKey(pad.digit)};
   }
   return std::nullopt;
 }
