@@ -16,22 +16,22 @@ constexpr uint32_t kXtermColours[16] = {
 };
 
 // "rgb:R/G/B" with 1-4 hex digits a channel, or "#RRGGBB".
-bool ParseColour(std::string_view spec, uint32_t& rgb) {
-  if (spec.starts_with("#") && spec.size() == 7) {
-    rgb = static_cast<uint32_t>(std::strtoul(std::string(spec.substr(1)).c_str(), nullptr, 16));
+bool ParseColour(std::string_view text, uint32_t& rgb) {
+  if (text.starts_with("#") && text.size() == 7) {
+    rgb = static_cast<uint32_t>(std::strtoul(std::string(text.substr(1)).c_str(), nullptr, 16));
     return true;
   }
-  if (!spec.starts_with("rgb:")) return false;
-  spec.remove_prefix(4);
+  if (!text.starts_with("rgb:")) return false;
+  text.remove_prefix(4);
   rgb = 0;
   for (int channel = 0; channel < 3; ++channel) {
-    const size_t end = std::min(spec.find('/'), spec.size());
-    const std::string digits(spec.substr(0, end));
+    const size_t end = std::min(text.find('/'), text.size());
+    const std::string digits(text.substr(0, end));
     if (digits.empty() || digits.size() > 4) return false;
     const unsigned long value = std::strtoul(digits.c_str(), nullptr, 16);
     const unsigned long full = (1ul << (4 * digits.size())) - 1;
     rgb = rgb << 8 | static_cast<uint32_t>((value * 255 + full / 2) / full);
-    spec.remove_prefix(std::min(end + 1, spec.size()));
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
   return true;
 }
@@ -49,17 +49,17 @@ void HandleOsc(FakeTerminal& fake, std::string_view body, std::string& answers) 
     const int entry = std::atoi(std::string(body.substr(0, semicolon)).c_str());
     body.remove_prefix(semicolon + 1);
     const size_t end = std::min(body.find(';'), body.size());
-    const std::string_view spec = body.substr(0, end);
+    const std::string_view text = body.substr(0, end);
     body.remove_prefix(std::min(end + 1, body.size()));
     if (entry < 0 || entry > 15) continue;
-    if (spec == "?") {
+    if (text == "?") {
       if (!fake.rules.answersPalette) continue;
       const uint32_t c = fake.palette[entry];
       char answer[64];
       std::snprintf(answer, sizeof answer, "\x1b]4;%d;rgb:%04x/%04x/%04x\x1b\\", entry,
                     (c >> 16 & 0xFF) * 0x101, (c >> 8 & 0xFF) * 0x101, (c & 0xFF) * 0x101);
       answers += answer;
-    } else if (uint32_t rgb; ParseColour(spec, rgb)) {
+    } else if (uint32_t rgb; ParseColour(text, rgb)) {
       ++fake.sets;
       ++fake.setsOf[entry];
       if (fake.rules.takesSets) fake.palette[entry] = rgb;
