@@ -54,9 +54,12 @@ constexpr Uint16 kDeviceSamples = 1200;
 // The audio queue runs this far behind machine time: a frame's burst of
 // samples, a device buffer and the host's jitter.
 constexpr int64_t kAudioLeadUs = 50'000;
-// Queued beyond the lead by more than this (a device slower than the clock),
-// silence is dropped until the queue is back.
+// Queued beyond the lead by more than this (a device slower than the clock,
+// a host that fell behind), silence is dropped until the queue is back:
+// but never a pause between tones shorter than kPauseKeptUs, so that two
+// beeps keep their rhythm.
 constexpr int64_t kAudioSlackUs = 60'000;
+constexpr int64_t kPauseKeptUs = 250'000;
 // Silent this long in machine time, the sound device is closed: its thread
 // wakes for every buffer while it is open, sounding or not (SDL keeps a
 // paused device's thread running). Longer than the pause between two beeps.
@@ -355,7 +358,7 @@ bool Silent(const std::vector<int16_t>& samples) {
 
 // Queues the speaker's samples up to machine time now. The queue is kept
 // kAudioLeadUs long: topped up with silence when it ran low, trimmed of
-// silence when it grew long, never cut inside a tone. After kAudioRestUs
+// silence when it grew long, never cut inside a tone or a short pause. After kAudioRestUs
 // of silence, once the queue has played out, the device closes; while it
 // is closed silence is not queued, and a tone opens it again.
 void QueueAudio() {
@@ -383,7 +386,8 @@ void QueueAudio() {
   if (queued < lead / 2 && (opening || window.samples.front() == 0)) {
     std::vector<int16_t> silence(static_cast<size_t>(lead - queued), 0);
     SDL_QueueAudio(window.audio, silence.data(), static_cast<Uint32>(silence.size() * 2));
-  } else if (queued > lead + SampleAt(kAudioSlackUs, window.sampleRate) && silent) {
+  } else if (queued > lead + SampleAt(kAudioSlackUs, window.sampleRate) && silent &&
+             pc::clock.nowUs - window.soundedUs > kPauseKeptUs) {
     return;
   }
   SDL_QueueAudio(window.audio, window.samples.data(),
