@@ -289,10 +289,22 @@ void DosWriteCharacter(uint8_t character) {
   }
 }
 
+namespace {
+
+// The time of day at machine time now, not counting a hold.
+int64_t RunningTimeOfDayUs() {
+  return (dos.timeOfDayAtPowerOnUs + clock.nowUs) % kDayUs;
+}
+
+int64_t TimeOfDayUs() {
+  return clock.nowUs < dos.timeOfDayHeldUntilUs ? dos.timeOfDayHeldAtUs : RunningTimeOfDayUs();
+}
+
+}  // namespace
+
 void DosGetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
   Advance(kTimeOfDayUs);
-  const int64_t us = (dos.timeOfDayAtPowerOnUs + clock.nowUs) % kDayUs;
-  int64_t total = us / 10'000;
+  int64_t total = TimeOfDayUs() / 10'000;
   hundredths = static_cast<uint16_t>(total % 100);
   second = static_cast<uint16_t>(total / 100 % 60);
   minute = static_cast<uint16_t>(total / 6000 % 60);
@@ -301,6 +313,23 @@ void DosGetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hu
 
 void AdvanceTimeOfDay(int64_t us) {
   dos.timeOfDayAtPowerOnUs = ((dos.timeOfDayAtPowerOnUs + us) % kDayUs + kDayUs) % kDayUs;
+  dos.timeOfDayHeldUntilUs -= us;  // a hold ends sooner by the time skipped
+}
+
+void HoldTimeOfDay(int64_t us) {
+  if (us <= 0) return;
+  const int64_t heldAtUs = TimeOfDayUs();
+  AdvanceTimeOfDay(-us);
+  // Until the running time of day is back where it stands (past midnight too).
+  const int64_t behindUs = ((heldAtUs - RunningTimeOfDayUs()) % kDayUs + kDayUs) % kDayUs;
+  dos.timeOfDayHeldAtUs = heldAtUs;
+  dos.timeOfDayHeldUntilUs = clock.nowUs + behindUs;
+}
+
+int64_t NextSecondInUs() {
+  constexpr int64_t kSecondUs = 1'000'000;
+  const int64_t heldUs = std::max<int64_t>(dos.timeOfDayHeldUntilUs - clock.nowUs, 0);
+  return heldUs + kSecondUs - TimeOfDayUs() % kSecondUs;
 }
 
 void DosTerminate(int exitCode) {

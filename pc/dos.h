@@ -45,6 +45,8 @@ struct Dos {
   int64_t memoryLimit;            // bytes the program may allocate
   int64_t memoryUsed;             // bytes it holds now
   int64_t timeOfDayAtPowerOnUs;   // time of day at power-on, as the host gave it
+  int64_t timeOfDayHeldUntilUs;   // machine time until which the time of day stands still
+  int64_t timeOfDayHeldAtUs;      // the time of day it stands at until then
   std::string stdoutText;         // everything written to standard output
   bool echoStdout;                // also write it to the process's stdout
   int64_t readFaultAfter;         // tests: reads fail past this many bytes; -1 never
@@ -129,6 +131,16 @@ void DosGetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hu
 // Host side: the time of day moves on by `us` beside machine time (a real
 // host that skipped time it lost while stalled).
 void AdvanceTimeOfDay(int64_t us);
+
+// Host side: machine time ran `us` ahead of the host's time, which the host
+// now takes back. The time of day stands still until it is right again, so
+// the PC's clock never runs backwards: a second the program already showed
+// is not shown again.
+void HoldTimeOfDay(int64_t us);
+
+// Host side: the machine time until the time of day reaches its next whole
+// second (a hold counted in), when a clock the program shows ticks.
+int64_t NextSecondInUs();
 
 // 4Ch: ends the program; never returns.
 [[noreturn]] void DosTerminate(int exitCode);

@@ -528,19 +528,57 @@ TEST(Pacing, WaitsWhenAheadAndSkipsAheadWhenFarBehind) {
   EXPECT_EQ(pc::dos.timeOfDayAtPowerOnUs - timeOfDayUs, 199'000 - 28'536);
 }
 
+// The PC's time of day in hundredths of a second since midnight.
+int64_t Hundredths() {
+  uint16_t hour, minute, second, hundredths;
+  pc::DosGetTime(hour, minute, second, hundredths);
+  return ((hour * 60 + minute) * 60 + second) * 100 + hundredths;
+}
+
 // A host that gives up a burst's lead (a key's effect shown at once) takes
-// machine time now as real time now, and the PC's clock back by the lead.
-TEST(Pacing, GivingUpTheLeadKeepsTheClockRight) {
-  pc::PowerOn({});
-  pc::clock.nowUs = 500'000;
-  const int64_t timeOfDayUs = pc::dos.timeOfDayAtPowerOnUs;
-  hosts::pacing = hosts::Pacing{hosts::RealTimeUs(), pc::clock.nowUs - 30'000};  // 30 ms ahead
-  hosts::GiveUpLead();
-  EXPECT_LE(std::abs(hosts::AheadUs()), 2'000);
-  EXPECT_NEAR(static_cast<double>(timeOfDayUs - pc::dos.timeOfDayAtPowerOnUs), 30'000, 2'000);
-  const int64_t after = pc::dos.timeOfDayAtPowerOnUs;
-  hosts::GiveUpLead();  // no lead left: nothing moves
-  EXPECT_NEAR(static_cast<double>(pc::dos.timeOfDayAtPowerOnUs), static_cast<double>(after), 2'000);
+// machine time now as real time now. The PC's clock stands still for the
+// lead and is then right again: it never runs back to a time it showed.
+TEST(Pacing, GivingUpTheLeadHoldsTheClockUntilItIsRight) {
+  constexpr int64_t kNoon = 12LL * 3600 * 1'000'000;
+  constexpr int64_t kDay = 24LL * 3600 * 1'000'000;
+  struct Case {
+    int64_t powerOnUs, nowUs;  // the time of day at power-on, machine time
+    int64_t heldAt;            // the time of day, in hundredths, during the hold
+  };
+  const Case cases[] = {
+      {kNoon, 500'000, 12 * 360'000 + 50},
+      {kDay - 10'000, 20'000, 1},                 // held just past midnight
+      {kDay - 40'000, 20'000, 24 * 360'000 - 2},  // held just before it
+  };
+  for (const Case& c : cases) {
+    pc::PowerOn({.timeOfDayUs = c.powerOnUs});
+    pc::Advance(c.nowUs);
+    hosts::pacing = hosts::Pacing{hosts::RealTimeUs(), pc::clock.nowUs - 30'000};  // 30 ms ahead
+    hosts::GiveUpLead();
+    EXPECT_LE(std::abs(hosts::AheadUs()), 2'000);
+    hosts::GiveUpLead();  // no lead left: nothing more is held
+    EXPECT_EQ(Hundredths(), c.heldAt) << c.powerOnUs;
+    pc::Advance(20'000);  // within the lead
+    EXPECT_EQ(Hundredths(), c.heldAt) << c.powerOnUs;
+    pc::Advance(20'000);  // 40 ms after: the lead repaid, 10 ms on
+    EXPECT_NEAR(static_cast<double>(Hundredths() % (24 * 360'000)),
+                static_cast<double>((c.heldAt + 1) % (24 * 360'000)), 0.5)
+        << c.powerOnUs;
+  }
+}
+
+// When a clock the program shows ticks next: the web host's bursts end
+// before it. A hold puts the tick off by what is left of it.
+TEST(Pacing, TheNextSecondCountsAHeldClockIn) {
+  pc::PowerOn({.timeOfDayUs = 12LL * 3600 * 1'000'000 + 100'000});
+  pc::Advance(150'000);
+  EXPECT_EQ(pc::NextSecondInUs(), 750'000);
+  pc::HoldTimeOfDay(30'000);
+  EXPECT_EQ(pc::NextSecondInUs(), 780'000);
+  pc::Advance(10'000);
+  EXPECT_EQ(pc::NextSecondInUs(), 770'000);
+  pc::Advance(770'000);
+  EXPECT_EQ(pc::NextSecondInUs(), 1'000'000);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "hosts/shared/pacing.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <ctime>
 
@@ -10,9 +12,13 @@ namespace hosts {
 
 Pacing pacing;
 
+// clock_gettime itself, not steady_clock: in the web build every libc++
+// clock read goes out to JavaScript and back twice (its noexcept guard),
+// and the web host reads the clock at every frame.
 int64_t RealTimeUs() {
-  auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
 int64_t LocalTimeOfDayUs() {
@@ -65,7 +71,7 @@ void GiveUpLead() {
   const int64_t ahead = AheadUs();
   if (ahead <= 0) return;
   pacing = Pacing{RealTimeUs(), pc::clock.nowUs};
-  pc::AdvanceTimeOfDay(-ahead);
+  pc::HoldTimeOfDay(ahead);
 }
 
 int64_t AheadUs() {

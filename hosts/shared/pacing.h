@@ -91,9 +91,12 @@ int64_t AheadUs();
 int64_t AheadUs(int64_t machineUs, int64_t realUs);
 
 // Machine time now is taken as real time now: a host that must show a key's
-// effect at once gives up the lead of a burst. The PC's time of day moves
-// back by the lead, so its clock stays right. Nothing during a dark start:
-// the PC does not wait then anyway.
+// effect at once gives up the lead of a burst. The PC's time of day stands
+// still for the lead (pc::HoldTimeOfDay), so its clock is right again after
+// it and never runs back: a change the host was waiting to show at its own
+// time (a clock's new second) shows at once, at most the lead early, and is
+// not taken back. Nothing during a dark start: the PC does not wait then
+// anyway.
 void GiveUpLead();
 
 // How long to sleep before the next burst (0: it is due now).
