@@ -2,10 +2,12 @@
 """Figures of the web build (bash scripts/web build first): the bytes a
 browser fetches for the page (build-web/site/), raw and gzipped; the time
 from the page's load event to its first picture that is not all black, in
-headless chromium (and to the program's start, when the module is ready); and the CPU and the wakeups
-(the browser's context switches) that the idle page costs, beside an empty
-page and a page with a bare timer at the display's 70 Hz, in the same
-browser. More builds given (an older one to compare) are measured in turn.
+headless chromium (and to the program's start, when the module is ready);
+and the CPU and the wakeups (the browser's context switches) that the idle
+page costs, beside an empty page, a page that only does what the viewer's
+clock must (a strip of the canvas and a line of text once a second) and a
+page with a bare timer at the display's 70 Hz, in the same browser. More
+builds given (an older one to compare) are measured in turn.
 
     /usr/bin/python3 bench/web_figures.py [BUILD_WEB ...]
 
@@ -29,6 +31,19 @@ IDLE_S = 10
 # Served as vyx is: a page from a data: URL costs chromium less.
 OTHER_PAGES = {
     "an empty page": "<!doctype html><title>empty</title>",
+    # What the viewer's idle screen must do at the least, its clock's tick:
+    # once a second, 16 rows of pixels onto a canvas as vyx puts them, and
+    # a line of text changed where vyx keeps its text copy.
+    "a 1 Hz tick alone": "<!doctype html><title>tick</title>"
+                         "<canvas id=c width=720 height=400></canvas>"
+                         "<canvas width=0 height=0 style='position:absolute'><div id=t></div>"
+                         "</canvas><script>"
+                         "const c = document.getElementById('c')"
+                         ".getContext('2d', {alpha: false, desynchronized: true});"
+                         "const strip = new ImageData(720, 16), t = document.getElementById('t');"
+                         "let n = 0; setInterval(() => {"
+                         " strip.data.fill(++n % 2 ? 255 : 64); c.putImageData(strip, 0, 0);"
+                         " t.textContent = 'tick ' + n; }, 1000)</script>",
     "a bare 70 Hz timer": "<!doctype html><title>timer</title>"
                           "<script>setInterval(() => {}, 1000 / 70)</script>",
 }

@@ -18,8 +18,10 @@
 #include "hosts/shared/text_copy.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_pacing.h"
+#include "pc/dos.h"
 #include "pc/host.h"
 #include "pc/keys.h"
+#include "pc/machine_time.h"
 #include "pc/renderer.h"
 #include "pc/screen_changes.h"
 #include "pc/speaker.h"
@@ -184,8 +186,9 @@ struct WebHost final : pc::Host {
     const bool textChanged = changes.text || changes.font || changes.whole;
     const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
     const bool keyed = web.keyArrived;
+    const bool ticks = pc::NextSecondInUs() <= pc::clock.nextFrameUs - pc::clock.nowUs;
     web.keyArrived = false;  // from now on: a key that arrives while sleeping
-    SleepFor(WebSleepUs(AheadUs(), !changed && !sounds, keyed, sinceYieldUs));
+    SleepFor(WebSleepUs(AheadUs(), !changed && !sounds, keyed, ticks, sinceYieldUs));
     if (changed) ShowPicture();
     if (textChanged) ShowText();
     PlayTones();

@@ -2,8 +2,8 @@
 
 namespace hosts {
 
-int64_t WebSleepUs(int64_t aheadUs, bool still, bool keyed, int64_t sinceYieldUs) {
-  const int64_t sleepUs = FrameSleepUs(aheadUs, still, keyed, {kBurstUs, kWebLagUs});
+int64_t WebSleepUs(int64_t aheadUs, bool still, bool keyed, bool ticks, int64_t sinceYieldUs) {
+  const int64_t sleepUs = FrameSleepUs(aheadUs, still, keyed, {ticks ? 0 : kWebBurstUs, kWebLagUs});
   return sleepUs == kRunOn ? BrowserTurnUs(sinceYieldUs) : sleepUs;
 }
 

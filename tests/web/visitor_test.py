@@ -126,6 +126,30 @@ def in_accessibility_tree(driver, row):
     return row in names and live
 
 
+def clock_while_keys(driver):
+    """The seconds the text copy's clock shows over four seconds while Down
+    and Up come every 130 ms: a key gives up the PC's lead on real time,
+    which must not bring a tick back or skip one."""
+    return driver.execute_async_script("""
+        const done = arguments[0], row = document.getElementById('text').children[0];
+        const seen = [];
+        const read = () => {
+          const time = /(\\d\\d):(\\d\\d):(\\d\\d)/.exec(row.textContent);
+          if (!time) return;
+          const second = (+time[1] * 60 + +time[2]) * 60 + +time[3];
+          if (seen[seen.length - 1] !== second) seen.push(second);
+        };
+        const watch = new MutationObserver(read);
+        watch.observe(row, {childList: true, characterData: true, subtree: true});
+        read();
+        let n = 0;  // 30 keys, Down and Up in turn: the page is left as it was
+        const keys = setInterval(() => {
+          Module.vyxPressKey(n % 2 ? 'Up' : 'Down');
+          if (++n === 30) clearInterval(keys);
+        }, 130);
+        setTimeout(() => { watch.disconnect(); done(seen); }, 4200);""")
+
+
 def severe_errors(driver):
     return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
@@ -187,6 +211,10 @@ def desktop(args, checks, driver, url, scratch):
     time.sleep(2.5)  # two clock ticks
     checks.check("a clock tick is not announced", said(driver) == announced,
                  f"{announced!r}, then {said(driver)!r}")
+    ticks = clock_while_keys(driver)
+    checks.check("the clock ticks a second at a time while keys come, never back",
+                 len(ticks) >= 4 and all(b - a == 1 for a, b in zip(ticks, ticks[1:])),
+                 repr(ticks))
 
     # The keyboard: Tab reaches the way to open a document, shows where the
     # focus is, and Enter opens the file picker.
