@@ -22,6 +22,8 @@ VyxRun RunProgramIn(const std::string& dir, const std::string& program,
   VyxRun run;
   run.dir = dir;
   std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
+  // No desktop: a run without a host option takes the terminal, as in CI.
+  const Exec exec = PrepareExec(program, args, {"DISPLAY", "WAYLAND_DISPLAY"});
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -30,10 +32,7 @@ VyxRun RunProgramIn(const std::string& dir, const std::string& program,
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int in = open("/dev/null", O_RDONLY);
     dup2(out, 1), dup2(err, 2), dup2(in, 0);
-    // No desktop: a run without a host option takes the terminal, as in CI.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    ExecProgram(program, args);
+    ExecPrepared(exec);
   }
   int status = 0;
   waitpid(child, &status, 0);

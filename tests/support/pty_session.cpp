@@ -31,25 +31,17 @@ PtySession StartInPty(const std::string& dir, const std::vector<std::string>& ar
     throw std::runtime_error("openpty failed");
   }
   tcgetattr(slave, &session.startModes);
+  std::vector<std::string> changes = {
+      "TERM=xterm-256color", "COLORTERM", "LANG", "LC_ALL", "LC_CTYPE", "TMUX", "STY"};
+  changes.insert(changes.end(), env.begin(), env.end());
+  const Exec exec = PrepareExec(program, args, changes);
   session.pid = fork();
   if (session.pid < 0) throw std::runtime_error("fork failed");
   if (session.pid == 0) {
     close(session.master);
     if (login_tty(slave) != 0) _exit(121);
     if (chdir(dir.c_str()) != 0) _exit(120);
-    setenv("TERM", "xterm-256color", 1);
-    for (const char* variable : {"COLORTERM", "LANG", "LC_ALL", "LC_CTYPE", "TMUX", "STY"}) {
-      unsetenv(variable);
-    }
-    for (const std::string& setting : env) {
-      size_t equals = setting.find('=');
-      if (equals == std::string::npos) {
-        unsetenv(setting.c_str());
-      } else {
-        setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
-      }
-    }
-    ExecProgram(program, args);
+    ExecPrepared(exec);
   }
   close(slave);
   session.slavePath = name;

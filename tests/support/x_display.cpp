@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/exec_program.h"
+
 namespace testing_support {
 
 namespace {
@@ -208,18 +210,16 @@ int RunXdotool(const VirtualDisplay& display, const std::vector<std::string>& ar
 
 pid_t StartOnDisplay(const VirtualDisplay& display, const std::vector<std::string>& args) {
   std::fflush(nullptr);
+  const std::string program = args[0].find('/') == std::string::npos ? OnPath(args[0]) : args[0];
+  const Exec exec =
+      PrepareExec(program, {args.begin() + 1, args.end()}, {"DISPLAY=" + display.name});
   const pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
-    setenv("DISPLAY", display.name.c_str(), 1);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    ExecPrepared(exec);
   }
   return pid;
 }
