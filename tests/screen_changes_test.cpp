@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/screen_font.h"
+#include "hosts/shared/picture_change.h"
 #include "hosts/terminal/terminal_screen.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
@@ -47,7 +48,8 @@ TEST(ScreenChanges, NamesThePartOfTheAdapterThatChanged) {
       {"a cell written", [] { pc::WriteCell(3, 4, 'x', 0x1E); }, &ScreenChanges::text},
       {"the font loaded",
        [] {
-         pc::VideoLoadUserFont(display::ScreenFont, 256, 0, 16, 0, display::kScreenFontMeanings.data());
+         pc::VideoLoadUserFont(display::ScreenFont, 256, 0, 16, 0,
+                               display::kScreenFontMeanings.data());
        },
        &ScreenChanges::font},
       {"a DAC entry of a text colour", [] { WriteDac(5, 63, 63, 0); }, &ScreenChanges::colours},
@@ -137,6 +139,40 @@ TEST(ScreenChanges, AFrameCalledUnchangedLooksExactlyAsTheOneBefore) {
   EXPECT_EQ(code, 255);
   EXPECT_GT(checker.unchangedFrames, 300);
   EXPECT_GT(checker.changedFrames, 100);
+}
+
+// A host that keeps the colours of the picture it shows redraws for a
+// colour change only when a cell draws with that colour, as foreground or
+// background: the viewer's blinking colour 5, on a screen without it, costs
+// no picture.
+TEST(PictureChange, AColourNoCellDrawsWithLeavesThePicture) {
+  pc::PowerOn({});
+  pc::adapter.text[24][79].attribute = 0xD2;  // the rest: grey on black
+  uint32_t shown[16];
+  std::memcpy(shown, pc::adapter.colours, sizeof shown);
+  struct Case {
+    int colour;         // the colour that changes; -1: none
+    bool text, screen;  // text memory changed too; the screen switched on or off
+    bool mayChange;
+  };
+  const Case cases[] = {
+      {-1, false, false, false}, {5, false, false, false},
+      {7, false, false, true},   // every cell's foreground
+      {0, false, false, true},   // their background
+      {2, false, false, true},   // one cell's foreground
+      {13, false, false, true},  // its background, bright bit and all
+      {5, true, false, true},    {5, false, true, true},
+  };
+  for (const Case& c : cases) {
+    pc::ScreenChanges changes{};
+    changes.colours = true;
+    changes.text = c.text;
+    changes.refresh = c.screen;
+    const uint32_t before = c.colour >= 0 ? pc::adapter.colours[c.colour] : 0;
+    if (c.colour >= 0) pc::adapter.colours[c.colour] ^= 0x3F3F3F;
+    EXPECT_EQ(hosts::PictureMayChange(changes, shown), c.mayChange) << "colour " << c.colour;
+    if (c.colour >= 0) pc::adapter.colours[c.colour] = before;
+  }
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ struct Web {
   uint8_t shownRgb[pc::kFrameHeight][kRgbRowBytes];  // the picture on the canvas
   uint8_t shown[pc::kFrameHeight][kRowBytes];        // the same as RGBA
   bool drawn;                                        // the canvas shows this run's picture
+  uint32_t renderedColours[16];                      // the text colours `rgb` was drawn in
+  uint32_t shownColours[16];                         // and those of the canvas's picture
   int firstRow, lastRow;                             // the rows of `rgb` that differ from it
   ScreenRows rows;                                   // the text copy the page holds
   bool keyArrived;      // a key reached the PC since this frame started
@@ -94,11 +96,15 @@ bool RowShown(int row) {
 // not).
 bool NewPicture() {
   pc::RenderFrame(&web.rgb[0][0]);
+  std::memcpy(web.renderedColours, pc::adapter.colours, sizeof web.renderedColours);
   web.firstRow = 0;
   web.lastRow = pc::kFrameHeight - 1;
   if (!web.drawn) return true;
   while (web.firstRow <= web.lastRow && RowShown(web.firstRow)) ++web.firstRow;
-  if (web.firstRow > web.lastRow) return false;
+  if (web.firstRow > web.lastRow) {  // the canvas's picture, in these colours too
+    std::memcpy(web.shownColours, web.renderedColours, sizeof web.shownColours);
+    return false;
+  }
   while (RowShown(web.lastRow)) --web.lastRow;
   return true;
 }
@@ -116,6 +122,7 @@ void ShowPicture() {
     }
   }
   web.drawn = true;
+  std::memcpy(web.shownColours, web.renderedColours, sizeof web.shownColours);
   JsPresent(&web.shown[0][0], static_cast<int>(sizeof web.shown), web.firstRow,
             web.lastRow - web.firstRow + 1);
 }
@@ -178,17 +185,21 @@ struct WebHost final : pc::Host {
   // is drawn then; still frames run on in a burst (hosts/shared/pacing.h).
   void Frame() override {
     if (web.stopWanted) throw pc::MachineStop{kStoppedStatus};
-    const int64_t sinceYieldUs = RealTimeUs() - web.lastYieldUs;
+    const int64_t nowUs = RealTimeUs();  // one clock read a frame: each goes out to JavaScript
+    const int64_t sinceYieldUs = nowUs - web.lastYieldUs;
     if (InDarkStart()) return SleepFor(BrowserTurnUs(sinceYieldUs));
     // A change that leaves the picture as it was is still: the burst runs on.
     const pc::ScreenChanges changes = pc::TakeScreenChanges(web.seen);
-    const bool changed = PictureMayChange(changes) && NewPicture();
+    const bool changed =
+        (web.drawn ? PictureMayChange(changes, web.shownColours) : PictureMayChange(changes)) &&
+        NewPicture();
     const bool textChanged = changes.text || changes.font || changes.whole;
     const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
     const bool keyed = web.keyArrived;
     const bool ticks = pc::NextSecondInUs() <= pc::clock.nextFrameUs - pc::clock.nowUs;
     web.keyArrived = false;  // from now on: a key that arrives while sleeping
-    SleepFor(WebSleepUs(AheadUs(), !changed && !sounds, keyed, ticks, sinceYieldUs));
+    SleepFor(WebSleepUs(AheadUs(pc::clock.nowUs, nowUs), !changed && !sounds, keyed, ticks,
+                        sinceYieldUs));
     if (changed) ShowPicture();
     if (textChanged) ShowText();
     PlayTones();
