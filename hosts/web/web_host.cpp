@@ -190,9 +190,8 @@ struct WebHost final : pc::Host {
     if (InDarkStart()) return SleepFor(BrowserTurnUs(sinceYieldUs));
     // A change that leaves the picture as it was is still: the burst runs on.
     const pc::ScreenChanges changes = pc::TakeScreenChanges(web.seen);
-    const bool changed =
-        (web.drawn ? PictureMayChange(changes, web.shownColours) : PictureMayChange(changes)) &&
-        NewPicture();
+    // A run's first changes are whole: no shown colours are asked for before a picture.
+    const bool changed = PictureMayChange(changes, web.shownColours) && NewPicture();
     const bool textChanged = changes.text || changes.font || changes.whole;
     const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
     const bool keyed = web.keyArrived;
