@@ -8,6 +8,23 @@ import os
 import threading
 
 
+class Checks:
+    """Named checks, each printed as it is made, and their count."""
+
+    def __init__(self):
+        self.passed = self.failures = 0
+
+    def check(self, name, ok, detail=""):
+        print(f"{'ok' if ok else 'FAIL'}: {name}{'' if ok else ': ' + detail}", flush=True)
+        self.passed += bool(ok)
+        self.failures += not ok
+
+
+def severe_errors(driver):
+    """What the page logged as errors."""
+    return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass

@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from browser import serve, start_browser
+from browser import Checks, serve, severe_errors, start_browser
 from headless import run_headless, test_arguments
 from png import read_png
 
@@ -67,15 +67,10 @@ def differing_cells(page, reference, dump):
     return cells
 
 
-class Run:
+class Run(Checks):
     def __init__(self, args, driver, scratch):
+        super().__init__()
         self.args, self.driver, self.scratch = args, driver, scratch
-        self.passed = self.failures = 0
-
-    def check(self, name, ok, detail=""):
-        print(f"{'ok' if ok else 'FAIL'}: {name}{'' if ok else ': ' + detail}", flush=True)
-        self.passed += ok
-        self.failures += not ok
 
     def shows(self, name, steps, limit_ms, document=None):
         """The canvas against the headless frame after the same steps."""
@@ -170,8 +165,7 @@ def main():
             run.faded_in()
             run.shows("a document opened through the file input is shown", ["wait 2000"], 2000,
                       opened)
-            errors = [entry["message"] for entry in driver.get_log("browser")
-                      if entry["level"] == "SEVERE"]
+            errors = severe_errors(driver)
             run.check("the page logged no errors", not errors, repr(errors))
         finally:
             driver.quit()

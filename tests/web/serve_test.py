@@ -15,6 +15,8 @@ import time
 import urllib.error
 import urllib.request
 
+from browser import Checks
+
 WAIT_S = 120  # the script may build first
 
 
@@ -45,12 +47,8 @@ def other_address():
 
 def main():
     source = sys.argv[1]
-    failures = 0
-
-    def check(name, ok, detail=""):
-        nonlocal failures
-        print(f"{'ok' if ok else 'FAIL'}: {name}{'' if ok else ': ' + detail}", flush=True)
-        failures += not ok
+    checks = Checks()
+    check = checks.check
 
     usage = subprocess.run(["bash", os.path.join(source, "scripts/web"), "--port", "none"],
                            capture_output=True, text=True, check=False)
@@ -101,8 +99,8 @@ def main():
         said = server.communicate(timeout=10)[0]
     check("it says how a phone on the same network reaches it",
           "phone" in said and "--bind 0.0.0.0" in said, repr(said))
-    print(f"{'all passed' if not failures else f'{failures} failed'}")
-    return 1 if failures else 0
+    print(f"{'all passed' if not checks.failures else f'{checks.failures} failed'}")
+    return 1 if checks.failures else 0
 
 
 if __name__ == "__main__":

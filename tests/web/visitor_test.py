@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from browser import serve, start_browser
+from browser import Checks, serve, severe_errors, start_browser
 from browser_test import FADE_MS, wait_for
 from headless import run_headless, test_arguments
 from png import read_png
@@ -25,16 +25,6 @@ STATUS_ROW = 22   # the panel's lower frame: the lines shown and the page
 KEYS = ["Up", "Down", "PgUp", "PgDn", "Home", "End", "Esc"]
 MIB = 1 << 20
 LARGEST = 1 * MIB  # the page's bound, as web_main.cpp has it
-
-
-class Checks:
-    def __init__(self):
-        self.passed = self.failures = 0
-
-    def check(self, name, ok, detail=""):
-        print(f"{'ok' if ok else 'FAIL'}: {name}{'' if ok else ': ' + detail}", flush=True)
-        self.passed += bool(ok)
-        self.failures += not ok
 
 
 def text_row(driver, row):
@@ -148,10 +138,6 @@ def clock_while_keys(driver):
           if (++n === 30) clearInterval(keys);
         }, 130);
         setTimeout(() => { watch.disconnect(); done(seen); }, 4200);""")
-
-
-def severe_errors(driver):
-    return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
 
 def desktop(args, checks, driver, url, scratch):
