@@ -3,11 +3,12 @@
 browser fetches for the page (build-web/site/), raw and gzipped; the time
 from the page's load event to its first picture that is not all black, in
 headless chromium (and to the program's start, when the module is ready);
-and the CPU and the wakeups (the browser's context switches) that the idle
-page costs, beside an empty page, a page that only does what the viewer's
-clock must (a strip of the canvas and a line of text once a second) and a
-page with a bare timer at the display's 70 Hz, in the same browser. More
-builds given (an older one to compare) are measured in turn.
+and the CPU (the scheduler's run time of every thread) and the wakeups (the
+browser's context switches) that the idle page costs over 20 s, beside an
+empty page, a page that only does what the viewer's clock must (a strip of
+the canvas once a second, a line of text every 5 s) and a page with a bare
+timer at the display's 70 Hz, in the same browser. More builds given (an
+older one to compare) are measured in turn.
 
     /usr/bin/python3 bench/web_figures.py [BUILD_WEB ...]
 
@@ -27,13 +28,14 @@ from browser import serve, start_browser  # noqa: E402
 
 SHIPPED = ["index.html", "vyx_page.js", "vyx.js", "vyx.wasm"]  # what a first load fetches
 LOADS = 15
-IDLE_S = 10
+IDLE_S = 20
 # Served as vyx is: a page from a data: URL costs chromium less.
 OTHER_PAGES = {
     "an empty page": "<!doctype html><title>empty</title>",
     # What the viewer's idle screen must do at the least, its clock's tick:
     # once a second, 16 rows of pixels onto a canvas as vyx puts them, and
-    # a line of text changed where vyx keeps its text copy.
+    # every 5 s a line of text changed where vyx keeps its text copy, as vyx
+    # copies a ticking clock.
     "a 1 Hz tick alone": "<!doctype html><title>tick</title>"
                          "<canvas id=c width=720 height=400></canvas>"
                          "<canvas width=0 height=0 style='position:absolute'><div id=t></div>"
@@ -43,35 +45,39 @@ OTHER_PAGES = {
                          "const strip = new ImageData(720, 16), t = document.getElementById('t');"
                          "let n = 0; setInterval(() => {"
                          " strip.data.fill(++n % 2 ? 255 : 64); c.putImageData(strip, 0, 0);"
-                         " t.textContent = 'tick ' + n; }, 1000)</script>",
+                         " if (n % 5 === 0) t.textContent = 'tick ' + n; }, 1000)</script>",
     "a bare 70 Hz timer": "<!doctype html><title>timer</title>"
                           "<script>setInterval(() => {}, 1000 / 70)</script>",
 }
 
 
-def switches(pid):
-    """Context switches of all the threads of a process so far."""
-    count = 0
+def run_time(pid):
+    """CPU time (ns) and context switches of all the threads of a process so
+    far. The scheduler's run time of each thread, not the process's CPU
+    ticks: a tick is 10 ms, and an idle page costs a few of them a second in
+    each of the browser's processes."""
+    used = woken = 0
     try:
         tasks = os.listdir(f"/proc/{pid}/task")
     except OSError:
-        return 0
+        return 0, 0
     for task in tasks:
         try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                used += int(f.read().split()[0])
             with open(f"/proc/{pid}/task/{task}/status") as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        count += int(line.split()[1])
+                        woken += int(line.split()[1])
         except OSError:
             continue
-    return count
+    return used, woken
 
 
-def process_ticks(root):
-    """CPU ticks (user + system) and context switches of the processes
-    below `root` (the driver, which started this browser), by chromium's
-    kind of process."""
-    parents, stats, kinds = {}, {}, {}
+def process_times(root):
+    """CPU time (ns) and context switches of the processes below `root` (the
+    driver, which started this browser), by chromium's kind of process."""
+    parents, kinds = {}, {}
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
@@ -81,18 +87,18 @@ def process_ticks(root):
         except OSError:
             continue
         parents[int(pid)] = int(fields[1])
-        stats[int(pid)] = int(fields[11]) + int(fields[12])
         kinds[int(pid)] = next((c[7:].decode() for c in command if c.startswith(b"--type=")),
                                "browser")
-    ticks = {}
-    for pid in stats:
+    times = {}
+    for pid in parents:
         ancestor = parents.get(pid)
         while ancestor not in (None, 0, 1, root):
             ancestor = parents.get(ancestor)
         if ancestor == root:
-            used, woken = ticks.get(kinds[pid], (0, 0))
-            ticks[kinds[pid]] = (used + stats[pid], woken + switches(pid))
-    return ticks
+            used, woken = times.get(kinds[pid], (0, 0))
+            more_used, more_woken = run_time(pid)
+            times[kinds[pid]] = (used + more_used, woken + more_woken)
+    return times
 
 
 def site(folder):
@@ -138,20 +144,19 @@ def idle(driver, name):
     """CPU and wakeups a second of the browser showing the page now."""
     time.sleep(5)  # a fade-in and the browser's start are over: the viewer waits for keys
     root = driver.service.process.pid
-    before = process_ticks(root)
+    before = process_times(root)
     start = time.monotonic()
     time.sleep(IDLE_S)
-    after = process_ticks(root)
+    after = process_times(root)
     wall = time.monotonic() - start
-    hz = os.sysconf("SC_CLK_TCK")
     cpu = woken = 0
     parts = []
     for kind in sorted(after):
-        used = (after[kind][0] - before.get(kind, (0, 0))[0]) / hz / wall * 100
+        used = (after[kind][0] - before.get(kind, (0, 0))[0]) / 1e9 / wall * 100
         wakeups = (after[kind][1] - before.get(kind, (0, 0))[1]) / wall
         cpu, woken = cpu + used, woken + wakeups
-        parts.append(f"{kind} {used:.1f}%, {wakeups:.0f}/s")
-    print(f"idle, {name:22} {cpu:4.1f}% of a core, {woken:5.0f} wakeups/s  ({'; '.join(parts)})")
+        parts.append(f"{kind} {used:.2f}%, {wakeups:.0f}/s")
+    print(f"idle, {name:22} {cpu:5.2f}% of a core, {woken:5.0f} wakeups/s  ({'; '.join(parts)})")
 
 
 def idle_in_own_browser(scratch, name, url):
