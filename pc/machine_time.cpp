@@ -14,11 +14,10 @@ bool InRetrace() {
 
 // Time moves from event to event, so the host sees each frame start and its
 // alarm at the exact microsecond, also in the middle of a long pause.
-void Advance(int64_t us) {
-  const int64_t target = clock.nowUs + us;
+void AdvanceTo(int64_t targetUs) {
   for (;;) {
     // An alarm set in the past comes due now: time never runs backwards.
-    int64_t next = std::max(clock.nowUs, std::min({target, clock.nextFrameUs, clock.alarmUs}));
+    int64_t next = std::max(clock.nowUs, std::min({targetUs, clock.nextFrameUs, clock.alarmUs}));
     clock.nowUs = next;
     if (next == clock.nextFrameUs) {
       ++clock.frame;
@@ -29,7 +28,7 @@ void Advance(int64_t us) {
       clock.alarmUs = kNever;
       if (host != nullptr) host->Alarm();
     }
-    if (clock.nowUs >= target) return;
+    if (clock.nowUs >= targetUs) return;
   }
 }
 
