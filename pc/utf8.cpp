@@ -2,17 +2,23 @@
 
 namespace pc {
 
-void AppendUtf8(std::string& out, char32_t c) {
-  int length = Utf8Length(c);
+int EncodeUtf8(char32_t c, char* out) {
+  const int length = Utf8Length(c);
   if (length == 1) {
-    out += static_cast<char>(c);
-    return;
+    out[0] = static_cast<char>(c);
+    return 1;
   }
   constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
-  out += static_cast<char>(kLead[length] | c >> (6 * (length - 1)));
-  for (int shift = 6 * (length - 2); shift >= 0; shift -= 6) {
-    out += static_cast<char>(0x80 | (c >> shift & 0x3F));
+  out[0] = static_cast<char>(kLead[length] | c >> (6 * (length - 1)));
+  for (int i = 1; i < length; ++i) {
+    out[i] = static_cast<char>(0x80 | (c >> (6 * (length - 1 - i)) & 0x3F));
   }
+  return length;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  char bytes[4];
+  out.append(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
 }
 
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos) {

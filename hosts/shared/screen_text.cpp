@@ -4,12 +4,15 @@
 
 namespace hosts {
 
+// Encoded into a buffer and made a string once: the web page asks for the
+// whole screen at each change of its text.
 std::string ScreenRowText(const pc::Adapter& state, int row) {
-  std::string line;
+  char bytes[pc::kColumns * 4];
+  int length = 0;
   for (int column = 0; column < pc::kColumns; ++column) {
-    pc::AppendUtf8(line, state.meanings[state.text[row][column].character]);
+    length += pc::EncodeUtf8(state.meanings[state.text[row][column].character], bytes + length);
   }
-  return line;
+  return {bytes, static_cast<std::size_t>(length)};
 }
 
 }  // namespace hosts
