@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "pc/power.h"
@@ -63,6 +64,27 @@ TEST(TextCopy, OnlyAFewShortChangesAreUpdatesInPlace) {
   now = before;
   now[5] = "  1111111111" + std::string(68, ' ');  // 10 columns
   EXPECT_EQ(hosts::AnnouncedLines(before, now), "1111111111") << "one long change";
+}
+
+TEST(TextCopy, AnUpdateInPlaceWaitsForItsTurnAndAnyOtherChangeIsCopiedAtOnce) {
+  constexpr int64_t kTurn = hosts::kInPlaceCopyUs;
+  struct Case {
+    const char* what;
+    hosts::ScreenRows copied, now;
+    int64_t sinceCopyUs;
+    bool due;
+  };
+  const Case cases[] = {
+      {"nothing changed, long ago", Screen(1), Screen(1), 10 * kTurn, false},
+      {"a clock tick after a copy", Screen(1), Screen(1, "12:00:01"), 1'000'000, false},
+      {"a clock tick just before its turn", Screen(1), Screen(1, "12:00:04"), kTurn - 1, false},
+      {"a clock tick in its turn", Screen(1), Screen(1, "12:00:05"), kTurn, true},
+      {"a step down right after a copy", Screen(1), Screen(2), 0, true},
+      {"a step down, with a tick that waited", Screen(1), Screen(2, "12:00:03"), 3'000'000, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::CopyDue(c.copied, c.now, c.sinceCopyUs), c.due) << c.what;
+  }
 }
 
 TEST(TextCopy, RowsAreTheCellsThroughTheGlyphMeanings) {

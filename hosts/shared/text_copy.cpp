@@ -70,15 +70,23 @@ ScreenRows ScreenRowsOf(const pc::Adapter& state) {
   return rows;
 }
 
-std::string AnnouncedLines(const ScreenRows& before, const ScreenRows& now) {
+bool InPlace(const ScreenRows& before, const ScreenRows& now) {
   int changed = 0;
-  bool inPlace = true;
   for (int row = 0; row < pc::kRows; ++row) {
     if (now[row] == before[row]) continue;
-    ++changed;
-    inPlace = inPlace && ChangedSpan(before[row], now[row]) <= kInPlaceColumns;
+    if (++changed > kInPlaceRows || ChangedSpan(before[row], now[row]) > kInPlaceColumns) {
+      return false;
+    }
   }
-  if (changed <= kInPlaceRows && inPlace) return {};
+  return true;
+}
+
+bool CopyDue(const ScreenRows& copied, const ScreenRows& now, int64_t sinceCopyUs) {
+  return copied != now && (sinceCopyUs >= kInPlaceCopyUs || !InPlace(copied, now));
+}
+
+std::string AnnouncedLines(const ScreenRows& before, const ScreenRows& now) {
+  if (InPlace(before, now)) return {};
   std::string out;
   for (int row = 0; row < pc::kRows; ++row) {
     if (std::find(before.begin(), before.end(), now[row]) != before.end()) continue;  // was there

@@ -33,6 +33,7 @@ namespace {
 constexpr int kStoppedStatus = -1;  // never reported: the page asked for the stop
 constexpr int kRowBytes = pc::kFrameWidth * 4;
 constexpr int kRgbRowBytes = pc::kFrameWidth * 3;
+constexpr int kLinesPerRow = pc::kFrameHeight / pc::kRows;  // of each text row
 
 // clang-format off
 EM_JS(void, JsPresent, (const uint8_t* rgba, int length, int firstRow, int rows), {
@@ -64,10 +65,13 @@ struct Web {
   uint8_t shownRgb[pc::kFrameHeight][kRgbRowBytes];  // the picture on the canvas
   uint8_t shown[pc::kFrameHeight][kRowBytes];        // the same as RGBA
   bool drawn;                                        // the canvas shows this run's picture
+  pc::Cell drawnText[pc::kRows][pc::kColumns];       // the text memory `rgb` was drawn from
   uint32_t renderedColours[16];                      // the text colours `rgb` was drawn in
   uint32_t shownColours[16];                         // and those of the canvas's picture
   int firstRow, lastRow;                             // the rows of `rgb` that differ from it
   ScreenRows rows;                                   // the text copy the page holds
+  int64_t textCopiedUs;                              // machine time it was made
+  bool textWaits;                                    // an update in place is not in it yet
   bool keyArrived;      // a key reached the PC since this frame started
   bool broken;          // Ctrl-Break reached the PC in this run
   size_t tonesPlayed;   // speaker log entries handed to the page
@@ -91,14 +95,30 @@ bool RowShown(int row) {
   return true;
 }
 
+bool TextRowDrawn(int row) {
+  return std::memcmp(pc::adapter.text[row], web.drawnText[row], sizeof web.drawnText[row]) == 0;
+}
+
 // Renders the frame the display shows now; true when its picture differs
 // from the one on the canvas (a blinking colour that no cell uses: it does
-// not).
-bool NewPicture() {
-  pc::RenderFrame(&web.rgb[0][0]);
+// not). After `changes` of text memory alone only the text rows that changed
+// are drawn anew, and compared: a clock's tick is one row of 25. The rows
+// left are as drawn, in colours that differ, if at all, in ones they do not
+// use (PictureMayChange).
+bool NewPicture(pc::ScreenChanges changes) {
+  changes.text = false;
+  int first = 0, end = pc::kRows;
+  if (web.drawn && !changes.Any()) {
+    while (first < end && TextRowDrawn(first)) ++first;
+    while (end > first && TextRowDrawn(end - 1)) --end;
+    if (first == end) return false;
+  }
+  pc::RenderFrameLines(&web.rgb[first * kLinesPerRow][0], first * kLinesPerRow, end * kLinesPerRow);
+  std::memcpy(web.drawnText[first], pc::adapter.text[first],
+              static_cast<size_t>(end - first) * sizeof web.drawnText[0]);
   std::memcpy(web.renderedColours, pc::adapter.colours, sizeof web.renderedColours);
-  web.firstRow = 0;
-  web.lastRow = pc::kFrameHeight - 1;
+  web.firstRow = first * kLinesPerRow;
+  web.lastRow = end * kLinesPerRow - 1;
   if (!web.drawn) return true;
   while (web.firstRow <= web.lastRow && RowShown(web.firstRow)) ++web.firstRow;
   if (web.firstRow > web.lastRow) {  // the canvas's picture, in these colours too
@@ -142,15 +162,20 @@ void PlayTones() {
   }
 }
 
-// Hands the page the screen's text when it changed, with what to announce.
-void ShowText() {
+// Hands the page the screen's text when it changed, with what to announce;
+// an update in place waits for its turn (CopyDue) while `inTurn`.
+void ShowText(bool inTurn) {
   ScreenRows rows = ScreenRowsOf(pc::adapter);
-  if (rows == web.rows) return;
+  const bool due =
+      inTurn ? CopyDue(web.rows, rows, pc::clock.nowUs - web.textCopiedUs) : rows != web.rows;
+  web.textWaits = !due && rows != web.rows;
+  if (!due) return;
   std::string all;
   for (const std::string& row : rows) all += row + "\n";
   all.pop_back();
   JsText(all.c_str(), AnnouncedLines(web.rows, rows).c_str());
   web.rows = std::move(rows);
+  web.textCopiedUs = pc::clock.nowUs;
 }
 
 // The key goes to the PC at once (the browser calls between frames, while
@@ -191,8 +216,9 @@ struct WebHost final : pc::Host {
     // A change that leaves the picture as it was is still: the burst runs on.
     const pc::ScreenChanges changes = pc::TakeScreenChanges(web.seen);
     // A run's first changes are whole: no shown colours are asked for before a picture.
-    const bool changed = PictureMayChange(changes, web.shownColours) && NewPicture();
-    const bool textChanged = changes.text || changes.font || changes.whole;
+    const bool changed = PictureMayChange(changes, web.shownColours) && NewPicture(changes);
+    const bool copyText = changes.text || changes.font || changes.whole ||
+                          (web.textWaits && pc::clock.nowUs - web.textCopiedUs >= kInPlaceCopyUs);
     const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
     const bool keyed = web.keyArrived;
     const bool ticks = pc::NextSecondInUs() <= pc::clock.nextFrameUs - pc::clock.nowUs;
@@ -200,7 +226,7 @@ struct WebHost final : pc::Host {
     SleepFor(WebSleepUs(AheadUs(pc::clock.nowUs, nowUs), !changed && !sounds, keyed, ticks,
                         sinceYieldUs));
     if (changed) ShowPicture();
-    if (textChanged) ShowText();
+    if (copyText) ShowText(true);
     PlayTones();
   }
 };
@@ -213,15 +239,16 @@ std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
   web.tonesPlayed = 0;
   web.keyArrived = web.sounding = web.stopWanted = web.broken = false;
   web.rows = {};  // the page's text copy is told the whole screen anew
+  web.textCopiedUs = 0;
+  web.textWaits = false;
   power.timeOfDayUs = LocalTimeOfDayUs();
   WebHost host;
   const std::optional<int> exitCode = RunPc(host, power, program).exitCode;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  if (exitCode && pc::TakeScreenChanges(web.seen).Any() && NewPicture()) {
-    ShowPicture();  // the screen as left
-  }
-  if (exitCode) ShowText();
-  PlayTones();  // the speaker is off now
+  const pc::ScreenChanges last = pc::TakeScreenChanges(web.seen);
+  if (exitCode && last.Any() && NewPicture(last)) ShowPicture();  // the screen as left
+  if (exitCode) ShowText(false);  // the screen as left, whatever changed
+  PlayTones();                    // the speaker is off now
   return exitCode;
 }
 

@@ -116,28 +116,41 @@ def in_accessibility_tree(driver, row):
     return row in names and live
 
 
+# The seconds the text copy's clock row shows, in turn, over `ms`: from the
+# first copy after the first of `keys` (pressed every 130 ms), or from the
+# start when there are none.
+CLOCK_SECONDS = """
+    const [ms, keys, done] = arguments, row = document.getElementById('text').children[0];
+    const seen = [];
+    const read = () => {
+      const time = /(\\d\\d):(\\d\\d):(\\d\\d)/.exec(row.textContent);
+      if (!time) return;
+      const second = (+time[1] * 60 + +time[2]) * 60 + +time[3];
+      if (seen[seen.length - 1] !== second) seen.push(second);
+    };
+    let n = 0;  // keys pressed
+    const watch = new MutationObserver(() => { if (n > 0 || keys.length === 0) read(); });
+    watch.observe(row, {childList: true, characterData: true, subtree: true});
+    if (keys.length === 0) read();
+    const pressing = setInterval(() => {
+      if (n === keys.length) return clearInterval(pressing);
+      Module.vyxPressKey(keys[n++]);
+    }, 130);
+    setTimeout(() => { watch.disconnect(); done(seen); }, ms);"""
+
+
 def clock_while_keys(driver):
     """The seconds the text copy's clock shows over four seconds while Down
     and Up come every 130 ms: a key gives up the PC's lead on real time,
-    which must not bring a tick back or skip one."""
-    return driver.execute_async_script("""
-        const done = arguments[0], row = document.getElementById('text').children[0];
-        const seen = [];
-        const read = () => {
-          const time = /(\\d\\d):(\\d\\d):(\\d\\d)/.exec(row.textContent);
-          if (!time) return;
-          const second = (+time[1] * 60 + +time[2]) * 60 + +time[3];
-          if (seen[seen.length - 1] !== second) seen.push(second);
-        };
-        const watch = new MutationObserver(read);
-        watch.observe(row, {childList: true, characterData: true, subtree: true});
-        read();
-        let n = 0;  // 30 keys, Down and Up in turn: the page is left as it was
-        const keys = setInterval(() => {
-          Module.vyxPressKey(n % 2 ? 'Up' : 'Down');
-          if (++n === 30) clearInterval(keys);
-        }, 130);
-        setTimeout(() => { watch.disconnect(); done(seen); }, 4200);""")
+    which must not bring a tick back or skip one. Each key's change copies
+    the clock with it."""
+    keys = ["Down", "Up"] * 15  # the page is left as it was
+    return driver.execute_async_script(CLOCK_SECONDS, 4200, keys)
+
+
+def clock_while_idle(driver):
+    """The seconds the text copy's clock shows over 6.5 s without a key."""
+    return driver.execute_async_script(CLOCK_SECONDS, 6500, [])
 
 
 def desktop(args, checks, driver, url, scratch):
@@ -201,6 +214,11 @@ def desktop(args, checks, driver, url, scratch):
     checks.check("the clock ticks a second at a time while keys come, never back",
                  len(ticks) >= 4 and all(b - a == 1 for a, b in zip(ticks, ticks[1:])),
                  repr(ticks))
+    # Each copy of the clock alone costs the browser a frame of the page: an
+    # idle clock is copied every 5 s, not every second, and not never.
+    ticks = clock_while_idle(driver)
+    checks.check("an idle clock is copied every 5 s", 2 <= len(ticks) <= 3
+                 and all(4 <= b - a <= 6 for a, b in zip(ticks, ticks[1:])), repr(ticks))
 
     # The keyboard: Tab reaches the way to open a document, shows where the
     # focus is, and Enter opens the file picker.
