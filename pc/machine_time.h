@@ -40,21 +40,9 @@ constexpr int64_t FrameStartUs(int64_t n) {
 // True while the adapter is in vertical retrace (bit 3 of port 3DAh).
 bool InRetrace();
 
-// Lets machine time pass to `targetUs`, handing control to the host at
-// every frame start and when its alarm comes due on the way.
-void AdvanceTo(int64_t targetUs);
-
-// Lets `us` microseconds of machine time pass, as AdvanceTo. Inline: a busy
-// program polls some 10,000 times a second, and almost every poll ends
-// before the next frame start.
-inline void Advance(int64_t us) {
-  const int64_t target = clock.nowUs + us;
-  if (us >= 0 && target < clock.nextFrameUs && target < clock.alarmUs) {
-    clock.nowUs = target;
-    return;
-  }
-  AdvanceTo(target);
-}
+// Lets `us` microseconds of machine time pass, handing control to the host
+// at every frame start and when its alarm comes due.
+void Advance(int64_t us);
 
 void ResetClock();
 
