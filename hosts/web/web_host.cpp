@@ -162,8 +162,9 @@ void PlayTones() {
   }
 }
 
-// Hands the page the screen's text when it changed, with what to announce;
-// an update in place waits for its turn (CopyDue) while `inTurn`.
+// Hands the page the screen's text when it changed, with what to announce.
+// With `inTurn` an update in place waits for its turn (CopyDue); without,
+// every change is handed over (the screen a run left).
 void ShowText(bool inTurn) {
   ScreenRows rows = ScreenRowsOf(pc::adapter);
   const bool due =
