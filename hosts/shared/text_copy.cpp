@@ -82,7 +82,7 @@ bool InPlace(const ScreenRows& before, const ScreenRows& now) {
 }
 
 bool CopyDue(const ScreenRows& copied, const ScreenRows& now, int64_t sinceCopyUs) {
-  return copied != now && (sinceCopyUs >= kInPlaceCopyUs || !InPlace(copied, now));
+  return copied != now && (InPlaceTurnCame(sinceCopyUs) || !InPlace(copied, now));
 }
 
 std::string AnnouncedLines(const ScreenRows& before, const ScreenRows& now) {

@@ -38,6 +38,12 @@ ScreenRows ScreenRowsOf(const pc::Adapter& state);
 // when nothing changed).
 bool InPlace(const ScreenRows& before, const ScreenRows& now);
 
+// Whether an update in place that waits may be copied, `sinceCopyUs` after
+// the last copy.
+constexpr bool InPlaceTurnCame(int64_t sinceCopyUs) {
+  return sinceCopyUs >= kInPlaceCopyUs;
+}
+
 // Whether a copy that holds `copied`, made `sinceCopyUs` ago, is to be
 // replaced by `now`.
 bool CopyDue(const ScreenRows& copied, const ScreenRows& now, int64_t sinceCopyUs);

@@ -219,7 +219,7 @@ struct WebHost final : pc::Host {
     // A run's first changes are whole: no shown colours are asked for before a picture.
     const bool changed = PictureMayChange(changes, web.shownColours) && NewPicture(changes);
     const bool copyText = changes.text || changes.font || changes.whole ||
-                          (web.textWaits && pc::clock.nowUs - web.textCopiedUs >= kInPlaceCopyUs);
+                          (web.textWaits && InPlaceTurnCame(pc::clock.nowUs - web.textCopiedUs));
     const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
     const bool keyed = web.keyArrived;
     const bool ticks = pc::NextSecondInUs() <= pc::clock.nextFrameUs - pc::clock.nowUs;
