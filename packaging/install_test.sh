@@ -48,7 +48,39 @@ for page in vyx vyx-pack; do
     fail "$page.1 has no date: $(tail -n 1 "$work/$page.txt")"
   grep -qF "$prefix/share/vyx" "$work/$page.txt" || fail "$page.1 does not name the prefix"
   zcat "$man_page" | grep -q '@[A-Z]*@' && fail "$page.1 keeps a placeholder"
+  twice=$(zcat "$man_page" | sed -n '/^\.SH ENVIRONMENT/,/^\.SH /{/^\.TP/{n;p}}' | sort | uniq -d)
+  [ -n "$twice" ] && fail "$page.1 describes a variable twice: $twice"
 done
+
+# The man pages' examples: each line as typed into an interactive bash
+# (history expansion on, so an unquoted ! fails), and those that need no
+# terminal run for real, each page's in a scratch folder of its own, on the
+# installed programs.
+for page in vyx vyx-pack; do
+  mkdir -p "$work/examples/$page"
+  zcat "$prefix/share/man/man1/$page.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH /p' |
+    sed -n '/^\.RS/,/^\.RE/s/^\.B //p' | sed -e 's/\\-/-/g' -e 's/\\(aq/'"'"'/g' -e 's/\\(dq/"/g' \
+    -e 's/\\\[rs\]/\\/g' >"$work/examples/$page.lines"
+  [ -s "$work/examples/$page.lines" ] || fail "$page.1 has no examples"
+  while IFS= read -r line; do
+    printf 'set -o history -H\nif false; then\n%s\nfi\n' "$line" >"$work/examples/check.sh"
+    bash "$work/examples/check.sh" 2>"$work/examples/check.err" && [ ! -s "$work/examples/check.err" ] ||
+      fail "$page.1's example does not work as typed: $line: $(cat "$work/examples/check.err")"
+  done <"$work/examples/$page.lines"
+  grep -E -e '--headless|--decode|^vyx-pack my\.txt|^printf' "$work/examples/$page.lines" |
+    sed '1i set -e -o history -H' >"$work/examples/$page.run"
+  (cd "$work/examples/$page" && PATH="$prefix/bin:$PATH" bash ../"$page.run" >/dev/null 2>../"$page.err")
+  status=$?
+  # A headless example ends at its --limit: status 124.
+  [ "$status" -eq 0 ] || [ "$status" -eq 124 ] ||
+    fail "$page.1's examples: status $status: $(cat "$work/examples/$page.err")"
+done
+"$prefix/bin/vyx" -C "$prefix/share/vyx" --headless --script "$work/examples/vyx/page.txt" \
+  --limit 3000 --png "$work/examples/page.png"
+cmp -s "$work/examples/vyx/page.png" "$work/examples/page.png" ||
+  fail "vyx.1's screenshot example does not show the installed document's second page"
+cmp -s "$work/examples/vyx-pack/vyx!!!.TXT" "$prefix/share/vyx/vyx!!!.TXT" ||
+  fail "vyx-pack.1's decode and pack again does not give the installed document"
 
 desktop-file-validate "$prefix/share/applications/vyx.desktop" >"$work/desktop.err" 2>&1 ||
   fail "desktop-file-validate: $(cat "$work/desktop.err")"
