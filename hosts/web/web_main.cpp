@@ -56,7 +56,7 @@ EM_JS(void, JsOfferCalls, (), {
   Module['vyxQuoted'] = function(name) {
     var size = lengthBytesUTF8(name) + 1;
     var at = _malloc(size);
-    if (!at) return name.replace(/[\u0000-\u001f\u007f-\u009f]/g, '?');
+    if (!at) return name.replace(/[^ -~]/g, '?');
     stringToUTF8(name, at, size);
     var quoted = UTF8ToString(_vyx_quoted(at));
     _free(at);
