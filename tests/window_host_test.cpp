@@ -485,6 +485,7 @@ TEST_F(WindowRun, TheTerminalItWasTypedInElseTheWindow) {
   const std::string dir = DirWithBundledDocument();
   std::filesystem::create_directory(dir + "/texts");
   WriteBytes(dir + "/texts/notes.txt", "Poznámky\n");
+  WriteBytes(dir + "/texts/\x1b]0;PWNED\a.txt", "Poznámky\n");  // a name that sets a title
   Start(dir, {});
   EXPECT_TRUE(WaitForTerminalFrame()) << "no terminal frame: " << vyx.output;
   EXPECT_EQ(WindowOfProcess(display, vyx.pid), 0u);
@@ -501,8 +502,10 @@ TEST_F(WindowRun, TheTerminalItWasTypedInElseTheWindow) {
     std::vector<std::string> args;
     const char* title;
   };
-  for (const Case& c : {Case{{}, "vyx - vyx!!!.TXT"}, Case{{"texts/notes.txt"}, "vyx - notes.txt"},
-                        Case{{"--window", "texts/notes.txt"}, "vyx - notes.txt"}}) {
+  for (const Case& c :
+       {Case{{}, "vyx - vyx!!!.TXT"}, Case{{"texts/notes.txt"}, "vyx - notes.txt"},
+        Case{{"--window", "texts/notes.txt"}, "vyx - notes.txt"},
+        Case{{"--window", "texts/\x1b]0;PWNED\a.txt"}, R"(vyx - $'\033]0;PWNED\a.txt')"}}) {
     StartAwayFromATerminal(dir, c.args);
     const unsigned long window = WaitForWindow();
     ASSERT_NE(window, 0u) << c.title << vyx.output;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/shared/excerpt.h"
 #include "pack/output_file.h"
 #include "pack/pack_source.h"
 #include "pack/text_encoding.h"
@@ -76,8 +77,13 @@ written, or a warning with --check, 2 bad usage or OUTPUT the input itself.
 
 constexpr std::size_t kReadBlock = 64 * 1024;
 
+// A file's name as messages show it.
+std::string Shown(const std::string& name) {
+  return hosts::Quoted(name, hosts::kPathExcerptBytes);
+}
+
 int Refused(const std::string& name, const std::string& what) {
-  std::cerr << "vyx-pack: " << name << ": " << what << '\n';
+  std::cerr << "vyx-pack: " << Shown(name) << ": " << what << '\n';
   return kRefusedStatus;
 }
 
@@ -157,8 +163,9 @@ bool ReadBlock(int fd, std::string& block) {
 }
 
 // `kind` says what they are in a message ("note: "), `plural` in the count.
-void Report(const std::string& name, const pack::Faults& faults, const char* kind,
+void Report(const std::string& source, const pack::Faults& faults, const char* kind,
             const char* plural) {
+  const std::string name = Shown(source);
   for (const pack::Fault& fault : faults) {
     std::cerr << name << ':' << fault.line << ':' << fault.column << ": " << kind << fault.what
               << '\n';
@@ -186,9 +193,11 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
   if (encoding.empty()) detected = pack::DetectEncoding(head);
   pack::TextDecoder decoder;
   std::string error;
-  if (!pack::StartDecoding(decoder, detected.encoding, error)) return Usage(input + ": " + error);
+  if (!pack::StartDecoding(decoder, detected.encoding, error)) {
+    return Usage(Shown(input) + ": " + hosts::QuotedWithin(error, detected.encoding));
+  }
   if (detected.assumed) {
-    std::cerr << "vyx-pack: " << input << ": read as " << detected.encoding
+    std::cerr << "vyx-pack: " << Shown(input) << ": read as " << detected.encoding
               << ", which was assumed (--encoding NAME names another)\n";
   }
   pack::Packing packing = pack::StartPacking(options);
@@ -278,7 +287,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return Usage(e.what());
+    return Usage(hosts::QuotedMessage(e.what(), argc, argv));
   }
   if (help) {
     std::cout << kHelp;
@@ -310,8 +319,8 @@ int main(int argc, char** argv) {
     return Refused(output, "cannot write: standard output is closed");
   }
   if (!check && IsTheInput(fd, output)) {
-    return Usage((output == kStandardStream ? std::string("standard output") : output) + " is " +
-                 input + " itself: writing it would destroy the input");
+    return Usage((output == kStandardStream ? std::string("standard output") : Shown(output)) +
+                 " is " + Shown(input) + " itself: writing it would destroy the input");
   }
   return decode ? Decode(input, fd, output, check)
                 : Pack(input, fd, output, check, {.padding = !noPadding, .wrap = wrap}, encoding);

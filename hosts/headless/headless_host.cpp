@@ -23,7 +23,7 @@ constexpr int kOutputFailedStatus = 1;
 
 void ReportCannotWrite(const std::string& path) {
   const int error = errno;
-  std::fprintf(stderr, "vyx: cannot write %s: %s\n", Excerpt(path, kPathExcerptBytes).c_str(),
+  std::fprintf(stderr, "vyx: cannot write %s: %s\n", Quoted(path, kPathExcerptBytes).c_str(),
                std::strerror(error));
 }
 

@@ -76,13 +76,13 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
       if (ms.empty() || !NextWord(rest).empty()) {
         return fail("wait takes one number of milliseconds");
       }
-      if (!ParseMs(ms, step.waitUs)) return fail("bad number of milliseconds: " + Excerpt(ms));
+      if (!ParseMs(ms, step.waitUs)) return fail("bad number of milliseconds: " + Quoted(ms));
     } else if (name == "key") {
       step.kind = StepKind::kKey;
       step.first = Index(script.keys.size());
       for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) {
         auto key = pc::KeyOfName(word);
-        if (!key) return fail("unknown key: " + Excerpt(word));
+        if (!key) return fail("unknown key: " + Quoted(word));
         script.keys.push_back(*key);
       }
       step.count = Index(script.keys.size()) - step.first;
@@ -97,7 +97,7 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
       step.first = Index(script.files.size());
       script.files.emplace_back(file);
     } else {
-      return fail("unknown step: " + Excerpt(name));
+      return fail("unknown step: " + Quoted(name));
     }
     script.steps.push_back(step);
   }

@@ -2,8 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
 #include "hosts/launch/manual_pointer.h"
 #include "hosts/shared/excerpt.h"
@@ -30,38 +31,51 @@ std::optional<int64_t> ParseClock(const std::string& text) {
   return ((fields[0] * 60LL + fields[1]) * 60 + fields[2]) * 1'000'000;
 }
 
-constexpr size_t kMessageBytes = 240;  // one line, after "vyx: "
-
-// CLI11's messages quote the arguments they refuse whole, and may repeat
-// what it made of them (a flag given 100,000 times, as "true,true,..."):
-// each long argument (or its value after '=') and each long word is cut
-// down to an excerpt, and the message to one line.
-std::string Bounded(std::string message, int argc, const char* const* argv) {
-  std::vector<std::string> tokens;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    tokens.push_back(argument);
-    const size_t equals = argument.find('=');
-    if (equals != std::string::npos) tokens.push_back(argument.substr(equals + 1));
-  }
-  std::sort(tokens.begin(), tokens.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (const std::string& token : tokens) {
-    if (token.size() <= kExcerptBytes) break;
-    const std::string excerpt = Excerpt(token);
-    for (size_t at = message.find(token); at != std::string::npos;
-         at = message.find(token, at + excerpt.size())) {
-      message.replace(at, token.size(), excerpt);
+// The option a name that is none stands for: the one option it begins
+// (--win), else the one nearest by edits (a letter left out, added, changed,
+// or two swapped: --windwo), one edit for a short name, two for a longer;
+// empty when none is, or several are, that near.
+std::string NearMiss(const CLI::App& app, std::string_view given) {
+  const std::string_view name = given.substr(std::min(given.find_first_not_of('-'), given.size()));
+  if (name.size() < 3) return {};
+  const size_t most = name.size() < 6 ? 1 : 2;
+  std::vector<std::string> begun, near;
+  size_t nearest = most + 1;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& candidate : option->get_lnames()) {
+      if (candidate.starts_with(name)) begun.push_back(candidate);
+      if (candidate.size() + most < name.size() || name.size() + most < candidate.size()) continue;
+      // Optimal string alignment distance, row by row.
+      std::vector<size_t> before2(candidate.size() + 1), before(candidate.size() + 1),
+          row(candidate.size() + 1);
+      for (size_t j = 0; j <= candidate.size(); ++j) before[j] = j;
+      for (size_t i = 1; i <= name.size(); ++i) {
+        row[0] = i;
+        for (size_t j = 1; j <= candidate.size(); ++j) {
+          const bool same = name[i - 1] == candidate[j - 1];
+          row[j] = std::min({before[j] + 1, row[j - 1] + 1, before[j - 1] + (same ? 0 : 1)});
+          if (i > 1 && j > 1 && name[i - 1] == candidate[j - 2] &&
+              name[i - 2] == candidate[j - 1]) {
+            row[j] = std::min(row[j], before2[j - 2] + 1);
+          }
+        }
+        before2.swap(before);
+        before.swap(row);
+      }
+      const size_t distance = before[candidate.size()];
+      if (distance < nearest) nearest = distance, near.clear();
+      if (distance == nearest) near.push_back(candidate);
     }
   }
-  std::string words;
-  for (size_t start = 0; start <= message.size();) {
-    const size_t end = std::min(message.find(' ', start), message.size());
-    words += Excerpt(std::string_view(message).substr(start, end - start));
-    if (end < message.size()) words += ' ';
-    start = end + 1;
-  }
-  return Excerpt(words, kMessageBytes);
+  if (begun.size() == 1) return "--" + begun.front();
+  return near.size() == 1 ? "--" + near.front() : std::string();
+}
+
+// The message for an argument that looks like an option and is none.
+std::string UnknownOption(const CLI::App& app, const std::string& argument) {
+  const std::string meant = NearMiss(app, std::string_view(argument).substr(0, argument.find('=')));
+  return "unknown option " + Quoted(argument) +
+         (meant.empty() ? "" : "; did you mean " + meant + "?");
 }
 
 ParsedCommandLine Refused(ParsedCommandLine parsed, const std::string& message) {
@@ -168,22 +182,56 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   auto* fileOption = app.add_option("FILE", line.filePath, "show FILE as the document");
   auto* encodingOption = app.add_option("--encoding", line.encoding, "FILE's encoding");
   app.add_flag("--binary", line.binary, "show FILE even when binary");
-  // +N, as less and vim take it, is no option to the library: it is taken
-  // out before the rest is parsed.
-  std::vector<const char*> rest(argv, argv + argc);
-  const auto startLine = std::find_if(rest.begin() + (argc > 0), rest.end(), [](const char* a) {
-    return a[0] == '+' && a[1] != '\0' && std::all_of(a + 1, a + std::strlen(a), IsDigit);
-  });
-  const bool startGiven = startLine != rest.end();
-  if (startGiven) {
-    const std::string digits = *startLine + 1;
-    line.firstLine = digits.size() > 12 ? SIZE_MAX : std::stoull(digits);
-    rest.erase(startLine);
+  // +N, as less and vim take it, is no option to the library: every
+  // argument that starts with '+' (up to "--", and not the value of an
+  // option) is taken out before the rest is parsed, so that a faulty one is
+  // named rather than taken for FILE.
+  std::vector<const char*> rest(argv, argv + std::min(argc, 1));
+  std::string startText;  // the +N given; empty when none
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") {
+      rest.insert(rest.end(), argv + i, argv + argc);
+      break;
+    }
+    if (argument.size() < 2 || argument[0] != '+') {
+      rest.push_back(argv[i]);
+      const CLI::Option* option = argument.starts_with('-') && argument.find('=') == argument.npos
+                                      ? app.get_option_no_throw(std::string(argument))
+                                      : nullptr;
+      if (option != nullptr && option->get_type_size() != 0 && i + 1 < argc)
+        rest.push_back(argv[++i]);
+      continue;
+    }
+    const std::string_view digits = argument.substr(1);
+    if (!startText.empty()) {
+      return Refused(std::move(parsed),
+                     Quoted(argument) + ": one start line only, and " + startText + " came first");
+    }
+    if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
+      return Refused(std::move(parsed),
+                     Quoted(argument) + ": +N wants the number of a line, as +20");
+    }
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), line.firstLine).ec !=
+        std::errc()) {
+      return Refused(std::move(parsed), Quoted(argument) + ": too large a line number");
+    }
+    startText = argument;
   }
+  const bool startGiven = !startText.empty();
   try {
     app.parse(static_cast<int>(rest.size()), rest.data());
   } catch (const CLI::ParseError& e) {
-    return Refused(std::move(parsed), Bounded(e.what(), argc, argv));
+    // An unknown option leaves what follows it to be taken for FILE or
+    // refused: it is the one to name.
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+      for (const std::string& extra : app.remaining()) {
+        if (extra.size() > 1 && extra[0] == '-') {
+          return Refused(std::move(parsed), UnknownOption(app, extra));
+        }
+      }
+    }
+    return Refused(std::move(parsed), QuotedMessage(e.what(), argc, argv));
   }
   if (help || version) {
     parsed.exitStatus = 0;
@@ -237,7 +285,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (clockOption->count() > 0) {
     line.clockUs = ParseClock(clockText);
     if (!line.clockUs) {
-      return Refused(std::move(parsed), "--clock wants HH:MM:SS, not '" + Excerpt(clockText) + "'");
+      return Refused(std::move(parsed), "--clock wants HH:MM:SS, not '" + Quoted(clockText) + "'");
     }
   }
   return parsed;

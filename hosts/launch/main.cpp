@@ -36,12 +36,14 @@ int Usage(const std::string& message) {
 // without knowing where vyx looks.
 int Ended(int status) {
   if (!pc::dos.cutName.empty()) {
-    documentNotes.push_back(hosts::CutDocumentNote(hosts::Excerpt(pc::dos.cutName)));
+    documentNotes.push_back(hosts::CutDocumentNote(hosts::Quoted(pc::dos.cutName)));
   }
   for (const std::string& note : documentNotes) std::fprintf(stderr, "vyx: %s\n", note.c_str());
   if (status == viewer::kMissingFileExitCode) {
     for (const pc::Refusal& refusal : pc::dos.refusals) {
-      std::fprintf(stderr, "vyx: %s: %s\n", refusal.name.c_str(), refusal.reason.c_str());
+      std::fprintf(stderr, "vyx: %s: %s\n",
+                   hosts::Quoted(refusal.name, hosts::kPathExcerptBytes).c_str(),
+                   refusal.reason.c_str());
     }
     std::fprintf(stderr, "%s\n", hosts::MissingDocumentHint(viewer::kDataFileName).c_str());
   }
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
   // relative path on the command line from the last.
   for (const std::string& folder : line.folders) {
     if (chdir(folder.c_str()) != 0) {
-      return Usage("-C " + hosts::Excerpt(folder, hosts::kPathExcerptBytes) + ": " +
+      return Usage("-C " + hosts::Quoted(folder, hosts::kPathExcerptBytes) + ": " +
                    std::strerror(errno));
     }
   }
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
     run.pngPath = line.pngPath;
     if (!line.scriptPath.empty()) {
       std::string text, error;
-      const std::string name = hosts::Excerpt(line.scriptPath, hosts::kPathExcerptBytes);
+      const std::string name = hosts::Quoted(line.scriptPath, hosts::kPathExcerptBytes);
       if (!hosts::ReadScriptFile(line.scriptPath, text, error)) {
         return Usage("cannot read script " + name + ": " + error);
       }
@@ -107,7 +109,9 @@ int main(int argc, char** argv) {
   // else (a desktop's launcher, a pipe) the window where a desktop is
   // reachable; else which hosts there are.
   hosts::HostChoice host = line.host;
-  if (host == hosts::HostChoice::kAny && isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0) {
+  const bool inputIsTerminal = isatty(STDIN_FILENO) != 0,
+             outputIsTerminal = isatty(STDOUT_FILENO) != 0;
+  if (host == hosts::HostChoice::kAny && inputIsTerminal && outputIsTerminal) {
     host = hosts::HostChoice::kTerminal;
   }
   if (host == hosts::HostChoice::kTerminal) {
@@ -130,7 +134,10 @@ int main(int argc, char** argv) {
         hosts::WindowOptions{line.scale, line.fullscreen, document, line.verbose}, power));
   }
   if (error.empty()) error = "no graphical display is reachable";
-  return Usage("standard input and output are no terminal and " + error + "; choose a host: " +
+  const char* noTerminal = inputIsTerminal    ? "standard output is no terminal"
+                           : outputIsTerminal ? "standard input is no terminal"
+                                              : "standard input and output are no terminal";
+  return Usage(noTerminal + (" and " + error) + "; choose a host: " +
                (hosts::WindowHostBuilt() ? "--terminal, --window or --headless"
                                          : "--terminal or --headless"));
 }

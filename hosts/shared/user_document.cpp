@@ -108,7 +108,7 @@ std::string InstalledDocumentFolder(const char* name) {
 int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served,
                   std::vector<std::string>& notes, std::string& error) {
   const std::string shown =
-      file.path == "-" ? "standard input" : Excerpt(file.path, kPathExcerptBytes);
+      file.path == "-" ? "standard input" : Quoted(file.path, kPathExcerptBytes);
   if (file.path == "-" && isatty(STDIN_FILENO)) {
     error = "-: standard input is a terminal; pipe a text into vyx -";
     return kRefusedFileStatus;
@@ -135,7 +135,7 @@ int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served
   pack::ViewerText text;
   if (!pack::TextForViewer(bytes, {.encoding = file.encoding, .firstLine = file.firstLine}, text,
                            error)) {
-    error = shown + ": " + error;
+    error = shown + ": " + QuotedWithin(error, file.encoding);
     return kRefusedFileStatus;
   }
   if (text.assumed) {
@@ -170,10 +170,12 @@ std::string CutDocumentNote(const std::string& name) {
 std::string MissingDocumentHint(const char* name) {
   std::error_code error;
   std::string here = std::filesystem::current_path(error).string();
-  std::string hint = "vyx: no " + std::string(name) + " in " + (error ? "." : here);
+  std::string hint =
+      "vyx: no " + std::string(name) + " in " + (error ? "." : Quoted(here, kPathExcerptBytes));
   const std::string installed = InstalledDocumentFolder(name);
   if (!installed.empty() && installed != here) {
-    return hint + "; the installed document opens with: vyx -C " + installed;
+    return hint + "; the installed document opens with: vyx -C " +
+           Quoted(installed, kPathExcerptBytes);
   }
   return hint + "; name a document (vyx FILE) or its folder (vyx -C DIR)";
 }

@@ -7,16 +7,11 @@ extern "C" {  // the header does not say so itself
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/shared/excerpt.h"
+
 namespace hosts {
 
 namespace {
-
-constexpr size_t kQuotedChars = 40;  // of a name from outside, at most
-
-std::string Quoted(const std::string& text) {
-  if (text.size() <= kQuotedChars) return "'" + text + "'";
-  return "'" + text.substr(0, kQuotedChars) + "...'";
-}
 
 // A boolean of terminfo's extended section, as tmux's Tc or the newer RGB.
 bool ExtendedFlag(unibi_term* info, const char* name) {

@@ -184,24 +184,25 @@ var Module = (function () {
   function open(chosen) {
     if (!chosen || !Module.vyxOpenDocument) return;
     const largest = Module.vyxLargestDocument;
+    const name = Module.vyxQuoted(chosen.name);
     if (chosen.size > largest) {
-      refuse(`“${chosen.name}” is not opened: it is ${sizeInWords(chosen.size)}, and the ` +
+      refuse(`“${name}” is not opened: it is ${sizeInWords(chosen.size)}, and the ` +
              `page opens documents of up to ${sizeInWords(largest)}.`);
       return;
     }
     chosen.arrayBuffer().then((bytes) => {
       const answer = Module.vyxOpenDocument(new Uint8Array(bytes));
       if (answer === 'opened') {
-        document.title = kTitle + chosen.name;
+        document.title = kTitle + name;
         note.hidden = true;
       } else if (answer === 'too large') {
-        refuse(`“${chosen.name}” is not opened: the page opens documents of up to ` +
+        refuse(`“${name}” is not opened: the page opens documents of up to ` +
                `${sizeInWords(largest)}.`);
       } else {
-        refuse(`“${chosen.name}” is not opened: the browser gave the page too little memory ` +
+        refuse(`“${name}” is not opened: the browser gave the page too little memory ` +
                'for it.');
       }
-    }, () => refuse(`“${chosen.name}” could not be read.`));
+    }, () => refuse(`“${name}” could not be read.`));
   }
   window.addEventListener('dragover', (event) => {
     event.preventDefault();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/shared/excerpt.h"
 #include "hosts/web/web_host.h"
 #include "pack/file_for_viewer.h"
 #include "pc/dos.h"
@@ -51,6 +52,16 @@ EM_JS(void, JsOfferCalls, (), {
     _free(at);
     return known !== 0;
   };
+  // A file's name as the page's title and words show it.
+  Module['vyxQuoted'] = function(name) {
+    var size = lengthBytesUTF8(name) + 1;
+    var at = _malloc(size);
+    if (!at) return name.replace(/[^ -~]/g, '?');
+    stringToUTF8(name, at, size);
+    var quoted = UTF8ToString(_vyx_quoted(at));
+    _free(at);
+    return quoted;
+  };
   // "opened", "too large" or "no memory": the page says the last two in words.
   Module['vyxOpenDocument'] = function(bytes) {
     if (bytes.length > Module['vyxLargestDocument']) return 'too large';
@@ -77,6 +88,13 @@ EMSCRIPTEN_KEEPALIVE void vyx_run_again() {
 
 EMSCRIPTEN_KEEPALIVE int vyx_largest_document() {
   return static_cast<int>(kLargestPageDocument);
+}
+
+// `name` Quoted, valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* vyx_quoted(const char* name) {
+  static std::string quoted;
+  quoted = hosts::Quoted(name, hosts::kPathExcerptBytes);
+  return quoted.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int vyx_press_key(const char* name) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hosts/shared/end_signals.h"
+#include "hosts/shared/excerpt.h"
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/shared/picture_change.h"
@@ -613,9 +614,9 @@ bool OpenWindow(const WindowOptions& options) {
   window.gpu = GpuForWindow(pixels);
   DropGlProbe(window.glProbe);
   if (window.gpu) flags |= SDL_WINDOW_OPENGL;
-  window.window = SDL_CreateWindow(("vyx - " + options.document).c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, scale * pc::kFrameWidth,
-                                   scale * kShownHeight, flags);
+  window.window = SDL_CreateWindow(("vyx - " + Quoted(options.document, kPathExcerptBytes)).c_str(),
+                                   SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   scale * pc::kFrameWidth, scale * kShownHeight, flags);
   if (window.window == nullptr) return false;
   window.lineHashes.assign(pc::kFrameHeight, 0);
   window.frameLine.assign(kLineBytes, 0);

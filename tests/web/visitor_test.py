@@ -279,6 +279,15 @@ def desktop(args, checks, driver, url, scratch):
                      f"{got!r}, headless {want[STATUS_ROW]!r}")
         checks.check(f"the title names {name}", driver.title == "vyx – " + name, driver.title)
 
+    # A name that would set a terminal's title is shown escaped, as vyx's
+    # messages show it.
+    runs = driver.execute_script("return vyxPage.runs")
+    drop(driver, "\x1b]0;PWNED\x07\x9b.txt", 10, "a")
+    wait_for(driver, f"return vyxPage.runs > {runs}", "take a hostile name")
+    faded_in(driver)
+    checks.check("the title quotes a hostile name",
+                 driver.title == "vyx – $'\\033]0;PWNED\\a\\302\\233.txt'", repr(driver.title))
+
     # The end in words, with Run again focused and reached by Tab.
     press(driver, Keys.ESCAPE)
     wait_for(driver, "return vyxPage.exitStatus !== null", "end")
