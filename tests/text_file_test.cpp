@@ -283,6 +283,46 @@ TEST(TextFile, ALongerTextSaysWhatWasLeftOutAndPlusNStartsThere) {
   EXPECT_NE(alone.err.find("+N is for a FILE"), std::string::npos) << alone.err;
 }
 
+// A line longer than all the viewer holds is shown as far as it fits: the
+// note says what of it was shown and what was left out, and where +N
+// starts at the lines after it.
+TEST(TextFile, ALineLongerThanTheViewerHoldsIsSaidToBeCut) {
+  std::string longLine;
+  for (int i = 0; i < 20'000; ++i) longLine += "word ";  // over 1,300 lines wrapped
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string firstShown;  // the panel's first line
+    std::string note;        // after "vyx: long.txt: "
+  };
+  std::string before797;
+  for (int i = 1; i <= 797; ++i) before797 += "short " + std::to_string(i) + "\n";
+  const std::string holds = " left out (the viewer holds 798 lines)";
+  const Case cases[] = {
+      {"the whole text one line", longLine, "word",
+       "line 1 of 1 was cut after the first 798 lines it wraps to; the rest of it was" + holds},
+      {"lines before and after it", "one\ntwo\n" + longLine + "\nfour\nfive\n", "one",
+       "line 3 of 5 was cut after the first 796 lines it wraps to; the rest of it and lines 4 "
+       "to 5 were" +
+           holds + "; vyx +4 long.txt starts after it"},
+      {"room for one line of it", before797 + longLine + "\nlast\n", "short 1",
+       "line 798 of 799 was cut after the first line it wraps to; the rest of it and line 799 "
+       "were" +
+           holds + "; vyx +799 long.txt starts after it"},
+  };
+  const std::string dir = MakeTempDir();
+  for (const Case& c : cases) {
+    WriteBytes(dir + "/long.txt", c.text);
+    const auto run = Show(dir, {"long.txt"});
+    ASSERT_EQ(run.status, 124) << c.name << ": " << run.err;
+    EXPECT_EQ(PanelLines(run.dump)[0].substr(0, c.firstShown.size()), c.firstShown) << c.name;
+    EXPECT_EQ(run.err, "vyx: long.txt: " + c.note + "\n") << c.name;
+  }
+  const auto after = Show(dir, {"+799", "long.txt"});
+  EXPECT_EQ(PanelLines(after.dump)[0], "last");
+  EXPECT_EQ(after.err, "");
+}
+
 TEST(TextFile, MinusReadsStandardInput) {
   const std::string dir = MakeTempDir();
   WriteBytes(dir + "/s", "wait 2500\n");
