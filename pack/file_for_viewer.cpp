@@ -53,11 +53,12 @@ void TakeLine(LineTaking& taking, ViewerText& text) {
   const std::string packed =
       line.empty() ? "\r\n"
                    : PackSource(line, {.padding = false, .lenient = true, .wrap = true}).bytes;
-  std::size_t from = 0;
+  std::size_t from = 0, taken = 0;
   for (std::size_t lineEnd; (lineEnd = packed.find("\r\n", from)) != packed.npos;
-       from = lineEnd + 2) {
+       from = lineEnd + 2, ++taken) {
     if (taking.shown == kShownLines) {
       text.firstLeftOut = number;
+      text.partShown = taken;
       return;
     }
     text.bytes.append(packed, from, lineEnd + 2 - from);

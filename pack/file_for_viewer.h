@@ -21,6 +21,7 @@ struct ViewerText {
   bool assumed = false;          // detection was unsure of it
   std::size_t lineCount = 0;     // the lines of the file
   std::size_t firstLeftOut = 0;  // the first line not wholly in `bytes`; 0 when none is
+  std::size_t partShown = 0;     // of that line, the panel lines in `bytes`; 0: none
 };
 
 // True when `bytes` are a data file to show as they are: Kamenický bytes

@@ -18,6 +18,7 @@ constexpr int kMostLinksFollowed = 40;         // as the kernel's own limit
 constexpr std::size_t kLongestNameKept = 200;  // of the target's name, in its temporary's
 constexpr std::string_view kTemporaryTail = "XXXXXX";
 constexpr int kNameTries = 100;
+constexpr std::size_t kCopyBlock = 64 * 1024;  // of the bytes copied into a hard-linked file
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -104,7 +105,7 @@ void RemoveStaleTemporaries(const std::string& target) {
 int OpenTemporary(const std::string& target, OutputFile& out) {
   // An unnamed file gets its name through /proc, or by a privilege.
   if (geteuid() == 0 || access("/proc/self/fd", X_OK) == 0) {
-    const int fd = open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   }
   std::string pattern = FolderOf(target) + TemporaryPrefix(target) + std::string(kTemporaryTail);
@@ -154,7 +155,55 @@ bool Fail(OutputFile& out) {
   return false;
 }
 
+// Writes the temporary's bytes over the target's own, so that every hard
+// link to it sees them. The disk space is taken before the first byte goes
+// over, so that a full disk fails with the target as it was; from there on
+// only a device's error or a kill can leave it in part.
+bool CopyIntoTarget(OutputFile& out) {
+  struct stat st;
+  if (fstat(out.fd, &st) != 0) return Fail(out);
+  const int fd = open(out.target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Fail(out);
+  const auto failed = [&]() {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return Fail(out);
+  };
+  if (st.st_size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 &&
+      errno != EOPNOTSUPP) {
+    return failed();
+  }
+  std::string buffer(kCopyBlock, '\0');
+  for (off_t at = 0; at < st.st_size;) {
+    const ssize_t got = pread(out.fd, buffer.data(), buffer.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0) errno = EIO;  // the temporary ended early
+    if (got <= 0) return failed();
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t done =
+          pwrite(fd, buffer.data() + put, static_cast<std::size_t>(got - put), at + put);
+      if (done < 0 && errno == EINTR) continue;
+      if (done == 0) errno = EIO;
+      if (done <= 0) return failed();
+      put += done;
+    }
+    at += got;
+  }
+  if (ftruncate(fd, st.st_size) != 0 || fsync(fd) != 0) return failed();
+  if (close(fd) != 0) return Fail(out);
+  AbandonOutputFile(out);  // the temporary, used up
+  return true;
+}
+
 }  // namespace
+
+bool IsDanglingLink(const std::string& path) {
+  struct stat entry;
+  std::string target;
+  return lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) && FollowLinks(path, target) &&
+         lstat(target.c_str(), &entry) != 0 && errno == ENOENT;
+}
 
 bool OpenOutputFile(const std::string& path, OutputFile& out) {
   out = OutputFile{};
@@ -164,6 +213,10 @@ bool OpenOutputFile(const std::string& path, OutputFile& out) {
   }
   std::string target;
   if (!FollowLinks(path, target)) return false;
+  if (IsDanglingLink(path)) {  // as cp, which does not write through it
+    errno = ENOENT;
+    return false;
+  }
   struct stat st;
   if (stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -183,6 +236,7 @@ bool OpenOutputFile(const std::string& path, OutputFile& out) {
     }
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;
     out.replacing = true;
+    out.linked = st.st_nlink > 1;
     out.mode = st.st_mode & 07777;
     out.owner = st.st_uid;
     out.group = st.st_gid;
@@ -232,6 +286,7 @@ bool FinishOutputFile(OutputFile& out) {
     out.fd = -1;
     return close(fd) == 0;
   }
+  if (out.linked) return CopyIntoTarget(out);
   if (fsync(out.fd) != 0) return Fail(out);
   if (out.temporary.empty() && !NameTemporary(out)) return Fail(out);
   if (rename(out.temporary.c_str(), out.target.c_str()) != 0) return Fail(out);

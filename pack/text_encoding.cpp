@@ -197,9 +197,32 @@ void DecodeThroughIconv(TextDecoder& decoder, std::string_view bytes, std::strin
       decoder.pending.assign(in, inLeft);
       break;
     }
+    // One bad code unit is one U+FFFD, and the next unit is read where it
+    // begins: a lone surrogate in UTF-16 does not shift the rest by a byte.
     Emit(decoder, kReplacement, out);
-    ++in, --inLeft;
+    const std::size_t skipped = std::min(decoder.unit, inLeft);
+    in += skipped, inLeft -= skipped;
   }
+}
+
+// The bytes of one code unit of `encoding`: those of an "A" written in it
+// after a first (which may bring a byte-order mark), 2 for UTF-16, 4 for
+// UTF-32, 1 for the 8-bit and multibyte sets; 1 when iconv cannot tell.
+std::size_t CodeUnitBytes(const std::string& encoding) {
+  iconv_t converter = iconv_open(encoding.c_str(), "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return 1;
+  std::size_t bytes = 1;
+  char written[16];
+  for (int pass = 0; pass < 2; ++pass) {
+    char letter = 'A';
+    char* in = &letter;
+    char* to = written;
+    std::size_t inLeft = 1, toLeft = sizeof written;
+    if (iconv(converter, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1)) break;
+    bytes = std::max<std::size_t>(sizeof written - toLeft, 1);
+  }
+  iconv_close(converter);
+  return bytes;
 }
 
 }  // namespace
@@ -258,7 +281,10 @@ bool StartDecoding(TextDecoder& decoder, std::string_view encoding, std::string&
   decoder.encoding = std::string(encoding);
   if (decoder.encoding == "UTF-8" || IsKamenickyName(decoder.encoding)) return true;
   decoder.converter = iconv_open("UTF-32LE", decoder.encoding.c_str());
-  if (decoder.converter != reinterpret_cast<iconv_t>(-1)) return true;
+  if (decoder.converter != reinterpret_cast<iconv_t>(-1)) {
+    decoder.unit = CodeUnitBytes(decoder.encoding);
+    return true;
+  }
   error = "unknown encoding \"" + decoder.encoding + "\" (iconv --list names those it knows)";
   return false;
 }

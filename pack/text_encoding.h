@@ -36,8 +36,9 @@ bool IsKamenickyName(std::string_view name);
 DecodedText DetectEncoding(std::string_view bytes);
 
 // `bytes` as UTF-8, in `encoding` when one is given, else as detected.
-// Bytes that the encoding does not define become U+FFFD. False with a
-// message in `error` when iconv does not know `encoding`.
+// Bytes that the encoding does not define become U+FFFD, one for each code
+// unit (a lone surrogate in UTF-16 is one), and the text goes on after it.
+// False with a message in `error` when iconv does not know `encoding`.
 bool DecodeText(std::string_view bytes, std::string_view encoding, DecodedText& decoded,
                 std::string& error);
 
@@ -50,6 +51,7 @@ struct TextDecoder {
   bool started = false;   // a first character was seen
   bool afterCr = false;   // the last character was a CR: an LF now belongs to it
   bool lineStart = true;  // Kamenický: a colour code here is a mark
+  std::size_t unit = 1;   // the bytes of the encoding's code unit: what a bad one skips
 };
 
 // Starts decoding `encoding` (UTF-8, Kamenický or one that iconv knows);

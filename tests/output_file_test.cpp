@@ -5,7 +5,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -132,15 +134,70 @@ TEST(WriteOutputFile, LinkIsFollowedAndStays) {
   EXPECT_EQ(ModeOf(dir + "/real/file"), 0640u);
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/first"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/real/second"));
-  // A link to nothing yet makes the file it names.
-  ASSERT_TRUE(pack::WriteOutputFile(dir + "/real/dangling", "made"));
+  // A link to nothing is not written through, as cp refuses to: the file
+  // it names is not made.
+  errno = 0;
+  EXPECT_FALSE(pack::WriteOutputFile(dir + "/real/dangling", "made"));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(pack::IsDanglingLink(dir + "/real/dangling"));
+  EXPECT_FALSE(pack::IsDanglingLink(dir + "/real/second"));
+  EXPECT_FALSE(pack::IsDanglingLink(dir + "/real/file"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/real/dangling"));
-  EXPECT_EQ(ReadBytes(dir + "/real/nothing-yet"), "made");
   EXPECT_FALSE(pack::WriteOutputFile(dir + "/loop", "x"));
   EXPECT_EQ(errno, ELOOP);
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"first", "loop", "real"}));
-  EXPECT_EQ(Entries(dir + "/real"),
-            (std::vector<std::string>{"dangling", "file", "nothing-yet", "second"}));
+  EXPECT_EQ(Entries(dir + "/real"), (std::vector<std::string>{"dangling", "file", "second"}));
+}
+
+// A file with another hard link is written in place: both names show the
+// new bytes, still one file with its modes. A write abandoned on the way
+// leaves it as it was, and nothing beside it.
+TEST(WriteOutputFile, HardLinksAllSeeTheNewFile) {
+  const std::string dir = MakeTempDir();
+  const std::string one = dir + "/one", two = dir + "/two";
+  WriteBytes(one, "the old, longer contents");
+  ASSERT_EQ(chmod(one.c_str(), 0640), 0);
+  ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+  struct stat before;
+  ASSERT_EQ(stat(one.c_str(), &before), 0);
+
+  ASSERT_TRUE(pack::WriteOutputFile(two, "new"));
+  EXPECT_EQ(ReadBytes(one), "new");
+  EXPECT_EQ(ReadBytes(two), "new");
+  struct stat after;
+  ASSERT_EQ(stat(two.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(ModeOf(one), 0640u);
+  const std::string large(300 * 1024, 'x');  // several blocks of the copy
+  ASSERT_TRUE(pack::WriteOutputFile(one, large));
+  EXPECT_TRUE(ReadBytes(two) == large) << "the other name sees the larger file";
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"one", "two"}));
+
+  pack::OutputFile out;
+  ASSERT_TRUE(pack::OpenOutputFile(one, out));
+  ASSERT_TRUE(pack::WriteOutput(out, "dropped"));
+  pack::AbandonOutputFile(out);
+  EXPECT_TRUE(ReadBytes(two) == large) << "an abandoned write left it as it was";
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"one", "two"}));
+
+  // Bytes that cannot all be written (here past a file size limit) leave
+  // the file as it was: they never reach it in part.
+  WriteBytes(one, "old");
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    const rlimit limit = {64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(!pack::WriteOutputFile(one, large) && errno == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write failed with EFBIG";
+  EXPECT_EQ(ReadBytes(one), "old");
+  EXPECT_EQ(ReadBytes(two), "old");
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"one", "two"}));
 }
 
 // Device nodes of the test's own, in its scratch folder: the system's are

@@ -283,6 +283,46 @@ TEST(TextFile, ALongerTextSaysWhatWasLeftOutAndPlusNStartsThere) {
   EXPECT_NE(alone.err.find("+N is for a FILE"), std::string::npos) << alone.err;
 }
 
+// A line longer than all the viewer holds is shown as far as it fits: the
+// note says what of it was shown and what was left out, and where +N
+// starts at the lines after it.
+TEST(TextFile, ALineLongerThanTheViewerHoldsIsSaidToBeCut) {
+  std::string longLine;
+  for (int i = 0; i < 20'000; ++i) longLine += "word ";  // over 1,300 lines wrapped
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string firstShown;  // the panel's first line
+    std::string note;        // after "vyx: long.txt: "
+  };
+  std::string before797;
+  for (int i = 1; i <= 797; ++i) before797 += "short " + std::to_string(i) + "\n";
+  const std::string holds = " left out (the viewer holds 798 lines)";
+  const Case cases[] = {
+      {"the whole text one line", longLine, "word",
+       "line 1 of 1 was cut after the first 798 lines it wraps to; the rest of it was" + holds},
+      {"lines before and after it", "one\ntwo\n" + longLine + "\nfour\nfive\n", "one",
+       "line 3 of 5 was cut after the first 796 lines it wraps to; the rest of it and lines 4 "
+       "to 5 were" +
+           holds + "; vyx +4 long.txt starts after it"},
+      {"room for one line of it", before797 + longLine + "\nlast\n", "short 1",
+       "line 798 of 799 was cut after the first line it wraps to; the rest of it and line 799 "
+       "were" +
+           holds + "; vyx +799 long.txt starts after it"},
+  };
+  const std::string dir = MakeTempDir();
+  for (const Case& c : cases) {
+    WriteBytes(dir + "/long.txt", c.text);
+    const auto run = Show(dir, {"long.txt"});
+    ASSERT_EQ(run.status, 124) << c.name << ": " << run.err;
+    EXPECT_EQ(PanelLines(run.dump)[0].substr(0, c.firstShown.size()), c.firstShown) << c.name;
+    EXPECT_EQ(run.err, "vyx: long.txt: " + c.note + "\n") << c.name;
+  }
+  const auto after = Show(dir, {"+799", "long.txt"});
+  EXPECT_EQ(PanelLines(after.dump)[0], "last");
+  EXPECT_EQ(after.err, "");
+}
+
 TEST(TextFile, MinusReadsStandardInput) {
   const std::string dir = MakeTempDir();
   WriteBytes(dir + "/s", "wait 2500\n");
@@ -441,6 +481,81 @@ TEST(TextFile, EscEndsTheWaitForAFifo) {
       << session.output;
   EXPECT_TRUE(testing_support::SameModes(testing_support::PtyModes(session), session.startModes));
   testing_support::ClosePty(session);
+}
+
+// Code units written by hand, as iconv would never write a bad one: 2 or 4
+// bytes each, little- or big-endian.
+std::string Units(const std::u32string& units, size_t width, bool bigEndian) {
+  std::string bytes;
+  for (const char32_t unit : units) {
+    for (size_t i = 0; i < width; ++i) {
+      const size_t shift = 8 * (bigEndian ? width - 1 - i : i);
+      bytes.push_back(static_cast<char>((unit >> shift) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+// One code unit that is no character (a lone surrogate, a code point past
+// U+10FFFF) is one U+FFFD where it stands, and every later line is read
+// as it was written, as `iconv -c` keeps them: decoded in blocks of any
+// size, shown by `vyx FILE`, and named by vyx-pack as the one fault.
+TEST(TextFile, OneBadCodeUnitIsOneReplacementAndTheRestIsKept) {
+  struct Case {
+    const char* name;
+    size_t width;
+    bool bigEndian;
+    char32_t bad;
+    bool atLineEnd;  // the bad unit right before the line's LF
+  };
+  const Case cases[] = {
+      {"UTF-16LE, a lone high surrogate", 2, false, 0xD800, false},
+      {"UTF-16LE, a lone low surrogate", 2, false, 0xDC00, false},
+      {"UTF-16LE, a lone high surrogate before LF", 2, false, 0xDBFF, true},
+      {"UTF-16BE, a lone high surrogate", 2, true, 0xDBFF, false},
+      {"UTF-16BE, a lone low surrogate", 2, true, 0xDFFF, false},
+      {"UTF-32LE, past U+10FFFF", 4, false, 0x110000, false},
+      {"UTF-32BE, far past U+10FFFF", 4, true, 0xFFFFFFFF, false},
+      {"UTF-32LE, a surrogate", 4, false, 0xD800, false},
+      {"UTF-32BE, a surrogate before LF", 4, true, 0xDC00, true},
+  };
+  const std::vector<std::string> after = {"line three", "line four"};
+  const std::string dir = MakeTempDir();
+  for (const Case& c : cases) {
+    const std::u32string badLine = c.atLineEnd ? std::u32string(U"bad here ") + c.bad
+                                               : std::u32string(U"bad ") + c.bad + U" here";
+    const std::string bytes =
+        Units(U"\uFEFFline one\n" + badLine + U"\nline three\nline four\n", c.width, c.bigEndian);
+    const std::string shownBad = c.atLineEnd ? "bad here ?" : "bad ? here";
+    const std::string decodedBad = c.atLineEnd ? "bad here \uFFFD" : "bad \uFFFD here";
+
+    for (size_t block = 1; block <= 5; ++block) {
+      pack::TextDecoder decoder;
+      std::string error, utf8;
+      ASSERT_TRUE(pack::StartDecoding(decoder, pack::DetectEncoding(bytes).encoding, error));
+      for (size_t at = 0; at < bytes.size(); at += block) {
+        pack::DecodeBytes(decoder, std::string_view(bytes).substr(at, block), utf8);
+      }
+      pack::FinishDecoding(decoder, utf8);
+      EXPECT_EQ(utf8, "line one\n" + decodedBad + "\nline three\nline four\n")
+          << c.name << ", in blocks of " << block;
+    }
+
+    WriteBytes(dir + "/bad.txt", bytes);
+    const auto run = Show(dir, {"bad.txt"});
+    ASSERT_EQ(run.status, 124) << c.name << ": " << run.err;
+    const std::vector<std::string> shown = PanelLines(run.dump);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 5),
+              (std::vector<std::string>{"line one", shownBad, "line three", "line four", ""}))
+        << c.name;
+
+    const auto packed = RunProgramIn(dir, VYX_PACK_BINARY, {"--check", "bad.txt"});
+    EXPECT_EQ(packed.status, 1) << c.name;
+    const std::string place = c.atLineEnd ? "bad.txt:2:10: " : "bad.txt:2:5: ";
+    EXPECT_EQ(packed.err.rfind(place, 0), 0u) << c.name << ": " << packed.err;
+    EXPECT_EQ(std::count(packed.err.begin(), packed.err.end(), '\n'), 1)
+        << c.name << ": one fault, no other: " << packed.err;
+  }
 }
 
 // Decoded as a stream in blocks of any size, a text comes out as decoded

@@ -41,8 +41,11 @@ Options:
                      folder when packing, standard output when decoding;
                      "-" is standard output. A file is replaced at once,
                      never in part, and keeps its modes; a link's target
-                     is replaced; a read-only file, or SOURCE itself, is
-                     refused; a device or FIFO is written as it is.
+                     is replaced; a file with other hard links is written
+                     over in place once the new one is complete, so that
+                     every link sees it; a read-only file, a link to
+                     nothing, or SOURCE itself, is refused; a device or
+                     FIFO is written as it is.
       --no-padding   leave out the two empty lines that are otherwise added
                      at the end: vyx never shows a file's last two lines, so
                      with them your last line is the last one seen
@@ -85,6 +88,15 @@ std::string Shown(const std::string& name) {
 int Refused(const std::string& name, const std::string& what) {
   std::cerr << "vyx-pack: " << Shown(name) << ": " << what << '\n';
   return kRefusedStatus;
+}
+
+// Why `output` could not be written: a link to nothing is said to be one,
+// since ENOENT alone would not tell that the name is there.
+std::string CannotWrite(const std::string& output, int error) {
+  if (error == ENOENT && pack::IsDanglingLink(output)) {
+    return "cannot write: not writing through a dangling symbolic link";
+  }
+  return std::string("cannot write: ") + std::strerror(error);
 }
 
 int Usage(const std::string& problem) {
@@ -228,7 +240,7 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
   if (output == kStandardStream
           ? !pack::WriteOutput(out, packed.bytes) || !pack::FinishOutputFile(out)
           : !pack::WriteOutputFile(output, packed.bytes)) {
-    return Refused(output, std::string("cannot write: ") + std::strerror(errno));
+    return Refused(output, CannotWrite(output, errno));
   }
   return 0;
 }
@@ -236,7 +248,7 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
 int Decode(const std::string& input, int fd, const std::string& output, bool check) {
   pack::OutputFile out = pack::StandardOutput();
   if (!check && output != kStandardStream && !pack::OpenOutputFile(output, out)) {
-    return Refused(output, std::string("cannot write: ") + std::strerror(errno));
+    return Refused(output, CannotWrite(output, errno));
   }
   const auto cannotWrite = [&]() {
     const int error = errno;

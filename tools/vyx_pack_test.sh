@@ -106,6 +106,21 @@ printf 'old\n' >target
 ln -s target link
 expect 0 "-o link" "$tool" src.txt -o link
 [ -L link ] && cmp -s target padded || fail "-o link: $(ls -l link target)"
+# A link to nothing is refused, as cp refuses it, and its target not made;
+# a file with another hard link is written in place: both names see it.
+ln -s nowhere dangling
+expect 1 "-o dangling link" "$tool" src.txt -o dangling
+grep -qxF 'vyx-pack: dangling: cannot write: not writing through a dangling symbolic link' err ||
+  fail "dangling link says: $(cat err)"
+[ -L dangling ] && [ ! -e nowhere ] || fail "-o dangling link: $(ls -l dangling nowhere 2>&1)"
+expect 1 "--decode -o dangling link" "$tool" -d padded -o dangling
+[ ! -e nowhere ] || fail "--decode -o dangling link made its target"
+printf 'old\n' >hard
+ln hard hard-too
+expect 0 "-o hard link" "$tool" src.txt -o hard-too
+cmp -s hard padded && [ hard -ef hard-too ] || fail "-o hard link: $(ls -li hard hard-too)"
+expect 0 "--decode -o hard link" "$tool" -d padded -o hard
+cmp -s hard-too src.txt && [ hard -ef hard-too ] || fail "--decode -o hard link: $(ls -li hard hard-too)"
 printf 'old\n' >locked
 chmod 444 locked
 expect 1 "-o read-only" "$tool" src.txt -o locked

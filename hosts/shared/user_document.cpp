@@ -103,6 +103,29 @@ std::string InstalledDocumentFolder(const char* name) {
   return {};
 }
 
+// The note on a text whose line `firstLeftOut` the viewer holds only the
+// start of: what of it was shown, what was left out, where vyx +N starts
+// at the lines after it.
+std::string CutLineNote(const UserFile& file, const std::string& shown,
+                        const pack::ViewerText& text) {
+  const std::size_t cut = text.firstLeftOut, next = cut + 1, count = text.lineCount;
+  const std::string part = text.partShown == 1
+                               ? std::string("the first line")
+                               : "the first " + std::to_string(text.partShown) + " lines";
+  const std::string after = next > count    ? " was"
+                            : next == count ? " and line " + std::to_string(next) + " were"
+                                            : " and lines " + std::to_string(next) + " to " +
+                                                  std::to_string(count) + " were";
+  std::string note = shown + ": line " + std::to_string(cut) + " of " + std::to_string(count) +
+                     " was cut after " + part + " it wraps to; the rest of it" + after +
+                     " left out (the viewer holds " + std::to_string(pack::kShownLines) + " lines)";
+  if (next <= count) {
+    note += "; vyx +" + std::to_string(next) + " " + (file.path == "-" ? std::string("-") : shown) +
+            " starts after it";
+  }
+  return note;
+}
+
 }  // namespace
 
 int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served,
@@ -143,7 +166,9 @@ int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served
                     ", which was assumed (--encoding NAME names another)");
   }
   if (end == ReadEnd::kCut) notes.push_back(CutDocumentNote(shown));
-  if (text.firstLeftOut != 0) {
+  if (text.partShown != 0) {
+    notes.push_back(CutLineNote(file, shown, text));
+  } else if (text.firstLeftOut != 0) {
     const std::string from = std::to_string(text.firstLeftOut);
     std::string note = shown + ": the text from line " + from + " of " +
                        std::to_string(text.lineCount) + " on was left out (the viewer holds " +

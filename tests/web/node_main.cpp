@@ -3,13 +3,17 @@
 // that a test compares the WebAssembly build with the native headless host.
 // Every frame sleeps through Asyncify, as the page's frames do.
 //
-//   node vyx_node.js LIMIT_MS STEP...    (a step: "wait 2000", "key PgDn")
+//   node vyx_node.js LIMIT_MS [--document HEX] STEP...    (a step: "wait 2000")
+//
+// --document gives the bytes (in hex) of a document opened on the page: it
+// is converted as the page converts one, and shown in place of the bundled.
 //
 // Prints "exit N" (124 past the limit), "time_ms T", a line "tone HZ START_MS
 // MS" for each tone, and the 25 rows of text as the dump's "text" has them.
 #include <emscripten.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -19,6 +23,7 @@
 #include "hosts/headless/script.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/shared/screen_text.h"
+#include "pack/file_for_viewer.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -60,6 +65,19 @@ double Ms(int64_t us) {
   return static_cast<double>(us) / 1000.0;
 }
 
+// The bytes that `hex` spells; nothing when it spells none.
+std::optional<std::string> FromHex(const std::string& hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  for (size_t at = 0; at < hex.size(); at += 2) {
+    unsigned value = 0;
+    const char* pair = hex.data() + at;
+    if (std::from_chars(pair, pair + 2, value, 16).ptr != pair + 2) return std::nullopt;
+    bytes.push_back(static_cast<char>(value));
+  }
+  return bytes;
+}
+
 void PrintScreen(int status) {
   std::printf("exit %d\ntime_ms %.3f\n", status, Ms(pc::clock.nowUs));
   for (const pc::Tone& tone : pc::speaker.log) {
@@ -74,13 +92,24 @@ void PrintScreen(int status) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || std::atoll(argv[1]) <= 0) {
-    std::fprintf(stderr, "usage: node vyx_node.js LIMIT_MS STEP...\n");
+    std::fprintf(stderr, "usage: node vyx_node.js LIMIT_MS [--document HEX] STEP...\n");
     return kUsageStatus;
   }
   NodeHost host;
   host.limitUs = std::atoll(argv[1]) * 1000;
+  pc::PowerConfig power;
+  int first = 2;
+  if (argc > 3 && std::string(argv[2]) == "--document") {
+    const std::optional<std::string> bytes = FromHex(argv[3]);
+    if (!bytes) {
+      std::fprintf(stderr, "vyx_node: --document takes the document's bytes in hex\n");
+      return kUsageStatus;
+    }
+    power.served = {viewer::kDataFileName, pack::DataFileFor(*bytes)};  // as the page opens it
+    first = 4;
+  }
   std::string text, error;
-  for (int i = 2; i < argc; ++i) text += std::string(argv[i]) + "\n";
+  for (int i = first; i < argc; ++i) text += std::string(argv[i]) + "\n";
   if (!hosts::ParseScript(text, host.script, error)) {
     std::fprintf(stderr, "vyx_node: %s\n", error.c_str());
     return kUsageStatus;
@@ -91,7 +120,6 @@ int main(int argc, char** argv) {
       return kUsageStatus;
     }
   }
-  pc::PowerConfig power;
   power.echoStdout = false;  // standard output carries the screen
   PrintScreen(hosts::RunPc(host, power, viewer::ProgramEntry).status);
   return 0;

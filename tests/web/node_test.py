@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The web build's module under node (vyx_node.js, built with SINGLE_FILE)
 runs headless scripts as the native headless host does: the same exit
-status, machine time, tones and text screen."""
+status, machine time, tones and text screen; and a text opened on the page
+is converted as `vyx FILE` converts it."""
 
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 from headless import run_headless, test_arguments
 
@@ -18,9 +20,32 @@ CASES = [
     ("Ctrl-Break", ["wait 1200", "key Down Down", "wait 100", "break"], 10000),
 ]
 
+# Texts with one code unit that is no character, as a person may drop them:
+# (name, code unit bytes, byte order, the bad unit). Iconv writes no bad
+# unit, so the units are written here.
+BAD_UNIT_TEXTS = [
+    ("UTF-16LE, a lone high surrogate", 2, "little", 0xD800),
+    ("UTF-16BE, a lone low surrogate", 2, "big", 0xDC00),
+    ("UTF-32LE, past U+10FFFF", 4, "little", 0x110000),
+    ("UTF-32BE, a surrogate", 4, "big", 0xDFFF),
+]
+BAD_UNIT_LINES = ["line one", "bad ? here", "line three", "line four"]
 
-def node_screen(node, module, steps, limit_ms):
-    out = subprocess.run([node, module, str(limit_ms)] + steps, capture_output=True,
+
+def bad_unit_text(width, order, bad):
+    units = [0xFEFF] + [ord(c) for c in "line one\nbad "] + [bad]
+    units += [ord(c) for c in " here\nline three\nline four\n"]
+    return b"".join(unit.to_bytes(width, order) for unit in units)
+
+
+def panel_line(row):
+    """A row of the panel's text, without its frame and trailing blanks."""
+    return row[3:-2].rstrip()
+
+
+def node_screen(node, module, steps, limit_ms, document=None):
+    given = ["--document", document.hex()] if document is not None else []
+    out = subprocess.run([node, module, str(limit_ms)] + given + steps, capture_output=True,
                          text=True, check=True, timeout=120).stdout
     status, time_ms, tones, text = None, None, [], []
     for line in out.splitlines():
@@ -55,7 +80,24 @@ def main():
                 print(f"  {name}: {part}: headless {w!r}, node {g!r}")
         failed += want != got
         print(f"{'ok' if want == got else 'FAIL'}: {name} (exit {got[0]})")
-    print(f"{len(CASES) - failed} passed, {failed} failed")
+    # Each bad unit is one "?" and every later line is kept, as vyx FILE
+    # shows the same file.
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, width, order, bad in BAD_UNIT_TEXTS:
+            path = os.path.join(scratch, "bad.txt")
+            document = bad_unit_text(width, order, bad)
+            with open(path, "wb") as out:
+                out.write(document)
+            _, dump = run_headless(args.vyx, args.document, ["wait 2000"], 2000, path)
+            text = node_screen(node, module, ["wait 2000"], 2000, document)[3]
+            shown = [panel_line(row) for row in text[3:3 + len(BAD_UNIT_LINES)]]
+            ok = text == dump["text"] and shown == BAD_UNIT_LINES
+            if not ok:
+                print(f"  {name}: the page shows {shown!r}; vyx FILE "
+                      f"{[panel_line(row) for row in dump['text'][3:7]]!r}")
+            failed += not ok
+            print(f"{'ok' if ok else 'FAIL'}: {name}")
+    print(f"{len(CASES) + len(BAD_UNIT_TEXTS) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 if __name__ == "__main__":
