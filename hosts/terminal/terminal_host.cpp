@@ -87,6 +87,13 @@ constexpr int kCrashes = sizeof kCrashSignals / sizeof kCrashSignals[0];
 
 /*** state ***/
 
+// The PC's cursor at a frame start: where it stands, when it is shown.
+struct PcCursor {
+  bool shown;
+  int row, column;
+  bool operator==(const PcCursor&) const = default;
+};
+
 struct Terminal {
   bool active;       // raw mode, hidden cursor and keypad mode in force
   termios original;  // the modes to give back
@@ -130,6 +137,8 @@ struct Terminal {
   int64_t attributesAskedUs;         // when the last of them was asked
   bool ending;                       // an end key reached the PC: its last frame counts
   bool lastFrameSent;                // the screen as the program left it went out whole
+  PcCursor frameCursor;              // the PC's cursor at the last frame start
+  bool cursorWaited;                 // the last frame start was not shown: its cursor had just come
 };
 
 Terminal terminal;
@@ -717,6 +726,17 @@ bool EveryLevelDue() {
          pc::adapter.colourVersion != terminal.seen.colourVersion;
 }
 
+// True when the PC shows its cursor at this frame start where it did not
+// stand at the last.
+bool CursorCame() {
+  const bool shown = pc::CursorShown();
+  const PcCursor now{shown, shown ? pc::adapter.cursorRow : 0,
+                     shown ? pc::adapter.cursorColumn : 0};
+  const bool came = shown && now != terminal.frameCursor;
+  terminal.frameCursor = now;
+  return came;
+}
+
 struct TerminalHost final : pc::Host {
   void Start() override {
     EnterTerminal();
@@ -732,6 +752,7 @@ struct TerminalHost final : pc::Host {
   // host sleeps until the next.
   void Frame() override {
     HandleSignals();
+    const bool cursorCame = CursorCame();
     if (InDarkStart()) {  // nothing to show yet: keys are taken without a wait
       pollfd in{kInput, POLLIN, 0};
       ReadKeys(poll(&in, 1, 0) > 0);
@@ -741,6 +762,15 @@ struct TerminalHost final : pc::Host {
     // the frame at once and sleeps after it, while the terminal draws it.
     const bool still = !EveryLevelDue();
     if (still && FrameSleepUs(AheadUs(), still, false) == kRunOn) return;
+    // A cursor that came at this frame start is shown from the next, if it
+    // still stands there: the program brings it into view and parks it
+    // again within a pass of its loop (the clock's digits, a page), and
+    // shown here it would stay on the terminal for the whole sleep after.
+    if (cursorCame && !terminal.cursorWaited) {
+      terminal.cursorWaited = true;
+      return;
+    }
+    terminal.cursorWaited = false;
     Present();
     terminal.keyArrived = false;
     WaitForNextBurst();
