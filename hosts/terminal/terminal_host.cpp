@@ -62,14 +62,9 @@ constexpr size_t kUnconfirmedBytes = 1024;
 constexpr int kQuestionsAhead = 2;
 constexpr int64_t kStatusWaitUs = 5'000'000;  // an answer not come by then: taken as come
 // An answer owed on the way out is waited for about as long as the last
-// one took, within these.
+// one took, within these; one the start gave up on, the least of them.
 constexpr int64_t kOwedAnswerMinUs = 1'000'000;
 constexpr int64_t kOwedAnswerMaxUs = 5'000'000;
-// The start's questions that were not answered by the time it gave up
-// (kAnswerMs) are waited for on the way out until this long after they
-// were asked: a terminal that answers late (over ssh, on a loaded machine)
-// would else type its answers into the shell.
-constexpr int64_t kLateStartAnswerUs = 2'000'000;
 // A terminal whose answer comes later than this after its request reads
 // slowly: a change of colours alone (a fade's step, a whole screen in direct
 // colour) is shown there only once the colours have settled for
@@ -351,8 +346,9 @@ void EnterTerminal() {
 
 // The answers still owed would reach the shell after vyx, typed into the
 // next command: they are waited for, and what comes with them is dropped.
-// Owed are the start's rounds that it gave up on (until kLateStartAnswerUs
-// after they were asked) and the status requests on their way. Where the
+// Owed are the start's rounds that it gave up on, until kOwedAnswerMinUs
+// after they were asked (so a terminal that answers nothing holds up no
+// way out after that), and the status requests on their way. Where the
 // terminal answers device attributes, one more such request goes out after
 // the rest and its answer ends the wait, since the terminal answers in order
 // (requests left out by DropUnread are never answered); elsewhere the status
@@ -362,8 +358,8 @@ void EnterTerminal() {
 void TakeOwedAnswers() {
   const int64_t now = RealTimeUs();
   int attributes =
-      now < terminal.attributesAskedUs + kLateStartAnswerUs ? terminal.attributesOwed : 0;
-  int64_t deadline = terminal.attributesAskedUs + kLateStartAnswerUs;
+      now < terminal.attributesAskedUs + kOwedAnswerMinUs ? terminal.attributesOwed : 0;
+  int64_t deadline = terminal.attributesAskedUs + kOwedAnswerMinUs;
   const int64_t wait =
       std::clamp(terminal.answerTookUs * 3 / 2, kOwedAnswerMinUs, kOwedAnswerMaxUs);
   if (terminal.questionsOwed > 0 && terminal.answersAttributes) {
@@ -687,10 +683,12 @@ TerminalAnswers Ask(const std::string& questions) {
   return answers;
 }
 
-// A round of the start's questions was given up unanswered.
-void OweAttributes() {
+// A round of the start's questions, asked at `askedUs`, was given up before
+// its last answer came, though some came: the rest are on their way. (A
+// terminal that answers nothing is owed nothing.)
+void OweAttributes(int64_t askedUs) {
   ++terminal.attributesOwed;
-  terminal.attributesAskedUs = RealTimeUs();
+  terminal.attributesAskedUs = askedUs;
 }
 
 // What the terminal takes beyond what every terminal under its name does:
@@ -702,7 +700,7 @@ void ProbeTerminal() {
   terminal.probeAskedUs = RealTimeUs();  // for an answer after it gave up
   const TerminalAnswers first = Ask(FirstQuestions(!linux));
   terminal.answersAttributes = first.ended;
-  if (!first.ended) OweAttributes();
+  if (!first.ended && SomeAnswered(first)) OweAttributes(terminal.probeAskedUs);
   terminal.style.repeat = RepeatsConfirmed(first);
   terminal.answersStatus = first.statusReported;
   terminal.style.palette = linux ? TerminalPalette::kLinux : TerminalPalette::kNone;
@@ -711,8 +709,9 @@ void ProbeTerminal() {
   if (!terminal.paletteRead) return;
   std::copy_n(first.colour, kPaletteEntries, terminal.savedPalette);
   TerminalColour test;
+  const int64_t secondAskedUs = RealTimeUs();
   const TerminalAnswers second = Ask(SetQuestion(terminal.savedPalette[kTestEntry], test));
-  if (!second.ended) OweAttributes();
+  if (!second.ended && SomeAnswered(second)) OweAttributes(secondAskedUs);
   WriteAll(PaletteSet(kTestEntry, terminal.savedPalette[kTestEntry]));
   if (SetConfirmed(second, test)) terminal.style.palette = TerminalPalette::kOsc4;
 }

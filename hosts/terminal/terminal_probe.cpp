@@ -1,5 +1,6 @@
 #include "hosts/terminal/terminal_probe.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace hosts {
@@ -133,6 +134,12 @@ size_t AttributesAnswerEnd(std::string_view bytes) {
     if (const size_t end = AttributesEnd(bytes, at); end != std::string_view::npos) return end;
   }
   return std::string_view::npos;
+}
+
+bool SomeAnswered(const TerminalAnswers& answers) {
+  return answers.ended || answers.statusReported || answers.cursorColumn != 0 ||
+         std::find(answers.read, answers.read + kPaletteEntries, true) !=
+             answers.read + kPaletteEntries;
 }
 
 bool RepeatsConfirmed(const TerminalAnswers& first) {

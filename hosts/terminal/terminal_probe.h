@@ -60,6 +60,10 @@ void ReadAnswers(std::string_view bytes, TerminalAnswers& answers);
 // none has come whole.
 size_t AttributesAnswerEnd(std::string_view bytes);
 
+// True when some answer of a round came: a terminal that answers, though
+// perhaps not yet to the end.
+bool SomeAnswered(const TerminalAnswers& answers);
+
 // True when the first round shows a terminal that repeats: the character
 // and its two repeats left the cursor in column 4.
 bool RepeatsConfirmed(const TerminalAnswers& first);
