@@ -227,13 +227,14 @@ BENCHMARK(Less)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A terminal that reads 1 KB a second, 100 bytes every 100 ms, and answers
 // a device status request (ESC [ 5 n) and the device attributes (ESC [ c)
-// when it reaches them, as a terminal does.
+// when it reaches them, as a terminal does; or, as a plain reader of a
+// pseudo-terminal does, answers nothing.
 constexpr size_t kSlowBytes = 100;
 constexpr int kSlowMs = 100;
 constexpr int kSlowSettleMs = 8000;  // start-up and fade-in read through by then
 
 // Reads one portion; false once the terminal has no writer and nothing is left.
-bool ReadSlowly(PtySession& session) {
+bool ReadSlowly(PtySession& session, bool answers) {
   std::this_thread::sleep_for(std::chrono::milliseconds(kSlowMs));
   pollfd in{session.master, POLLIN, 0};
   if (poll(&in, 1, 0) <= 0) return (in.revents & POLLHUP) == 0;
@@ -242,7 +243,7 @@ bool ReadSlowly(PtySession& session) {
   if (got <= 0) return false;
   const size_t from = session.output.size() >= 4 ? session.output.size() - 4 : 0;
   session.output.append(buffer, static_cast<size_t>(got));
-  const std::string fresh = session.output.substr(from);
+  const std::string fresh = answers ? session.output.substr(from) : "";
   for (size_t at = 0; (at = fresh.find("\x1b[5n", at)) != std::string::npos; ++at) {
     WritePty(session, "\x1b[0n");
   }
@@ -254,13 +255,15 @@ bool ReadSlowly(PtySession& session) {
 
 // The viewer on the slow terminal: started and read through, then its quit
 // key; how long until it ends, and until the terminal has read its last byte.
+// Argument 1: the terminal answers; 0: it answers nothing.
 void OnASlowTerminal(benchmark::State& state, const std::string& program,
                      const std::vector<std::string>& args, const std::vector<std::string>& env,
                      const char* quit) {
+  const bool answers = state.range(0) == 1;
   for (auto _ : state) {
     PtySession session = StartInPty(DocumentDir(), args, env, 80, 25, program);
     const auto settled = Clock::now() + std::chrono::milliseconds(kSlowSettleMs);
-    while (Clock::now() < settled && ReadSlowly(session)) {
+    while (Clock::now() < settled && ReadSlowly(session, answers)) {
     }
     const size_t before = session.output.size();
     const auto quitAt = Clock::now();
@@ -271,7 +274,7 @@ void OnASlowTerminal(benchmark::State& state, const std::string& program,
       if (endedS < 0 && waitpid(session.pid, &status, WNOHANG) == session.pid) {
         endedS = std::chrono::duration<double>(Clock::now() - quitAt).count();
       }
-      if (!ReadSlowly(session) && endedS >= 0) break;
+      if (!ReadSlowly(session, answers) && endedS >= 0) break;
     }
     state.counters["quit_to_end_s"] = endedS;
     state.counters["quit_to_last_byte_s"] =
@@ -289,7 +292,12 @@ void OnASlowTerminal(benchmark::State& state, const std::string& program,
 void VyxOnASlowTerminal(benchmark::State& state) {
   OnASlowTerminal(state, VYX_BINARY, {"--terminal"}, kTrueColour, "\x1b");
 }
-BENCHMARK(VyxOnASlowTerminal)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(VyxOnASlowTerminal)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("answers")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void LessOnASlowTerminal(benchmark::State& state) {
   const std::string less = LessPath();
@@ -300,7 +308,12 @@ void LessOnASlowTerminal(benchmark::State& state) {
   OnASlowTerminal(state, less, {"lines.txt"}, {"LC_ALL=C.UTF-8", "LESS", "LESSOPEN", "LESSCLOSE"},
                   "q");
 }
-BENCHMARK(LessOnASlowTerminal)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(LessOnASlowTerminal)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("answers")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // PgDn and PgUp in turn; the time is the key's latency, to the redraw's last byte.
 void PageKey(benchmark::State& state) {

@@ -5,13 +5,21 @@
 // if it was entered, the whole screen the scroll region again after a line
 // move left one set. Judged from the terminal's modes and from the last
 // word of each setting in the bytes vyx wrote.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <list>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/fake_terminal.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/pty_session.h"
@@ -187,6 +195,123 @@ TEST(TerminalInput, SequencesLibtermkeyCannotParseEndNothing) {
     kill(sessions[i].pid, SIGTERM);
     EXPECT_EQ(WaitForExit(sessions[i], kSafetyMs), 128 + SIGTERM);
     ClosePty(sessions[i]);
+  }
+}
+
+// A terminal that has stopped reading when Esc comes (a slow line, a
+// stalled window): vyx sends it no more of its frames (the fade-out would
+// fill the terminal's queue, and the shell would get it back only once all
+// of that is read), only the last screen and what gives the terminal back,
+// and it ends without waiting for the terminal to read.
+TEST(TerminalExit, AfterEscATerminalBehindGetsOnlyTheEnd) {
+  constexpr size_t kEndBytes = 2048;  // a blank last screen and the way out; a fade step is more
+  PtySession session = StartInPty(DirWithBundledDocument(), {"--terminal"},
+                                  {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"});
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
+  while (std::chrono::steady_clock::now() < settled && !session.ended) ReadPty(session, 50);
+  ASSERT_NE(session.output.find("Strana"), std::string::npos) << "vyx drew no page";
+  while (!ReadPty(session, 0).empty()) {
+  }
+  const size_t before = session.output.size();
+  WritePty(session, "\x1b");
+  int status = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (waitpid(session.pid, &status, WNOHANG) != session.pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(session.pid, SIGKILL);
+      waitpid(session.pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  session.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << "vyx did not end by itself";
+  while (!ReadPty(session, 200).empty()) {
+  }
+  EXPECT_LT(session.output.size() - before, kEndBytes) << "bytes after Esc";
+  EXPECT_EQ(LeftSet(session.output), "");
+  ClosePty(session);
+}
+
+// One run of a terminal that answers late, its shell's hold on the terminal
+// (a descriptor kept open, as the shell that waits for vyx has), and when
+// vyx is sent SIGTERM: after this many reads that brought output.
+struct LateAnswers {
+  explicit LateAnswers(int afterReads)
+      : fake(FakeTerminalRules{.answerMs = 60}), signalAfter(afterReads) {}
+  FakeTerminal fake;
+  PtySession session;
+  int shell = -1;
+  int signalAfter;
+  int reads = 0;
+  int status = -1;
+};
+
+// What the terminal's input holds for the shell once vyx has ended, and
+// what the shell's echo showed of it after the way out.
+std::string LeftForTheShell(LateAnswers& run) {
+  while (!run.fake.answersDue.empty()) PumpFake(run.session, run.fake, 10);
+  termios raw{};
+  tcgetattr(run.shell, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(run.shell, TCSANOW, &raw);
+  std::string left;
+  pollfd in{run.shell, POLLIN, 0};
+  char buffer[512];
+  for (ssize_t got; poll(&in, 1, 200) > 0 && (got = read(run.shell, buffer, sizeof buffer)) > 0;) {
+    left.append(buffer, static_cast<size_t>(got));
+  }
+  const size_t restored = run.session.output.rfind("\x1b[?25h");
+  if (restored != std::string::npos &&
+      run.session.output.find("^[", restored) != std::string::npos) {
+    left += " echoed: " + run.session.output.substr(restored);
+  }
+  return left;
+}
+
+// A terminal that answers 60 ms late (as over ssh) and a SIGTERM in the
+// first moments, while the start's questions (the palette's entries, the
+// cursor's place, the status, the device attributes) are on their way:
+// every answer is taken before the terminal is given back, and none is
+// left for the shell, which would echo it and read it as typed. Many runs,
+// four at a time to load the machine, the signal landing at a different
+// point of the start in each.
+TEST(TerminalExit, ASignalDuringTheStartLeavesNoAnswerForTheShell) {
+  constexpr int kRounds = 6, kSideBySide = 4;
+  const std::string dir = DirWithBundledDocument();
+  for (int round = 0; round < kRounds; ++round) {
+    std::list<LateAnswers> runs;
+    for (int i = 0; i < kSideBySide; ++i) {
+      LateAnswers& run = runs.emplace_back(1 + (round * kSideBySide + i) % 3);
+      run.session = StartInPty(dir, {"--terminal"}, {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"});
+      run.shell = open(run.session.slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      ASSERT_GE(run.shell, 0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+    for (bool running = true; running && std::chrono::steady_clock::now() < deadline;) {
+      running = false;
+      for (LateAnswers& run : runs) {
+        if (run.status >= 0) continue;
+        running = true;
+        if (PumpFake(run.session, run.fake, 1) && ++run.reads == run.signalAfter) {
+          kill(run.session.pid, SIGTERM);
+        }
+        int status;
+        if (waitpid(run.session.pid, &status, WNOHANG) == run.session.pid) {
+          run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          run.session.pid = -1;
+        }
+      }
+    }
+    for (LateAnswers& run : runs) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", signal after read " +
+                   std::to_string(run.signalAfter));
+      EXPECT_EQ(run.status, 128 + SIGTERM);
+      EXPECT_TRUE(run.fake.answersDue.empty()) << "answers still to come when vyx ended";
+      EXPECT_EQ(testing::PrintToString(LeftForTheShell(run)), testing::PrintToString(""));
+      close(run.shell);
+      ClosePty(run.session);
+    }
   }
 }
 

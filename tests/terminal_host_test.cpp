@@ -598,3 +598,24 @@ TEST(TerminalRun, NeedsATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program that keeps the cursor parked but brings it into view for a
+// moment around every second frame start (as the viewer's clock and page
+// draws do now and then): the terminal's cursor stays off, since a frame
+// shown at such a moment would leave it on through the sleep after it.
+TEST(TerminalRun, ACursorInViewForAMomentStaysOff) {
+  PtySession session =
+      StartInPty(MakeTempDir(), {}, {"LC_ALL=C.UTF-8"}, 80, 25, CURSOR_VISITS_BINARY);
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+  while (std::chrono::steady_clock::now() < settled && !session.ended) ReadPty(session, 50);
+  WritePty(session, "\x1b");
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), 255);
+  const size_t shown = session.output.find("\x1b[?25h");
+  EXPECT_NE(shown, std::string::npos);
+  EXPECT_EQ(shown, session.output.rfind("\x1b[?25h")) << "the cursor shown before the way out";
+  ClosePty(session);
+}
+
+}  // namespace

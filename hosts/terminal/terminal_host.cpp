@@ -62,7 +62,7 @@ constexpr size_t kUnconfirmedBytes = 1024;
 constexpr int kQuestionsAhead = 2;
 constexpr int64_t kStatusWaitUs = 5'000'000;  // an answer not come by then: taken as come
 // An answer owed on the way out is waited for about as long as the last
-// one took, within these.
+// one took, within these; one the start gave up on, the least of them.
 constexpr int64_t kOwedAnswerMinUs = 1'000'000;
 constexpr int64_t kOwedAnswerMaxUs = 5'000'000;
 // A terminal whose answer comes later than this after its request reads
@@ -81,6 +81,13 @@ constexpr int kCrashSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGI
 constexpr int kCrashes = sizeof kCrashSignals / sizeof kCrashSignals[0];
 
 /*** state ***/
+
+// The PC's cursor at a frame start: where it stands, when it is shown.
+struct PcCursor {
+  bool shown;
+  int row, column;
+  bool operator==(const PcCursor&) const = default;
+};
 
 struct Terminal {
   bool active;       // raw mode, hidden cursor and keypad mode in force
@@ -120,6 +127,13 @@ struct Terminal {
   int64_t coloursChangedFrame;       // the last frame whose colours were seen to change
   uint32_t shownColours[16];         // the text colours the terminal was last given
   size_t unconfirmedBytes;           // frame bytes sent since it last answered
+  bool answersAttributes;            // it answered the start's device attributes request
+  int attributesOwed;                // the start's rounds it had not answered when given up
+  int64_t attributesAskedUs;         // when the last of them was asked
+  bool ending;                       // an end key reached the PC: its last frame counts
+  bool lastFrameSent;                // the screen as the program left it went out whole
+  PcCursor frameCursor;              // the PC's cursor at the last frame start
+  bool cursorWaited;                 // the last frame start was not shown: its cursor had just come
 };
 
 Terminal terminal;
@@ -209,17 +223,17 @@ void SendFrame(const std::string& frame) {
   }
 }
 
-// The PC's screen as it is now, and a bell for each new tone, in one write.
-// While the frame before is on its way none is made: the next is made once
-// it has arrived, from the screen as it is then, so a slow terminal shows
-// the latest screen and never a backlog of frames.
+// True when the terminal is known to read what it is sent as it comes: it
+// answers status requests, and its last answer came soon.
+bool KeepsUp() {
+  return terminal.answersStatus && !terminal.readsSlowly;
+}
+
+// The PC's screen as it is now, in `out`.
 // The last frame, `last`, shows the colours as they are however they came
 // where the screen stays. Colours not yet due are not shown by a frame
 // that another change brings either: it draws in the colours shown before.
-void Present(bool last = false) {
-  if (FrameOnItsWay()) return;
-  std::string& out = terminal.frameBytes;
-  out.clear();
+void AppendScreen(bool last, std::string& out) {
   pc::ScreenChanges changes = pc::TakeScreenChanges(terminal.seen);
   changes.cursorPhase = false;  // the terminal blinks its cursor itself
   terminal.coloursPending = terminal.coloursPending || changes.colours;
@@ -247,8 +261,56 @@ void Present(bool last = false) {
       ShowSizeNotice();
     }
   }
+}
+
+// The PC's screen as it is now, and a bell for each new tone, in one write.
+// While the frame before is on its way none is made: the next is made once
+// it has arrived, from the screen as it is then, so a slow terminal shows
+// the latest screen and never a backlog of frames. After an end key, a
+// terminal that is not known to keep up gets no screen but the last (the
+// program's fade-out would reach it seconds late, and hold its shell up).
+void Present(bool last = false) {
+  if (!last && FrameOnItsWay()) return;
+  std::string& out = terminal.frameBytes;
+  out.clear();
+  if (last || !terminal.ending || KeepsUp()) AppendScreen(last, out);
   for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) out += '\a';
   if (!out.empty()) SendFrame(out);
+}
+
+// Leaves out what the terminal has not read of the frames: what waits here
+// (after the sequence or character being sent) and, unless it is known to
+// keep up, what its device holds (a pseudo-terminal's queue to its reader,
+// a serial line's), then CAN ends a sequence cut there. What the terminal
+// shows is then unknown: the next frame draws it whole. Requests among the
+// bytes left out are never answered; the way out asks once more behind
+// them (TakeOwedAnswers).
+void DropUnread() {
+  if (terminal.lastFrameSent) return;
+  const bool behind = Unsent(terminal.output) || !KeepsUp();
+  DropUnsent(terminal.output);
+  if (!behind) return;
+  tcflush(kOutput, TCOFLUSH);
+  WriteAll(kCancel);
+  terminal.state.known = false;
+  terminal.state.paletteKnown = false;
+}
+
+// The screen as the program left it, after what the terminal has not read
+// yet of the frames before: it is what stays where the screen stays.
+void ShowLastFrame() {
+  DropUnread();
+  Present(true);
+  WriteAll("");
+  terminal.lastFrameSent = true;
+}
+
+// After an end key only the last frame goes out to a terminal that may be
+// behind: what it has not read yet is left out at once.
+void NoteEndKey() {
+  if (terminal.ending || !pc::EndKeyWaiting()) return;
+  terminal.ending = true;
+  if (!KeepsUp()) DropUnread();
 }
 
 /*** terminal modes ***/
@@ -275,35 +337,61 @@ void EnterTerminal() {
   terminal.active = true;
   if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags | O_NONBLOCK);
   terminal.questionsOwed = 0;
+  terminal.lastFrameSent = false;
   WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadTransmit +
            kHideCursor);
   terminal.state.cursorVisible = false;
   ReadSize();
 }
 
-// The answers to status requests still owed would reach the shell after
-// vyx, typed into the next command: they are waited for, the last half as
-// long again as the last one took (from when it was asked), and what comes
-// with them is dropped.
+// The answers still owed would reach the shell after vyx, typed into the
+// next command: they are waited for, and what comes with them is dropped.
+// Owed are the start's rounds that it gave up on, until kOwedAnswerMinUs
+// after they were asked (so a terminal that answers nothing holds up no
+// way out after that), and the status requests on their way. Where the
+// terminal answers device attributes, one more such request goes out after
+// the rest and its answer ends the wait, since the terminal answers in order
+// (requests left out by DropUnread are never answered); elsewhere the status
+// answers are counted. Each is waited for half as long again as the last
+// answer took, from when it was asked, within kOwedAnswerMinUs and
+// kOwedAnswerMaxUs.
 void TakeOwedAnswers() {
-  if (terminal.questionsOwed == 0) return;
-  std::string got;
-  const int64_t deadline =
-      terminal.askedUs[terminal.questionsOwed - 1] +
+  const int64_t now = RealTimeUs();
+  int attributes =
+      now < terminal.attributesAskedUs + kOwedAnswerMinUs ? terminal.attributesOwed : 0;
+  int64_t deadline = terminal.attributesAskedUs + kOwedAnswerMinUs;
+  const int64_t wait =
       std::clamp(terminal.answerTookUs * 3 / 2, kOwedAnswerMinUs, kOwedAnswerMaxUs);
-  for (int64_t now; terminal.questionsOwed > 0 && (now = RealTimeUs()) < deadline;) {
+  if (terminal.questionsOwed > 0 && terminal.answersAttributes) {
+    WriteAll(kAttributesQuestion);
+    ++attributes;
+    terminal.questionsOwed = 0;
+    deadline = std::max(deadline, now + wait);
+  } else if (terminal.questionsOwed > 0) {
+    deadline = std::max(deadline, terminal.askedUs[terminal.questionsOwed - 1] + wait);
+  }
+  std::string got;
+  for (int64_t at;
+       (attributes > 0 || terminal.questionsOwed > 0) && (at = RealTimeUs()) < deadline;) {
     pollfd in{kInput, POLLIN, 0};
-    if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
+    const int ready = poll(&in, 1, static_cast<int>((deadline - at) / 1000) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
     char buffer[256];
     const ssize_t n = read(kInput, buffer, sizeof buffer);
     if (n <= 0 && errno != EAGAIN && errno != EINTR) break;
     if (n > 0) got.append(buffer, static_cast<size_t>(n));
-    for (size_t at; (at = got.find(kStatusAnswer)) != std::string::npos;) {
-      got.erase(0, at + std::string_view(kStatusAnswer).size());
+    for (size_t end; attributes > 0 && (end = AttributesAnswerEnd(got)) != std::string::npos;) {
+      got.erase(0, end);
+      --attributes;
+    }
+    for (size_t found; attributes == 0 && (found = got.find(kStatusAnswer)) != std::string::npos;) {
+      got.erase(0, found + std::string_view(kStatusAnswer).size());
       OldestAnswered();
     }
   }
   terminal.questionsOwed = 0;
+  terminal.attributesOwed = 0;
 }
 
 // Gives the terminal back as it was: the screen from before vyx, or with
@@ -313,12 +401,18 @@ void TakeOwedAnswers() {
 // screen when the cursor is parked.
 void LeaveTerminal() {
   if (!terminal.active) return;
-  DropUnsent(terminal.output);
+  const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
+  // Where the screen stays, what it shows is kept (with the frame cut where
+  // it was cut) unless the last frame draws it.
+  if (alternate) {
+    DropUnread();
+  } else {
+    DropUnsent(terminal.output);
+  }
   if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags);
   std::string out = std::string(kSyncEnd) + kWholeScreenRegion + kDefaultColours;
   terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
   const TerminalScreen& shown = terminal.state.screen;
-  const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
   if (terminal.style.palette != TerminalPalette::kNone) {
     // What stays is drawn again in direct colours before the palette goes back.
     if (!alternate && terminal.state.known && !terminal.tooSmall && !terminal.noticeShown) {
@@ -560,6 +654,7 @@ void WaitForNextBurst() {
     int ready = ppoll(fds, Unsent(terminal.output) ? 3 : 2, &timeout, nullptr);
     if (ready > 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) Flush(terminal.output);
     ReadKeys(ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
+    NoteEndKey();
   }
 }
 
@@ -574,15 +669,26 @@ TerminalAnswers Ask(const std::string& questions) {
   const int64_t deadline = RealTimeUs() + kAnswerMs * 1000;
   for (int64_t now; !answers.ended && (now = RealTimeUs()) < deadline;) {
     pollfd in{kInput, POLLIN, 0};
-    if (poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1) <= 0) break;
+    const int ready = poll(&in, 1, static_cast<int>((deadline - now) / 1000) + 1);
+    if (ready < 0 && errno == EINTR) continue;  // a signal: taken once the answers are in
+    if (ready <= 0) break;
     char buffer[512];
     const ssize_t got = read(kInput, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     answer.append(buffer, static_cast<size_t>(got));
     answers = TerminalAnswers{};
     ReadAnswers(answer, answers);
   }
   return answers;
+}
+
+// A round of the start's questions, asked at `askedUs`, was given up before
+// its last answer came, though some came: the rest are on their way. (A
+// terminal that answers nothing is owed nothing.)
+void OweAttributes(int64_t askedUs) {
+  ++terminal.attributesOwed;
+  terminal.attributesAskedUs = askedUs;
 }
 
 // What the terminal takes beyond what every terminal under its name does:
@@ -593,6 +699,8 @@ void ProbeTerminal() {
   const bool linux = terminal.type.linuxConsole;
   terminal.probeAskedUs = RealTimeUs();  // for an answer after it gave up
   const TerminalAnswers first = Ask(FirstQuestions(!linux));
+  terminal.answersAttributes = first.ended;
+  if (!first.ended && SomeAnswered(first)) OweAttributes(terminal.probeAskedUs);
   terminal.style.repeat = RepeatsConfirmed(first);
   terminal.answersStatus = first.statusReported;
   terminal.style.palette = linux ? TerminalPalette::kLinux : TerminalPalette::kNone;
@@ -601,7 +709,9 @@ void ProbeTerminal() {
   if (!terminal.paletteRead) return;
   std::copy_n(first.colour, kPaletteEntries, terminal.savedPalette);
   TerminalColour test;
+  const int64_t secondAskedUs = RealTimeUs();
   const TerminalAnswers second = Ask(SetQuestion(terminal.savedPalette[kTestEntry], test));
+  if (!second.ended && SomeAnswered(second)) OweAttributes(secondAskedUs);
   WriteAll(PaletteSet(kTestEntry, terminal.savedPalette[kTestEntry]));
   if (SetConfirmed(second, test)) terminal.style.palette = TerminalPalette::kOsc4;
 }
@@ -613,6 +723,17 @@ void ProbeTerminal() {
 bool EveryLevelDue() {
   return terminal.style.palette != TerminalPalette::kNone &&
          pc::adapter.colourVersion != terminal.seen.colourVersion;
+}
+
+// True when the PC shows its cursor at this frame start where it did not
+// stand at the last.
+bool CursorCame() {
+  const bool shown = pc::CursorShown();
+  const PcCursor now{shown, shown ? pc::adapter.cursorRow : 0,
+                     shown ? pc::adapter.cursorColumn : 0};
+  const bool came = shown && now != terminal.frameCursor;
+  terminal.frameCursor = now;
+  return came;
 }
 
 struct TerminalHost final : pc::Host {
@@ -630,14 +751,25 @@ struct TerminalHost final : pc::Host {
   // host sleeps until the next.
   void Frame() override {
     HandleSignals();
+    const bool cursorCame = CursorCame();
     if (InDarkStart()) {  // nothing to show yet: keys are taken without a wait
       pollfd in{kInput, POLLIN, 0};
-      return ReadKeys(poll(&in, 1, 0) > 0);
+      ReadKeys(poll(&in, 1, 0) > 0);
+      return NoteEndKey();
     }
     // The shared decision says when a burst ends; the terminal then writes
     // the frame at once and sleeps after it, while the terminal draws it.
     const bool still = !EveryLevelDue();
     if (still && FrameSleepUs(AheadUs(), still, false) == kRunOn) return;
+    // A cursor that came at this frame start is shown from the next, if it
+    // still stands there: the program brings it into view and parks it
+    // again within a pass of its loop (the clock's digits, a page), and
+    // shown here it would stay on the terminal for the whole sleep after.
+    if (cursorCame && !terminal.cursorWaited) {
+      terminal.cursorWaited = true;
+      return;
+    }
+    terminal.cursorWaited = false;
     Present();
     terminal.keyArrived = false;
     WaitForNextBurst();
@@ -721,7 +853,7 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   std::exception_ptr failure;  // an error of the host's own, passed on once the terminal is back
   try {
     run = RunPc(host, power, program);
-    if (run.exitCode) Present(true);  // the screen as the program left it
+    if (run.exitCode) ShowLastFrame();
   } catch (...) {
     failure = std::current_exception();
   }

@@ -1,13 +1,13 @@
 #include "hosts/terminal/terminal_probe.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace hosts {
 
 namespace {
 
-constexpr char kAttributesQuestion[] = "\x1b[c";  // DA1
-constexpr char kPositionQuestion[] = "\x1b[6n";   // answered ESC [ row ; column R
+constexpr char kPositionQuestion[] = "\x1b[6n";  // answered ESC [ row ; column R
 // A character written, repeated twice (REP) and the cursor asked for, at
 // the start of a line; then the line is erased again.
 constexpr char kRepeatTrial[] = "\r-\x1b[2b";
@@ -64,15 +64,22 @@ void ReadColourAnswer(std::string_view text, size_t at, TerminalAnswers& answers
   answers.colour[entry] = colour;
 }
 
+// Where ESC [ ? digits and semicolons c at `at` ends, or npos.
+size_t AttributesEnd(std::string_view text, size_t at) {
+  at += 2;
+  if (at >= text.size() || text[at] != '?') return std::string_view::npos;
+  while (++at < text.size() && ((text[at] >= '0' && text[at] <= '9') || text[at] == ';')) {
+  }
+  return at < text.size() && text[at] == 'c' ? at + 1 : std::string_view::npos;
+}
+
 // ESC [ row ; column R, or ESC [ ? ... c, at `at`.
 void ReadControlAnswer(std::string_view text, size_t at, TerminalAnswers& answers) {
-  at += 2;
-  if (at < text.size() && text[at] == '?') {
-    while (++at < text.size() && ((text[at] >= '0' && text[at] <= '9') || text[at] == ';')) {
-    }
-    if (at < text.size() && text[at] == 'c') answers.ended = true;
+  if (text.substr(at + 2, 1) == "?") {
+    if (AttributesEnd(text, at) != std::string_view::npos) answers.ended = true;
     return;
   }
+  at += 2;
   int row, column;
   if (!ReadNumber(text, at, row)) return;
   if (row == 0 && Skip(text, at, "n")) answers.statusReported = true;
@@ -119,6 +126,20 @@ void ReadAnswers(std::string_view bytes, TerminalAnswers& answers) {
     if (bytes.substr(at, 2) == "\x1b]") ReadColourAnswer(bytes, at, answers);
     if (bytes.substr(at, 2) == "\x1b[") ReadControlAnswer(bytes, at, answers);
   }
+}
+
+size_t AttributesAnswerEnd(std::string_view bytes) {
+  for (size_t at = bytes.find("\x1b[?"); at != std::string_view::npos;
+       at = bytes.find("\x1b[?", at + 1)) {
+    if (const size_t end = AttributesEnd(bytes, at); end != std::string_view::npos) return end;
+  }
+  return std::string_view::npos;
+}
+
+bool SomeAnswered(const TerminalAnswers& answers) {
+  return answers.ended || answers.statusReported || answers.cursorColumn != 0 ||
+         std::find(answers.read, answers.read + kPaletteEntries, true) !=
+             answers.read + kPaletteEntries;
 }
 
 bool RepeatsConfirmed(const TerminalAnswers& first) {

@@ -36,6 +36,11 @@ struct TerminalAnswers {
 // has read everything before it.
 inline constexpr char kStatusQuestion[] = "\x1b[5n";
 
+// Asks for the device attributes (DA1), answered ESC [ ? ... c. A terminal
+// answers in the order it reads, so this answer comes after every answer
+// to what was asked before it.
+inline constexpr char kAttributesQuestion[] = "\x1b[c";
+
 // The first round: entries 0-15 asked for when `askPalette` (the Linux
 // console takes no OSC 4 and would print it), then a character, REP for
 // it twice more and a position report, the line erased again, the device
@@ -50,6 +55,14 @@ std::string SetQuestion(const TerminalColour& original, TerminalColour& test);
 // Reads every answer in `bytes` (what the terminal sent so far) into
 // `answers`, which starts zeroed for each round; other bytes are skipped.
 void ReadAnswers(std::string_view bytes, TerminalAnswers& answers);
+
+// Where the first device attributes answer in `bytes` ends, or npos when
+// none has come whole.
+size_t AttributesAnswerEnd(std::string_view bytes);
+
+// True when some answer of a round came: a terminal that answers, though
+// perhaps not yet to the end.
+bool SomeAnswered(const TerminalAnswers& answers);
 
 // True when the first round shows a terminal that repeats: the character
 // and its two repeats left the cursor in column 4.

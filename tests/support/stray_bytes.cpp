@@ -30,6 +30,10 @@ std::string Stray(const std::string& output, size_t at, const char* what) {
 
 }  // namespace
 
+// CAN: ends the sequence or character before it, which vyx cut where it
+// left out what the terminal had not read.
+constexpr unsigned char kCancel = 0x18;
+
 std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
   size_t i = 0;
   const size_t n = output.size();
@@ -37,6 +41,10 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
   while (i < n) {
     unsigned char c = byte(i);
     if (c == 0x1B) {
+      if (i + 1 < n && byte(i + 1) == kCancel) {
+        i += 2;
+        continue;
+      }
       if (i + 1 < n && (byte(i + 1) == '=' || byte(i + 1) == '>' || byte(i + 1) == 'M')) {
         i += 2;
         continue;
@@ -50,13 +58,20 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
         if (i + 2 < n && byte(i + 2) == 'P') {
           size_t j = i + 3;
           while (j < n && j < i + 10 && std::isxdigit(byte(j))) ++j;
-          if (j != i + 10) return Stray(output, i, "short palette");
+          if (j < n && j != i + 10 && byte(j) == kCancel)
+            ++j;
+          else if (j != i + 10)
+            return Stray(output, i, "short palette");
           i = j;
           continue;
         }
         // An OSC of printable text, ended by BEL.
         size_t j = i + 2;
         while (j < n && byte(j) >= 0x20 && byte(j) < 0x7F) ++j;
+        if (j < n && byte(j) == kCancel) {
+          i = j + 1;
+          continue;
+        }
         if (j >= n || byte(j) != 0x07) return Stray(output, i, "unfinished OSC");
         i = j + 1;
         continue;
@@ -65,14 +80,20 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
       size_t j = i + 2;
       while (j < n && byte(j) >= 0x30 && byte(j) <= 0x3F) ++j;  // parameters
       while (j < n && byte(j) >= 0x20 && byte(j) <= 0x2F) ++j;  // intermediates
+      if (j < n && byte(j) == kCancel) {
+        i = j + 1;
+        continue;
+      }
       if (j >= n || byte(j) < 0x40 || byte(j) > 0x7E) return Stray(output, i, "unfinished CSI");
       i = j + 1;
     } else if (c == '\r') {
       i += i + 1 < n && byte(i + 1) == '\n' ? 2 : 1;  // a move to the line's start
-    } else if (c == '\n') {  // a line feed: the scroll of a region
+    } else if (c == '\n') {                           // a line feed: the scroll of a region
       ++i;
     } else if (c == 0x07 && bells != nullptr) {
       ++*bells;
+      ++i;
+    } else if (c == kCancel) {
       ++i;
     } else if (c < 0x20 || c == 0x7F) {
       return Stray(output, i, "control");
@@ -83,7 +104,15 @@ std::string StrayBytes(const std::string& output, bool utf8, int* bells) {
     } else {
       const size_t start = i;
       std::optional<char32_t> code = pc::DecodeUtf8(output, i);
-      if (!code) return Stray(output, start, "invalid UTF-8");
+      if (!code) {
+        // A character cut where vyx left out what the terminal had not read.
+        const size_t cancel = output.find(static_cast<char>(kCancel), start);
+        if (cancel != std::string::npos && cancel < start + 4) {
+          i = cancel + 1;
+          continue;
+        }
+        return Stray(output, start, "invalid UTF-8");
+      }
       if (*code >= 0x80 && *code < 0xA0) return Stray(output, start, "C1 control");
     }
   }
