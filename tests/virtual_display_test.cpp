@@ -32,29 +32,29 @@ struct PathFirst {
   std::string previous;
 };
 
-// An Xvfb in `dir` that fails as a loser of the race `losses` times, counting
-// its starts in dir/starts, and then runs the real one.
+// An Xvfb in `dir` that fails as a loser of the race `losses` times, and
+// then runs the real one; it writes a line to dir/lost for each loss and to
+// dir/real for each hand-over (the real one may lose a race of its own to
+// a test beside this one, and start again too).
 void WriteLosingXvfb(const std::string& dir, int losses) {
-  const std::string script =
-      "#!/bin/sh\n"
-      "echo x >> '" +
-      dir +
-      "/starts'\n"
-      "if [ $(wc -l < '" +
-      dir + "/starts') -le " + std::to_string(losses) +
-      " ]; then\n"
-      "  printf '%s' '" +
-      kLoser +
-      "'\n"
-      "  exit 1\n"
-      "fi\n"
-      "exec /usr/bin/Xvfb \"$@\"\n";
+  const std::string script = R"sh(#!/bin/sh
+here=$(dirname "$0")
+if [ $(cat "$here/lost" 2>/dev/null | wc -l) -lt $(cat "$here/losses") ]; then
+  echo x >> "$here/lost"
+  printf '%s' "$(cat "$here/loser")"
+  exit 1
+fi
+echo x >> "$here/real"
+exec /usr/bin/Xvfb "$@"
+)sh";
   WriteBytes(dir + "/Xvfb", script);
   chmod((dir + "/Xvfb").c_str(), 0755);
+  WriteBytes(dir + "/losses", std::to_string(losses) + "\n");
+  WriteBytes(dir + "/loser", kLoser);
 }
 
-int Starts(const std::string& dir) {
-  const std::string lines = ReadBytes(dir + "/starts");
+int Lines(const std::string& path) {
+  const std::string lines = ReadBytes(path);
   return static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
 }
 
@@ -62,9 +62,11 @@ TEST(VirtualDisplay, AServerThatLostTheRaceIsStartedAgain) {
   struct Case {
     int losses;
     bool starts;
-    int tries;
+    int lost;  // the losses that the start went through
   };
-  const Case cases[] = {{0, true, 1}, {1, true, 2}, {4, true, 5}, {5, false, 5}, {9, false, 5}};
+  // Five starts at most: three losses leave room for one of the real
+  // server's own.
+  const Case cases[] = {{0, true, 0}, {1, true, 1}, {3, true, 3}, {5, false, 5}, {9, false, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.losses);
     const std::string dir = MakeTempDir();
@@ -74,12 +76,14 @@ TEST(VirtualDisplay, AServerThatLostTheRaceIsStartedAgain) {
     std::string why;
     const bool started = StartVirtualDisplay(display, why);
     EXPECT_EQ(started, c.starts) << why;
-    EXPECT_EQ(Starts(dir), c.tries);
+    EXPECT_EQ(Lines(dir + "/lost"), c.lost);
     if (started) {
+      EXPECT_GE(Lines(dir + "/real"), 1);
       EXPECT_NE(display.name, ":3") << "a loser's message is no display number";
       EXPECT_NE(display.x, nullptr);
       StopVirtualDisplay(display);
     } else {
+      EXPECT_EQ(Lines(dir + "/real"), 0) << "gave up after five starts";
       EXPECT_NE(why.find("Server is already active for display 3"), std::string::npos) << why;
     }
   }
