@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -66,10 +65,13 @@ TEST(HeadlessOutput, AFailedWriteLeavesTheOldFileAndNoTemporary) {
 }
 
 // A full disk: a folder on a tmpfs of 16 KiB, in a mount namespace of the
-// test's own (skipped where the test may not make one).
+// test's own (skipped where the test may not make one: without the right
+// to, or in a chroot whose root is no mount point, which unshare cannot
+// make private).
 TEST(HeadlessOutput, AFullFolderLeavesTheOldFileAndNoTemporary) {
-  if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace";
   const std::string dir = DirWithBundledDocument();
+  const auto probe = RunProgramIn(dir, "/usr/bin/unshare", {"-m", "true"});
+  if (probe.status != 0) GTEST_SKIP() << "no mount namespace: " << probe.err;
   std::filesystem::create_directory(dir + "/full");
   const auto run =
       RunProgramIn(dir, "/usr/bin/unshare",

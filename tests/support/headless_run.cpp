@@ -10,11 +10,12 @@
 #include "pc/utf8.h"
 #include "support/exec_program.h"
 #include "support/fixture_files.h"
+#include "support/unprivileged.h"
 
 namespace testing_support {
 
 VyxRun RunVyxArgs(const std::string& dir, const std::vector<std::string>& args) {
-  return RunProgramIn(dir, VYX_BINARY, args);
+  return RunProgramIn(dir, RunnableVyx(), args);
 }
 
 VyxRun RunProgramIn(const std::string& dir, const std::string& program,

@@ -40,8 +40,9 @@ constexpr RealTerminal kTerminals[] = {
 };
 
 // What the terminal starts from: settings, caches and fonts of the test's
-// own, no variable of the desktop the tests may run in, GL drawn by Mesa's
-// software renderer.
+// own, a UTF-8 locale whatever the machine's (xterm and urxvt take their
+// encoding from it, and a fresh machine may have none), no variable of the
+// desktop the tests may run in, GL drawn by Mesa's software renderer.
 std::vector<std::string> Environment(const std::string& dir) {
   return {"env",
           "-u",
@@ -58,6 +59,9 @@ std::vector<std::string> Environment(const std::string& dir) {
           "KONSOLE_VERSION",
           "-u",
           "WAYLAND_DISPLAY",
+          "-u",
+          "LANGUAGE",
+          "LC_ALL=C.UTF-8",
           "HOME=" + dir,
           "XDG_CONFIG_HOME=" + dir + "/config",
           "XDG_DATA_HOME=" + dir + "/data",

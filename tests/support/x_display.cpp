@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@ namespace testing_support {
 namespace {
 
 constexpr int kStartMs = 10'000;  // only a net: Xvfb is ready in well under a second
+constexpr int kStartAttempts = 5;
 
 Display* X(VirtualDisplay& display) {
   return static_cast<Display*>(display.x);
@@ -90,6 +90,34 @@ std::string OnPath(const std::string& program) {
   return "";
 }
 
+// One Xvfb started and waited for: true once it has named its display; false
+// when it ended first or stayed silent.
+bool StartXvfb(VirtualDisplay& display, const std::string& xvfb, const std::string& screen) {
+  // -displayfd: Xvfb takes a free display number and writes it when ready.
+  // -terminate: it ends with its last client, so a test that dies leaves
+  // no server behind.
+  display.server =
+      StartInPty("/", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-terminate"},
+                 {}, 80, 25, xvfb);
+  for (int waited = 0; waited < kStartMs && display.name.empty(); waited += 50) {
+    ReadPty(display.server, 50);
+    // The number is a line of its own: a loser's message names the
+    // display it lost ("already active for display 3").
+    const std::string& out = display.server.output;
+    for (size_t at = 0, end; (end = out.find_first_of("\r\n", at)) != std::string::npos;
+         at = end + 1) {
+      const std::string line = out.substr(at, end - at);
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+        display.name = ":" + line;
+        break;
+      }
+    }
+    if (display.server.ended) break;
+  }
+  if (display.server.ended) display.name.clear();  // it did not stay
+  return !display.name.empty();
+}
+
 }  // namespace
 
 bool StartVirtualDisplay(VirtualDisplay& display, std::string& why, const std::string& screen) {
@@ -98,30 +126,19 @@ bool StartVirtualDisplay(VirtualDisplay& display, std::string& why, const std::s
     why = "Xvfb is not installed (Debian package xvfb)";
     return false;
   }
-  // -displayfd: Xvfb takes a free display number and writes it when ready.
-  // -terminate: it ends with its last client, so a test that dies leaves
-  // no server behind.
-  display.server =
-      StartInPty("/", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-terminate"},
-                 {}, 80, 25, "/usr/bin/Xvfb");
-  for (int waited = 0; waited < kStartMs && display.name.empty(); waited += 50) {
-    ReadPty(display.server, 50);
-    const std::string& out = display.server.output;
-    for (size_t at = 0; at < out.size(); ++at) {
-      if (!std::isdigit(static_cast<unsigned char>(out[at]))) continue;
-      size_t end = at;
-      while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) ++end;
-      if (end < out.size() && (out[end] == '\n' || out[end] == '\r')) {
-        display.name = ":" + out.substr(at, end - at);
-      }
-      break;
-    }
-    if (display.server.ended) break;
-  }
-  if (display.name.empty()) {
-    why = "Xvfb did not start: " + display.server.output;
+  // Servers that start at the same time may pick the same free display
+  // number, and the one that loses ends at once: it starts again and finds
+  // another. One that stays silent is not waited for twice.
+  std::string tries;
+  for (int attempt = 1; !StartXvfb(display, xvfb, screen); ++attempt) {
+    tries += "Xvfb did not start: " + display.server.output;
+    const bool ended = display.server.ended;
     StopVirtualDisplay(display);
-    return false;
+    if (!ended || attempt == kStartAttempts) {
+      why = tries;
+      return false;
+    }
+    tries += "\n";
   }
   XSetErrorHandler(IgnoreError);
   display.x = XOpenDisplay(display.name.c_str());
