@@ -66,6 +66,45 @@ TEST(TextCopy, OnlyAFewShortChangesAreUpdatesInPlace) {
   EXPECT_EQ(hosts::AnnouncedLines(before, now), "1111111111") << "one long change";
 }
 
+TEST(TextCopy, ARowThatTicksIsNotAnnouncedForItsTick) {
+  hosts::RowFlags ticking{};
+  hosts::NoteTickingRows(Screen(1), Screen(2), ticking);  // a step down ticks nothing
+  EXPECT_EQ(ticking, hosts::RowFlags{});
+  hosts::NoteTickingRows(Screen(1), Screen(1, "12:00:01"), ticking);
+  hosts::RowFlags clock{};
+  clock[0] = true;
+  EXPECT_EQ(ticking, clock) << "a clock tick marks its row";
+  struct Case {
+    const char* what;
+    hosts::ScreenRows before, now;
+    std::string announced;
+  };
+  const Case cases[] = {
+      {"a step down with the tick that waited", Screen(1), Screen(2, "12:00:03"),
+       "line 20\nZobrazeny řádky 2"},
+      {"the ticking row given a new title", Screen(1),
+       [] {
+         hosts::ScreenRows rows = Screen(1);
+         rows[0] = "  Another title, long" + std::string(50, ' ') + "12:00:00  ";
+         return rows;
+       }(),
+       "Another title, long 12:00:00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::AnnouncedLines(c.before, c.now, ticking), c.announced) << c.what;
+  }
+  EXPECT_EQ(hosts::AnnouncedLines(Screen(1), Screen(2, "12:00:03")),
+            "Title 12:00:03\nline 20\nZobrazeny řádky 2")
+      << "a row not known to tick";
+}
+
+TEST(TextCopy, SpokenRowsLeaveTheFrameOut) {
+  EXPECT_EQ(hosts::SpokenRow("░╚═══ Zobrazeny řádky 1-20 z 230 ═══ Strana:0 ═══╝░"),
+            "Zobrazeny řádky 1-20 z 230 Strana:0");
+  EXPECT_EQ(hosts::SpokenRow("░░░░░░░░"), "");
+  EXPECT_EQ(hosts::SpokenRow("░║  Vítejte!   Čtete   ║░"), "Vítejte! Čtete");
+}
+
 TEST(TextCopy, AnUpdateInPlaceWaitsForItsTurnAndAnyOtherChangeIsCopiedAtOnce) {
   constexpr int64_t kTurn = hosts::kInPlaceCopyUs;
   struct Case {

@@ -45,9 +45,9 @@ bool FrameGlyph(char32_t c) {
   return c >= 0x2500 && c <= 0x259F;
 }
 
-// The row as it is read out: frame glyphs as spaces, spaces collapsed,
-// none at the ends.
-std::string Spoken(std::string_view row) {
+}  // namespace
+
+std::string SpokenRow(std::string_view row) {
   std::string out;
   bool space = false;
   for (const char32_t c : Characters(row)) {
@@ -61,8 +61,6 @@ std::string Spoken(std::string_view row) {
   }
   return out;
 }
-
-}  // namespace
 
 ScreenRows ScreenRowsOf(const pc::Adapter& state) {
   ScreenRows rows;
@@ -85,12 +83,19 @@ bool CopyDue(const ScreenRows& copied, const ScreenRows& now, int64_t sinceCopyU
   return copied != now && (InPlaceTurnCame(sinceCopyUs) || !InPlace(copied, now));
 }
 
-std::string AnnouncedLines(const ScreenRows& before, const ScreenRows& now) {
+void NoteTickingRows(const ScreenRows& before, const ScreenRows& now, RowFlags& ticking) {
+  if (!InPlace(before, now)) return;
+  for (int row = 0; row < pc::kRows; ++row) ticking[row] = ticking[row] || now[row] != before[row];
+}
+
+std::string AnnouncedLines(const ScreenRows& before, const ScreenRows& now,
+                           const RowFlags& ticking) {
   if (InPlace(before, now)) return {};
   std::string out;
   for (int row = 0; row < pc::kRows; ++row) {
     if (std::find(before.begin(), before.end(), now[row]) != before.end()) continue;  // was there
-    const std::string spoken = Spoken(now[row]);
+    if (ticking[row] && ChangedSpan(before[row], now[row]) <= kInPlaceColumns) continue;
+    const std::string spoken = SpokenRow(now[row]);
     if (spoken.empty()) continue;
     if (!out.empty()) out += '\n';
     out += spoken;

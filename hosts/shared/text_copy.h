@@ -11,20 +11,23 @@
 // is copied at once, with the updates in place that waited.
 //
 // A change announces the lines that came onto the screen: rows whose text
-// was on no row before.
-// The announcement leaves out the frame and background glyphs (box drawing
-// and blocks), which a reader would spell out one by one.
+// was on no row before, but for a row that ticks (one that an update in
+// place changed before: a clock's) and changed only within a short span.
+// The copy and the announcement leave out the frame and background glyphs
+// (box drawing and blocks), which a reader would spell out one by one.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pc/adapter.h"
 
 namespace hosts {
 
 using ScreenRows = std::array<std::string, pc::kRows>;
+using RowFlags = std::array<bool, pc::kRows>;
 
 // At most this many rows, each changed within this many columns, are an
 // update in place.
@@ -48,9 +51,19 @@ constexpr bool InPlaceTurnCame(int64_t sinceCopyUs) {
 // replaced by `now`.
 bool CopyDue(const ScreenRows& copied, const ScreenRows& now, int64_t sinceCopyUs);
 
+// A row as a reader is given it: frame glyphs as spaces, spaces collapsed,
+// none at the ends.
+std::string SpokenRow(std::string_view row);
+
+// Marks in `ticking` the rows that the change from `before` to `now`
+// changed when it is an update in place.
+void NoteTickingRows(const ScreenRows& before, const ScreenRows& now, RowFlags& ticking);
+
 // The lines to announce for a change from `before` to `now`, one a line,
-// each without frame glyphs and with its spaces collapsed; empty rows are
-// left out. Empty when nothing new came.
-std::string AnnouncedLines(const ScreenRows& before, const ScreenRows& now);
+// each without frame glyphs and with its spaces collapsed; empty rows, and
+// `ticking` rows that changed in a short span only, are left out. Empty
+// when nothing new came.
+std::string AnnouncedLines(const ScreenRows& before, const ScreenRows& now,
+                           const RowFlags& ticking = {});
 
 }  // namespace hosts

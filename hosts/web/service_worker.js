@@ -9,8 +9,11 @@ const kVersion = '@VERSION@';
 const kFiles = [@FILES@];
 const kCache = 'vyx-' + kVersion;
 
+// The new build's files come from the server, past the browser's HTTP
+// cache, which may still hold the old build's and take them as fresh.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(['./', ...kFiles]))
+  const requests = ['./', ...kFiles].map((name) => new Request(name, {cache: 'reload'}));
+  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(requests))
                       .then(() => self.skipWaiting()));
 });
 

@@ -1,5 +1,5 @@
-// The page's side of the web host (hosts/web/web_host.h): the canvas, its text
-// copy for screen readers, the speaker, the on-screen keys and swipes of a
+// The page's side of the web host (hosts/web/web_host.h): the module's
+// loading, the canvas, its text copy for screen readers, the speaker, the on-screen keys and swipes of a
 // touch screen, the end of a run, and documents dropped onto the page. The
 // module (vyx.js) calls the vyx* functions of Module; it offers the page
 // Module.vyxRunAgain(), Module.vyxPressKey(name), Module.vyxOpenDocument(bytes)
@@ -12,8 +12,12 @@ var Module = (function () {
   const kTitle = 'vyx – ';
   const kNoteShowsMs = 8000;
   const kSwipePx = 40;  // a shorter move of a finger is a tap
+  // An announcement leaves the live region a while after it came, so that
+  // browse mode meets the screen's text once, in the text copy.
+  const kSaidStaysMs = 3000;
 
   const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
   // Desynchronized: a picture goes to the screen without the page's
   // compositing, which otherwise keeps the browser busy for a while after
   // each (in headless chromium a put a second costs 1% of a core, 0.4% so).
@@ -32,9 +36,9 @@ var Module = (function () {
   // first run started and when the run's first picture that is not all
   // black was drawn (performance.now()), the runs started, the tones asked
   // for and those that sounded, the run's exit status, and the documents
-  // refused.
+  // refused, and what the live region announced.
   const page = window.vyxPage = {load: null, started: null, firstLight: null, runs: 0, tones: [],
-                                 sounded: 0, exitStatus: null, refused: 0};
+                                 sounded: 0, exitStatus: null, refused: 0, announced: []};
   window.addEventListener('load', () => { page.load = performance.now(); });
 
   // The service worker keeps the page's files, so that it opens offline.
@@ -44,17 +48,18 @@ var Module = (function () {
     });
   }
 
-  // A touch screen gets the on-screen keys.
+  // A touch screen gets the on-screen keys (the style shows them for a
+  // coarse pointer already).
   const touch = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
   document.body.classList.toggle('touch', touch);
 
-  // The largest 4:3 picture that fits beside the keys, in whole device
-  // pixels; drawn sharp when the 720 columns fall on a whole multiple of
-  // them, smoothed between.
+  // The style lays the picture out as the largest 4:3 in the room left;
+  // this rounds it down to whole device pixels, drawn sharp when the 720
+  // columns fall on a whole multiple of them, smoothed between.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const room = innerHeight - (touch ? keys.offsetHeight : 0);
-    const width = Math.floor(Math.max(0, Math.min(innerWidth, room * 4 / 3)) * ratio);
+    const room = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3);
+    const width = Math.floor(Math.max(0, room) * ratio);
     const height = Math.floor(width * 3 / 4);
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
@@ -62,6 +67,14 @@ var Module = (function () {
   }
   window.addEventListener('resize', fit);
   fit();
+
+  // The module comes once the page's first picture is laid out: its script
+  // and its 360 KB are nothing the first paint waits for.
+  requestAnimationFrame(() => setTimeout(() => {
+    const script = document.createElement('script');
+    script.src = 'vyx.js';
+    document.body.appendChild(script);
+  }, 0));
 
   function lit(rgba) {
     for (let i = 0; i < rgba.length; i += 4) {
@@ -75,11 +88,16 @@ var Module = (function () {
   for (let row = 0; row < 25; ++row) {
     rows.push(text.appendChild(document.createElement('div')));
   }
+  let saidTimer = 0;
   function showText(all, announced) {
     all.split('\n').forEach((line, row) => {
       if (rows[row] && rows[row].textContent !== line) rows[row].textContent = line;
     });
-    if (announced) said.textContent = announced;
+    if (!announced) return;
+    said.textContent = announced;
+    page.announced.push(announced);
+    clearTimeout(saidTimer);
+    saidTimer = setTimeout(() => { said.textContent = ''; }, kSaidStaysMs);
   }
 
   // Browsers let a page sound only after a gesture: the first key or touch.
@@ -174,6 +192,13 @@ var Module = (function () {
     if (mib < 1) return Math.ceil(bytes / 1024) + ' KiB';
     return (Number.isInteger(mib) ? mib : mib.toFixed(1)) + ' MiB';
   }
+  // A size beside the bound it passes, both in bytes where the rounded
+  // figures would read as the same ("1.0 MiB", "1 MiB").
+  function sizesInWords(bytes, bound) {
+    const size = sizeInWords(bytes), most = sizeInWords(bound);
+    if (size.replace('.0 ', ' ') !== most) return [size, most];
+    return [bytes.toLocaleString('en') + ' bytes', `${bound.toLocaleString('en')} bytes (${most})`];
+  }
 
   // A document replaces the run that goes on, or starts one after the end;
   // one that the page cannot take is refused in words, and the run goes on.
@@ -186,8 +211,9 @@ var Module = (function () {
     const largest = Module.vyxLargestDocument;
     const name = Module.vyxQuoted(chosen.name);
     if (chosen.size > largest) {
-      refuse(`“${name}” is not opened: it is ${sizeInWords(chosen.size)}, and the ` +
-             `page opens documents of up to ${sizeInWords(largest)}.`);
+      const [size, most] = sizesInWords(chosen.size, largest);
+      refuse(`“${name}” is not opened: it is ${size}, and the page opens documents ` +
+             `of up to ${most}.`);
       return;
     }
     chosen.arrayBuffer().then((bytes) => {
@@ -195,6 +221,14 @@ var Module = (function () {
       if (answer === 'opened') {
         document.title = kTitle + name;
         note.hidden = true;
+        const [leftOutFrom, lines] = Module.vyxOpenedLines();
+        if (leftOutFrom) {
+          say(`“${name}” is cut: the viewer holds ${leftOutFrom - 1} lines, and the ` +
+              `text from line ${leftOutFrom} of ${lines} on is left out.`);
+        }
+      } else if (answer === 'binary') {
+        refuse(`“${name}” is not opened: it looks like a binary file (NUL bytes or ` +
+               'mostly control characters), not a text.');
       } else if (answer === 'too large') {
         refuse(`“${name}” is not opened: the page opens documents of up to ` +
                `${sizeInWords(largest)}.`);
@@ -218,22 +252,10 @@ var Module = (function () {
     open(file.files[0]);
     file.value = '';
   });
-  for (const button of document.querySelectorAll('button.open')) {
-    button.addEventListener('click', () => file.click());
-  }
+  document.getElementById('open').addEventListener('click', () => file.click());
   again.addEventListener('click', () => {
     if (Module.vyxRunAgain) Module.vyxRunAgain();
     else location.reload();  // the module stopped: only a new page brings it back
-  });
-
-  // The way to open a document shows while the pointer moves, and then goes
-  // away from the screen's corner.
-  const kPointerShowsMs = 3000;
-  let pointerTimer = 0;
-  window.addEventListener('pointermove', () => {
-    document.body.classList.add('pointer');
-    clearTimeout(pointerTimer);
-    pointerTimer = setTimeout(() => document.body.classList.remove('pointer'), kPointerShowsMs);
   });
 
   function showEnd(words, small) {

@@ -70,6 +70,7 @@ struct Web {
   uint32_t shownColours[16];                         // and those of the canvas's picture
   int firstRow, lastRow;                             // the rows of `rgb` that differ from it
   ScreenRows rows;                                   // the text copy the page holds
+  RowFlags ticking;                                  // its rows that updates in place changed
   int64_t textCopiedUs;                              // machine time it was made
   bool textWaits;                                    // an update in place is not in it yet
   bool keyArrived;      // a key reached the PC since this frame started
@@ -167,14 +168,15 @@ void PlayTones() {
 // every change is handed over (the screen a run left).
 void ShowText(bool inTurn) {
   ScreenRows rows = ScreenRowsOf(pc::adapter);
+  NoteTickingRows(web.rows, rows, web.ticking);
   const bool due =
       inTurn ? CopyDue(web.rows, rows, pc::clock.nowUs - web.textCopiedUs) : rows != web.rows;
   web.textWaits = !due && rows != web.rows;
   if (!due) return;
   std::string all;
-  for (const std::string& row : rows) all += row + "\n";
+  for (const std::string& row : rows) all += SpokenRow(row) + "\n";
   all.pop_back();
-  JsText(all.c_str(), AnnouncedLines(web.rows, rows).c_str());
+  JsText(all.c_str(), AnnouncedLines(web.rows, rows, web.ticking).c_str());
   web.rows = std::move(rows);
   web.textCopiedUs = pc::clock.nowUs;
 }
@@ -240,6 +242,7 @@ std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
   web.tonesPlayed = 0;
   web.keyArrived = web.sounding = web.stopWanted = web.broken = false;
   web.rows = {};  // the page's text copy is told the whole screen anew
+  web.ticking = {};
   web.textCopiedUs = 0;
   web.textWaits = false;
   power.timeOfDayUs = LocalTimeOfDayUs();

@@ -12,6 +12,7 @@
 #include "hosts/shared/excerpt.h"
 #include "hosts/web/web_host.h"
 #include "pack/file_for_viewer.h"
+#include "pack/text_encoding.h"
 #include "pc/dos.h"
 #include "viewer/program_entry.h"
 
@@ -29,10 +30,13 @@ constexpr std::size_t kLargestPageDocument = 1u << 20;
 constexpr int kOpened = 0;
 constexpr int kTooLarge = 1;
 constexpr int kNoMemory = 2;
+constexpr int kBinary = 3;
 
 struct Page {
-  pc::ServedFile document;  // the document dropped onto the page; empty name: the bundled one
-  bool runWanted;           // the page asked for a new run
+  pc::ServedFile document;   // the document dropped onto the page; empty name: the bundled one
+  bool runWanted;            // the page asked for a new run
+  std::size_t firstLeftOut;  // the document's first line not wholly served; 0 when none is
+  std::size_t lineCount;     // the document's lines
 };
 
 Page page;
@@ -62,7 +66,8 @@ EM_JS(void, JsOfferCalls, (), {
     _free(at);
     return quoted;
   };
-  // "opened", "too large" or "no memory": the page says the last two in words.
+  // "opened", "too large", "no memory" or "binary": the page says the last
+  // three in words.
   Module['vyxOpenDocument'] = function(bytes) {
     if (bytes.length > Module['vyxLargestDocument']) return 'too large';
     var at = _malloc(Math.max(bytes.length, 1));
@@ -70,8 +75,11 @@ EM_JS(void, JsOfferCalls, (), {
     HEAPU8.set(bytes, at);
     var answer = _vyx_open_document(at, bytes.length);
     _free(at);
-    return ['opened', 'too large', 'no memory'][answer];
+    return ['opened', 'too large', 'no memory', 'binary'][answer];
   };
+  // Of the document opened last: the first line left out (0 when none
+  // is) and the lines it has.
+  Module['vyxOpenedLines'] = function() { return [_vyx_first_left_out(), _vyx_line_count()]; };
 });
 EM_JS(void, JsStarted, (), { Module['vyxStarted'](); });
 EM_JS(void, JsEnded, (int status, bool broken), { Module['vyxEnded'](status, broken); });
@@ -101,15 +109,30 @@ EMSCRIPTEN_KEEPALIVE int vyx_press_key(const char* name) {
   return hosts::PressNamedKey(name) ? 1 : 0;
 }
 
-// A document the page was given: a data file, or a UTF-8 text converted as
+EMSCRIPTEN_KEEPALIVE int vyx_first_left_out() {
+  return static_cast<int>(page.firstLeftOut);
+}
+
+EMSCRIPTEN_KEEPALIVE int vyx_line_count() {
+  return static_cast<int>(page.lineCount);
+}
+
+// A document the page was given: a data file, or a text converted as
 // vyx-pack would. It replaces the run that goes on; one that is too large,
-// or that the browser has no memory to convert, is refused, and the run
-// goes on as before.
+// that looks like a binary file (vyx FILE shows one only when told), or
+// that the browser has no memory to convert, is refused, and the run goes
+// on as before.
 EMSCRIPTEN_KEEPALIVE int vyx_open_document(const char* bytes, int length) {
   if (length < 0 || static_cast<std::size_t>(length) > kLargestPageDocument) return kTooLarge;
+  const std::string_view given(bytes, static_cast<size_t>(length));
+  if (pack::LooksBinary(given)) return kBinary;
   try {
-    std::string converted = pack::DataFileFor(std::string_view(bytes, static_cast<size_t>(length)));
-    page.document.bytes = std::move(converted);
+    pack::ViewerText text;
+    std::string error;  // none: the encoding is detected
+    pack::TextForViewer(given, {}, text, error);
+    page.document.bytes = std::move(text.bytes);
+    page.firstLeftOut = text.firstLeftOut;
+    page.lineCount = text.lineCount;
   } catch (const std::bad_alloc&) {
     return kNoMemory;
   }

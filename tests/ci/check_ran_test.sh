@@ -35,9 +35,10 @@ Test project /b
   Test #240: web_node_matches_headless
   Test #241: web_page_in_browser
   Test #242: web_page_for_visitors
-  Test #243: web_serves_the_site_only
+  Test #243: web_page_judged
+  Test #244: web_serves_the_site_only
 
-Total Tests: 5
+Total Tests: 6
 LOG
 grep -v web_page "$work/all.list" >"$work/no-browser.list"
 

@@ -2,10 +2,13 @@
 what the browser test and the web figures share."""
 
 import contextlib
-import functools
-import http.server
 import os
+import sys
 import threading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "hosts",
+                                "web"))
+import site_server  # noqa: E402
 
 
 class Checks:
@@ -25,15 +28,10 @@ def severe_errors(driver):
     return [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
 
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
 @contextlib.contextmanager
 def serve(folder):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             functools.partial(Quiet, directory=folder))
+    """The site in `folder`, served as scripts/web serves it."""
+    server = site_server.server(folder, quiet=True)
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
@@ -49,9 +47,19 @@ PHONE = {"deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3.0, "touc
                       " Gecko) Chrome/120.0 Mobile Safari/537.36"}
 
 
-def start_browser(profile, phone=False):
-    """The browser (a phone's when `phone`), or the reason why it cannot
-    start."""
+def chromium_flags(profile, window="1024,768"):
+    """Headless chromium's flags, with a fresh profile in `profile`."""
+    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update",
+             "--disable-sync", "--user-data-dir=" + profile, "--window-size=" + window]
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")  # chromium's sandbox refuses to run as root
+    return flags
+
+
+def start_browser(profile, phone=False, window="1024,768"):
+    """The browser (a phone's when `phone`, else with a window of
+    `window`), or the reason why it cannot start."""
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
@@ -62,15 +70,11 @@ def start_browser(profile, phone=False):
             return None, f"{path} is missing (Debian's chromium and chromium-driver)"
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
-    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update",
-             "--disable-sync", "--user-data-dir=" + profile, "--window-size=1024,768"]
-    if os.geteuid() == 0:
-        flags.append("--no-sandbox")  # chromium's sandbox refuses to run as root
-    for flag in flags:
+    for flag in chromium_flags(profile, window):
         options.add_argument(flag)
     if phone:
-        options.add_experimental_option("mobileEmulation", PHONE)
+        options.add_experimental_option("mobileEmulation", phone if isinstance(phone, dict)
+                                        else PHONE)
     try:
         return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options), None
     except Exception as error:  # any failure to start is the browser's

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 from browser import Checks, serve, severe_errors, start_browser
-from headless import run_headless, test_arguments
+from headless import run_headless, test_arguments, web_site
 from png import read_png
 
 SKIP = 77
@@ -110,9 +110,8 @@ def document_file(scratch, name, text):
 
 def main():
     args = test_arguments()
-    site = os.path.join(args.web, "site")
-    if not os.path.exists(os.path.join(site, "vyx.wasm")):
-        print(f"FAIL: no web build in {args.web} (bash scripts/web build)")
+    site = web_site(args)
+    if site is None:
         return 1
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys

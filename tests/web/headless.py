@@ -35,3 +35,12 @@ def test_arguments():
     parser.add_argument("--web", required=True, help="the web build's folder")
     parser.add_argument("--document", required=True, help="the bundled document's folder")
     return parser.parse_args()
+
+
+def web_site(args):
+    """The web build's served folder, or None, said, when there is no build."""
+    site = os.path.join(args.web, "site")
+    if not os.path.exists(os.path.join(site, "vyx.wasm")):
+        print(f"FAIL: no web build in {args.web} (bash scripts/web build)")
+        return None
+    return site

@@ -2,7 +2,8 @@
 """scripts/web serves the site and nothing else of the build: on the port
 it is given, on 127.0.0.1 unless told otherwise, index.html and the page's
 files answer, the build's own files (CMakeCache.txt, vyx_node.js) are not
-found.
+found; no file is taken as fresh without asking (Cache-Control: no-cache),
+and the page's text and module go gzipped to a browser that takes it.
 
     serve_test.py SOURCE_DIR"""
 
@@ -11,6 +12,7 @@ import signal
 import socket
 import subprocess
 import sys
+import gzip
 import time
 import urllib.error
 import urllib.request
@@ -32,6 +34,41 @@ def status_of(url):
             return answer.status, answer.read()
     except urllib.error.HTTPError as error:
         return error.code, b""
+
+
+def answer_of(url, headers):
+    """Status, headers and body of a GET with these request headers."""
+    request = urllib.request.Request(url, headers=headers)
+    try:
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.status, answer.headers, answer.read()
+    except urllib.error.HTTPError as error:
+        return error.code, error.headers, b""
+
+
+def caching_and_compression(check, base, site):
+    for name in ("", "index.html", "service_worker.js", "vyx.js"):
+        _, headers, _ = answer_of(f"{base}/{name}", {})
+        check(f"/{name} is sent with Cache-Control: no-cache",
+              headers.get("Cache-Control") == "no-cache", repr(headers.get("Cache-Control")))
+    for name in ("vyx.wasm", "vyx.js", "index.html"):
+        with open(os.path.join(site, name), "rb") as f:
+            data = f.read()
+        status, headers, body = answer_of(f"{base}/{name}", {"Accept-Encoding": "gzip, br"})
+        unpacked = gzip.decompress(body) if headers.get("Content-Encoding") == "gzip" else None
+        check(f"{name} goes gzipped, smaller, to a browser that takes it",
+              status == 200 and unpacked == data and len(body) < len(data),
+              f"status {status}, {headers.get('Content-Encoding')}, {len(body)} of {len(data)}")
+        status, headers, body = answer_of(f"{base}/{name}", {})
+        check(f"{name} goes as it is to one that does not",
+              status == 200 and body == data and not headers.get("Content-Encoding"),
+              f"status {status}, {headers.get('Content-Encoding')}")
+        status, _, _ = answer_of(f"{base}/{name}", {"Accept-Encoding": "gzip",
+                                                    "If-Modified-Since": headers["Last-Modified"]})
+        check(f"{name} unchanged is answered 304", status == 304, f"status {status}")
+    _, headers, _ = answer_of(base + "/vyx.wasm", {})
+    check("the module goes as application/wasm",
+          headers.get("Content-Type") == "application/wasm", repr(headers.get("Content-Type")))
 
 
 def other_address():
@@ -84,6 +121,7 @@ def main():
                      "%2e%2e/CMakeCache.txt"):
             status, _ = status_of(f"{base}/{name}")
             check(f"/{name} is not found", status == 404, f"status {status}")
+        caching_and_compression(check, base, os.path.join(source, "build-web", "site"))
         address = other_address()
         if address:
             try:

@@ -17,7 +17,7 @@ import time
 
 from browser import Checks, serve, severe_errors, start_browser
 from browser_test import FADE_MS, wait_for
-from headless import run_headless, test_arguments
+from headless import run_headless, test_arguments, web_site
 from png import read_png
 
 SKIP = 77
@@ -33,7 +33,8 @@ def text_row(driver, row):
 
 
 def said(driver):
-    return driver.execute_script("return document.getElementById('said').textContent")
+    """What the live region announced last (it empties a while after)."""
+    return driver.execute_script("return vyxPage.announced[vyxPage.announced.length - 1] || ''")
 
 
 def press(driver, *keys):
@@ -62,7 +63,8 @@ def wait_row(driver, row, want):
 
 
 def spoken(row):
-    """A row as the live region reads it: no frame glyphs, spaces collapsed."""
+    """A row as the text copy holds it and the live region reads it: no
+    frame glyphs, spaces collapsed."""
     return " ".join("".join(" " if 0x2500 <= ord(c) <= 0x259F else c for c in row).split())
 
 
@@ -189,21 +191,22 @@ def desktop(args, checks, driver, url, scratch):
 
     # The text copy against the headless host's text of the same screen.
     want = headless_text(args, ["wait 2500"], 2500)
-    got = wait_row(driver, STATUS_ROW, want[STATUS_ROW])
-    checks.check("the text copy holds the status row after the fade", got == want[STATUS_ROW],
-                 f"{got!r}, headless {want[STATUS_ROW]!r}")
+    got = wait_row(driver, STATUS_ROW, spoken(want[STATUS_ROW]))
+    checks.check("the text copy holds the status row after the fade", got == spoken(want[STATUS_ROW]),
+                 f"{got!r}, headless {spoken(want[STATUS_ROW])!r}")
     checks.check("a screen reader finds the text copy and its live region",
-                 in_accessibility_tree(driver, want[STATUS_ROW]))
+                 in_accessibility_tree(driver, spoken(want[STATUS_ROW])))
     first_said = said(driver)
     checks.check("the first screen is announced", spoken(want[3]) in first_said, repr(first_said))
     press(driver, Keys.PAGE_DOWN)
     want = headless_text(args, ["wait 2000", "key PgDn", "wait 500"], 2500)
-    got = wait_row(driver, STATUS_ROW, want[STATUS_ROW])
-    checks.check("the text copy holds the status row after PgDn", got == want[STATUS_ROW],
-                 f"{got!r}, headless {want[STATUS_ROW]!r}")
+    got = wait_row(driver, STATUS_ROW, spoken(want[STATUS_ROW]))
+    checks.check("the text copy holds the status row after PgDn", got == spoken(want[STATUS_ROW]),
+                 f"{got!r}, headless {spoken(want[STATUS_ROW])!r}")
     rows = [text_row(driver, row) for row in range(25)]
-    checks.check("the text copy is the whole screen", rows[3:22] == want[3:22],
-                 f"{rows[3:22]!r}, headless {want[3:22]!r}")
+    want_rows = [spoken(row) for row in want]  # the clock's row apart, which is real time
+    checks.check("the text copy is the whole screen, without its frame",
+                 rows[1:] == want_rows[1:], f"{rows!r}, headless {want_rows!r}")
     announced = said(driver)
     checks.check("the new page is announced", spoken(want[3]) in announced
                  and spoken(want[21]) in announced, repr(announced))
@@ -257,9 +260,9 @@ def desktop(args, checks, driver, url, scratch):
     before = text_row(driver, STATUS_ROW)
     press(driver, Keys.PAGE_DOWN)
     want = headless_text(args, ["wait 2000", "key PgDn PgDn", "wait 500"], 2500)
-    got = wait_row(driver, STATUS_ROW, want[STATUS_ROW])
-    checks.check("keys still page after the refusals", got == want[STATUS_ROW] and got != before,
-                 f"{got!r}, headless {want[STATUS_ROW]!r}")
+    got = wait_row(driver, STATUS_ROW, spoken(want[STATUS_ROW]))
+    checks.check("keys still page after the refusals", got == spoken(want[STATUS_ROW]) and got != before,
+                 f"{got!r}, headless {spoken(want[STATUS_ROW])!r}")
     checks.check("the title still names the document", driver.title == "vyx – vyx!!!.TXT",
                  driver.title)
 
@@ -274,9 +277,9 @@ def desktop(args, checks, driver, url, scratch):
         with open(path, "w", encoding="utf-8") as out:
             out.write(fill * LARGEST)
         want = headless_text(args, ["wait 2000"], 2000, path)
-        got = wait_row(driver, STATUS_ROW, want[STATUS_ROW])
-        checks.check(f"{LARGEST} bytes of {fill!r} are shown", got == want[STATUS_ROW],
-                     f"{got!r}, headless {want[STATUS_ROW]!r}")
+        got = wait_row(driver, STATUS_ROW, spoken(want[STATUS_ROW]))
+        checks.check(f"{LARGEST} bytes of {fill!r} are shown", got == spoken(want[STATUS_ROW]),
+                     f"{got!r}, headless {spoken(want[STATUS_ROW])!r}")
         checks.check(f"the title names {name}", driver.title == "vyx – " + name, driver.title)
 
     # A name that would set a terminal's title is shown escaped, as vyx's
@@ -354,20 +357,20 @@ def phone(args, checks, driver, url):
     pgdn = next(button for button in buttons if button.accessible_name == "PgDn")
     tap(driver, pgdn)
     want = headless_text(args, ["wait 2000", "key PgDn", "wait 500"], 2500)
-    got = wait_row(driver, STATUS_ROW, want[STATUS_ROW])
-    checks.check("a tap on PgDn turns the page", got == want[STATUS_ROW],
-                 f"{got!r}, headless {want[STATUS_ROW]!r}")
+    got = wait_row(driver, STATUS_ROW, spoken(want[STATUS_ROW]))
+    checks.check("a tap on PgDn turns the page", got == spoken(want[STATUS_ROW]),
+                 f"{got!r}, headless {spoken(want[STATUS_ROW])!r}")
     canvas = driver.find_element(By.ID, "screen")
     swipe(driver, canvas, -200)  # the finger moves up: the next page
     want = headless_text(args, ["wait 2000", "key PgDn PgDn", "wait 500"], 2500)
-    got = wait_row(driver, STATUS_ROW, want[STATUS_ROW])
-    checks.check("a swipe up turns the page on", got == want[STATUS_ROW],
-                 f"{got!r}, headless {want[STATUS_ROW]!r}")
+    got = wait_row(driver, STATUS_ROW, spoken(want[STATUS_ROW]))
+    checks.check("a swipe up turns the page on", got == spoken(want[STATUS_ROW]),
+                 f"{got!r}, headless {spoken(want[STATUS_ROW])!r}")
     swipe(driver, canvas, 200)
     want = headless_text(args, ["wait 2000", "key PgDn PgDn PgUp", "wait 500"], 2500)
-    got = wait_row(driver, STATUS_ROW, want[STATUS_ROW])
-    checks.check("a swipe down turns it back", got == want[STATUS_ROW],
-                 f"{got!r}, headless {want[STATUS_ROW]!r}")
+    got = wait_row(driver, STATUS_ROW, spoken(want[STATUS_ROW]))
+    checks.check("a swipe down turns it back", got == spoken(want[STATUS_ROW]),
+                 f"{got!r}, headless {spoken(want[STATUS_ROW])!r}")
     scrolled = driver.execute_script("return [scrollX, scrollY]")
     checks.check("the page itself does not move", scrolled == [0, 0], repr(scrolled))
     esc = next(button for button in buttons if button.accessible_name == "Esc")
@@ -398,16 +401,15 @@ def offline(args, checks, driver, site):
     driver.refresh()
     faded_in(driver)
     want = headless_text(args, ["wait 2500"], 2500)
-    got = wait_row(driver, STATUS_ROW, want[STATUS_ROW])
-    checks.check("the page opens again without a network", got == want[STATUS_ROW],
-                 f"{got!r} ({kept} files kept), headless {want[STATUS_ROW]!r}")
+    got = wait_row(driver, STATUS_ROW, spoken(want[STATUS_ROW]))
+    checks.check("the page opens again without a network", got == spoken(want[STATUS_ROW]),
+                 f"{got!r} ({kept} files kept), headless {spoken(want[STATUS_ROW])!r}")
 
 
 def main():
     args = test_arguments()
-    site = os.path.join(args.web, "site")
-    if not os.path.exists(os.path.join(site, "vyx.wasm")):
-        print(f"FAIL: no web build in {args.web} (bash scripts/web build)")
+    site = web_site(args)
+    if site is None:
         return 1
     checks = Checks()
     with tempfile.TemporaryDirectory() as scratch:
