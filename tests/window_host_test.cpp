@@ -194,11 +194,14 @@ std::string FixtureDir() {
 
 struct WindowRun : ::testing::Test {
   VirtualDisplay display;
+  std::string screen = "2560x1600x24";  // the display's
   PtySession vyx;
 
   void SetUp() override {
     std::string why;
-    if (!StartVirtualDisplay(display, why)) GTEST_SKIP() << "no virtual X display: " << why;
+    if (!StartVirtualDisplay(display, why, screen)) {
+      GTEST_SKIP() << "no virtual X display: " << why;
+    }
   }
   void TearDown() override {
     if (vyx.pid > 0) {
@@ -536,6 +539,94 @@ TEST_F(WindowRun, AScaleLargerThanTheDesktopIsReduced) {
       << vyx.output;
   kill(vyx.pid, SIGTERM);
   EXPECT_EQ(End(), 143);
+}
+
+// A 1920x1080 desktop whose window manager draws a title bar: scale 2
+// (1440x1080) would leave the window's bottom rows off the screen. The
+// window opens at the largest whole scale that fits with its frame, the
+// frame in the middle of the usable area; a --scale that does not fit with
+// the frame is reduced, with its note.
+struct FullHdWindowRun : WindowRun {
+  FullHdWindowRun() { screen = "1920x1080x24"; }
+};
+
+TEST_F(FullHdWindowRun, OpensWithItsFrameInsideTheUsableArea) {
+  struct Manager {
+    pid_t pid;
+    ~Manager() { EndOnDisplay(pid); }
+  } const openbox{StartOnDisplay(display, {"openbox"})};
+  ASSERT_TRUE(WaitForWindowManager(display, kSafetyMs)) << "no openbox (Debian package openbox)";
+  struct Case {
+    std::vector<std::string> args;
+    const char* note;
+  };
+  for (const Case& c :
+       {Case{{"--window"}, ""},
+        Case{{"--window", "--scale", "2"},
+             "vyx: --scale 2 is larger than the desktop; the window opens at scale 1\r\n"}}) {
+    Start(DirWithBundledDocument(), c.args);
+    const unsigned long window = WaitForWindow();
+    ASSERT_NE(window, 0u) << vyx.output;
+    const ScreenArea usable = UsableArea(display);
+    ScreenArea framed;
+    Picture shown;
+    auto inside = [&] {
+      return framed.height > shown.height && framed.x >= usable.x && framed.y >= usable.y &&
+             framed.x + framed.width <= usable.x + usable.width &&
+             framed.y + framed.height <= usable.y + usable.height;
+    };
+    for (int waited = 0; waited < kSafetyMs && !inside(); waited += 50) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      CaptureWindow(display, window, shown.rgb, shown.width, shown.height);
+      framed = FramedArea(display, window);
+    }
+    EXPECT_TRUE(inside()) << c.args.size() << " arguments: the frame at " << framed.x << ","
+                          << framed.y << ", " << framed.width << "x" << framed.height;
+    EXPECT_EQ(shown.width, 720);
+    EXPECT_EQ(shown.height, 540);
+    const int right = usable.x + usable.width - framed.x - framed.width;
+    const int below = usable.y + usable.height - framed.y - framed.height;
+    EXPECT_LE(std::abs(framed.x - usable.x - right), 1);
+    EXPECT_LE(std::abs(framed.y - usable.y - below), 1);
+    EXPECT_EQ(vyx.output, c.note);
+    kill(vyx.pid, SIGTERM);
+    EXPECT_EQ(End(), 143);
+  }
+}
+
+// Another program destroys the window (in the viewer, or while the missing
+// file's screen waits for a key), or has the X server close vyx's
+// connection (xdotool windowkill): vyx ends with status 1, saying so in
+// one line.
+TEST_F(WindowRun, SaysSoWhenAnotherProgramDestroysTheWindow) {
+  struct Ending {
+    const char* name;
+    std::string dir;
+    bool killClient;
+    const char* said;
+  };
+  for (const Ending& ending :
+       {Ending{"destroyed", DirWithBundledDocument(), false,
+               "vyx: the window is gone: another program destroyed it\r\n"},
+        Ending{"destroyed waiting for a key", MakeTempDir(), false,
+               "vyx: the window is gone: another program destroyed it\r\n"},
+        Ending{"connection killed", DirWithBundledDocument(), true,
+               "vyx: the window is gone: the X display closed the connection\r\n"}}) {
+    Start(ending.dir, {"--window", "--scale", "1"});
+    const unsigned long window = WaitForWindow();
+    ASSERT_NE(window, 0u) << ending.name << vyx.output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // past the beeps
+    if (ending.killClient) {
+      ASSERT_EQ(RunXdotool(display, {"windowkill", std::to_string(window)}), 0) << ending.name;
+    } else {
+      DestroyWindow(display, window);
+    }
+    const int status = WaitForExit(vyx, kSafetyMs);
+    EXPECT_EQ(status, 1) << ending.name;
+    EXPECT_EQ(vyx.output, ending.said) << ending.name;
+    ClosePty(vyx);
+    vyx = PtySession{};
+  }
 }
 
 // The executable alone, away from vyx-window.so (a copy: /proc/self/exe

@@ -20,9 +20,11 @@
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/shared/picture_change.h"
+#include "hosts/window/beep_rate.h"
 #include "hosts/window/gl_probe.h"
 #include "hosts/window/sharp_scale.h"
 #include "hosts/window/square_wave.h"
+#include "hosts/window/window_frame.h"
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_module.h"
 #include "pc/adapter.h"
@@ -99,11 +101,15 @@ struct Window {
   int64_t busyEventsUs;          // when a long load last looked at the events
   GlProbe glProbe;               // the question to GL, while it is open
   int eventFd = -1;              // the display connection's, to wait on; -1: SDL waits
+  Display* x;                    // the X display's connection, or nullptr
+  unsigned long xWindow;         // the window's id there
+  bool lost;                     // another client destroyed the window
   bool audioStarted;             // SDL's audio is there to open a device on
   SDL_AudioDeviceID audio;       // 0: closed
   int sampleRate;                // the device's
   int64_t nextSample;            // the first sample of the stream not yet queued
   int64_t soundedUs;             // machine time of the last sound queued
+  SoundedTones sounded;          // the speaker's tones that the beep rate lets through
   std::vector<int16_t> samples;  // one frame's samples
 };
 
@@ -347,7 +353,8 @@ bool Synthesize(int64_t first) {
   const int64_t upTo = SampleAt(pc::clock.nowUs, window.sampleRate);
   if (upTo <= first) return false;
   window.samples.resize(static_cast<size_t>(upTo - first));
-  SynthesizeSquareWave(pc::speaker.log, window.sampleRate, first, window.samples.data(),
+  TakeTones(pc::speaker.log, window.sounded);
+  SynthesizeSquareWave(window.sounded.tones, window.sampleRate, first, window.samples.data(),
                        upTo - first);
   window.nextSample = upTo;
   return true;
@@ -395,6 +402,54 @@ void QueueAudio() {
                  static_cast<Uint32>(window.samples.size() * sizeof(int16_t)));
 }
 
+/*** the display ***/
+
+int (*otherXErrors)(Display*, XErrorEvent*);  // the handlers under ours: SDL's, Xlib's
+int (*otherXIoErrors)(Display*);
+
+// A request about the window that fails because the window is no more:
+// another client destroyed it, and the host ends at its next look at the
+// events. Other errors go where they went.
+int OnXError(Display* x, XErrorEvent* error) {
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+      error->resourceid == window.xWindow) {
+    window.lost = true;
+    return 0;
+  }
+  return otherXErrors != nullptr ? otherXErrors(x, error) : 0;
+}
+
+// The display closed the connection (another client killed it, or the X
+// server ended): Xlib allows no way on but the end.
+int OnXConnectionLost(Display*) {
+  dprintf(userStderr, "vyx: the window is gone: the X display closed the connection\n");
+  _exit(kWindowLostStatus);
+}
+
+// On X11: the display connection's file, to wait on, and the errors that
+// tell that the window is gone.
+void WatchXDisplay() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  window.x = info.info.x11.display;
+  window.xWindow = info.info.x11.window;
+  window.eventFd = XConnectionNumber(window.x);
+  otherXErrors = XSetErrorHandler(OnXError);
+  otherXIoErrors = XSetIOErrorHandler(OnXConnectionLost);
+}
+
+// After the window is destroyed: its last errors heard, the handlers are
+// what they were.
+void UnwatchXDisplay() {
+  if (window.x == nullptr) return;
+  XSync(window.x, False);
+  XSetErrorHandler(otherXErrors);
+  XSetIOErrorHandler(otherXIoErrors);
+}
+
 /*** input ***/
 
 void HandleEvent(const SDL_Event& event) {
@@ -437,6 +492,10 @@ void HandleEvent(const SDL_Event& event) {
 // more (SDL_PollEvent looks again for every event).
 void HandleEvents() {
   SDL_PumpEvents();
+  if (window.lost) {
+    dprintf(userStderr, "vyx: the window is gone: another program destroyed it\n");
+    throw pc::MachineStop{kWindowLostStatus};
+  }
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     HandleEvent(event);
@@ -545,12 +604,11 @@ struct WindowHost final : pc::Host {
   }
 };
 
-// The largest whole scale at which the 4:3 window fits the desktop (at
-// least 1); 0 when the desktop's size is not known.
-int FittingScale() {
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
-  return std::max(1, std::min(usable.w / pc::kFrameWidth, usable.h / kShownHeight));
+// The largest whole scale at which the 4:3 window with `frame` around it
+// fits the desktop's `usable` area (at least 1).
+int FittingScale(const SDL_Rect& usable, const FrameSizes& frame) {
+  return std::max(1, std::min((usable.w - frame.left - frame.right) / pc::kFrameWidth,
+                              (usable.h - frame.top - frame.bottom) / kShownHeight));
 }
 
 // The window goes at once. The sound device is silenced but left open:
@@ -564,6 +622,7 @@ void CloseWindow() {
   DropGlProbe(window.glProbe);
   DestroyRenderer();
   if (window.window != nullptr) SDL_DestroyWindow(window.window);
+  UnwatchXDisplay();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   window = Window{};
 }
@@ -581,34 +640,23 @@ bool GpuForWindow(int64_t pixels) {
   return !renderer.empty() && !SoftwareGlRenderer(renderer);
 }
 
-// The display connection's file, to wait on (X11); -1 elsewhere.
-int EventFd() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window.window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return -1;
-  }
-  return XConnectionNumber(info.info.x11.display);
-}
-
 bool OpenWindow(const WindowOptions& options) {
-  // A scale the desktop cannot hold would open a window partly off it.
-  const int fitting = FittingScale();
-  int scale = options.scale > 0 ? options.scale : std::max(1, fitting);
-  if (fitting > 0 && scale > fitting) {
-    dprintf(userStderr,
-            "vyx: --scale %d is larger than the desktop; the window opens at scale %d\n", scale,
-            fitting);
-    scale = fitting;
-  }
+  // A scale the desktop cannot hold would open a window partly off it. The
+  // window is made at the largest that fits the desktop without a frame,
+  // hidden until the window manager has told what its frame takes.
+  SDL_Rect usable{};
+  const bool sized = SDL_GetDisplayUsableBounds(0, &usable) == 0;  // the desktop's size is known
+  const int wanted = options.scale > 0 ? options.scale : sized ? FittingScale(usable, {}) : 1;
+  int scale = sized ? std::min(wanted, FittingScale(usable, {})) : wanted;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  flags |= options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_HIDDEN;
   SDL_DisplayMode screen{};
   if (options.fullscreen) SDL_GetDesktopDisplayMode(0, &screen);
   const int64_t pixels = options.fullscreen
                              ? static_cast<int64_t>(screen.w) * screen.h
                              : int64_t{scale} * pc::kFrameWidth * scale * kShownHeight;
-  // The kind of drawing is chosen once, for the window's first size. A
+  // The kind of drawing is chosen once, for the window's first size (which
+  // its frame may yet make smaller). A
   // window for the GPU is made for it at once: SDL would otherwise make it
   // anew for the GPU's renderer, a second window in place of the first.
   window.gpu = GpuForWindow(pixels);
@@ -618,6 +666,29 @@ bool OpenWindow(const WindowOptions& options) {
                                    SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    scale * pc::kFrameWidth, scale * kShownHeight, flags);
   if (window.window == nullptr) return false;
+  const FrameSizes frame = options.fullscreen ? FrameSizes{} : FrameOf(window.window);
+  const int made = scale;
+  if (sized) {
+    const int fitting = FittingScale(usable, frame);
+    if (options.scale > fitting) {
+      dprintf(userStderr,
+              "vyx: --scale %d is larger than the desktop; the window opens at scale %d\n",
+              options.scale, fitting);
+    }
+    scale = std::min(wanted, fitting);
+  }
+  if (!options.fullscreen) {
+    // The window and its frame in the middle of the usable area.
+    if (scale != made) {
+      SDL_SetWindowSize(window.window, scale * pc::kFrameWidth, scale * kShownHeight);
+    }
+    if (sized) {
+      const SDL_Point at =
+          FramedPosition(usable, frame, scale * pc::kFrameWidth, scale * kShownHeight);
+      SDL_SetWindowPosition(window.window, at.x, at.y);
+    }
+    SDL_ShowWindow(window.window);
+  }
   window.lineHashes.assign(pc::kFrameHeight, 0);
   window.frameLine.assign(kLineBytes, 0);
   window.changedFirst = pc::kFrameHeight;
@@ -626,7 +697,7 @@ bool OpenWindow(const WindowOptions& options) {
     window.pixels.assign(static_cast<size_t>(pc::kFrameWidth) * pc::kFrameHeight, 0);
     if (!MakeRenderer()) return false;
   }
-  window.eventFd = EventFd();
+  WatchXDisplay();
   SDL_ShowCursor(SDL_DISABLE);  // the pointer hides while over the window
   SDL_EnableScreenSaver();      // a reader sits still for minutes: the desktop may blank
   SDL_StartTextInput();

@@ -271,3 +271,66 @@ bool CaptureWindow(VirtualDisplay& display, unsigned long window, RgbImage& imag
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+void DestroyWindow(VirtualDisplay& display, unsigned long window) {
+  XDestroyWindow(X(display), window);
+  XSync(X(display), False);
+}
+
+bool WaitForWindowManager(VirtualDisplay& display, int timeoutMs) {
+  Display* x = X(display);
+  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+  for (int waited = 0; waited < timeoutMs; waited += 50) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       data != nullptr && count == 1;
+    if (data != nullptr) XFree(data);
+    if (named) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+ScreenArea FramedArea(VirtualDisplay& display, unsigned long window) {
+  Display* x = X(display);
+  Window top = window;
+  for (;;) {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, top, &root, &parent, &children, &count) == 0) return {};
+    if (children != nullptr) XFree(children);
+    if (parent == root) break;
+    top = parent;
+  }
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x, top, &attributes) == 0) return {};
+  const int border = attributes.border_width;
+  return ScreenArea{attributes.x, attributes.y, attributes.width + 2 * border,
+                    attributes.height + 2 * border};
+}
+
+ScreenArea UsableArea(VirtualDisplay& display) {
+  Display* x = X(display);
+  ScreenArea area{0, 0, DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x))};
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_WORKAREA", False), 0, 4,
+                         False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32 && count == 4) {
+    const long* sizes = reinterpret_cast<const long*>(data);
+    area = ScreenArea{static_cast<int>(sizes[0]), static_cast<int>(sizes[1]),
+                      static_cast<int>(sizes[2]), static_cast<int>(sizes[3])};
+  }
+  if (data != nullptr) XFree(data);
+  return area;
+}
+
+}  // namespace testing_support

@@ -65,3 +65,26 @@ unsigned long WindowOf(VirtualDisplay& display, pid_t pid, int timeoutMs);
 bool CaptureWindow(VirtualDisplay& display, unsigned long window, RgbImage& image);
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+// Destroys the window from the test's own connection, as any other client may.
+void DestroyWindow(VirtualDisplay& display, unsigned long window);
+
+// Whether a window manager runs on the display (it names its check window
+// on the root, as the EWMH has it), waiting for one up to `timeoutMs`.
+bool WaitForWindowManager(VirtualDisplay& display, int timeoutMs);
+
+struct ScreenArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The window with the window manager's frame around it: the top-level
+// window that holds it, border included.
+ScreenArea FramedArea(VirtualDisplay& display, unsigned long window);
+
+// The desktop's usable area that the window manager names (_NET_WORKAREA);
+// the whole screen where it names none.
+ScreenArea UsableArea(VirtualDisplay& display);
+
+}  // namespace testing_support
