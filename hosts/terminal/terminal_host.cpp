@@ -18,6 +18,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/pacing.h"
@@ -25,6 +26,7 @@
 #include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_input_filter.h"
+#include "hosts/terminal/terminal_key_feed.h"
 #include "hosts/terminal/terminal_keys.h"
 #include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_probe.h"
@@ -483,20 +485,11 @@ void DeliverKey(const TermKeyKey& key) {
   terminal.breakPressed = terminal.breakPressed || pcKey->isBreak;
 }
 
-// Hands the keys that have arrived to the PC. A lone Esc is told from the
-// start of a key sequence by the bytes that follow it within kEscapeWaitMs.
-// Hands libtermkey `bytes`, taking the keys it decodes as its buffer fills.
+// Hands libtermkey `bytes`, and the PC the keys it decodes.
 void PushInput(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const size_t taken = termkey_push_bytes(terminal.keys, bytes.data(), bytes.size());
-    bytes.remove_prefix(taken);
-    TermKeyKey key{};
-    while (termkey_getkey(terminal.keys, &key) == TERMKEY_RES_KEY) {
-      DeliverKey(key);
-      key = TermKeyKey{};
-    }
-    if (taken == 0 && termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) DeliverKey(key);
-  }
+  std::vector<TermKeyKey> keys;
+  FeedKeys(terminal.keys, bytes, keys);
+  for (const TermKeyKey& key : keys) DeliverKey(key);
 }
 
 // Reads what the terminal sent; the end of input (EOF, EIO) is a hang-up.
@@ -514,6 +507,8 @@ void ReadInput() {
   PushInput(bytes);
 }
 
+// Hands the keys that have arrived to the PC. A lone Esc is told from the
+// start of a key sequence by the bytes that follow it within kEscapeWaitMs.
 void ReadKeys(bool readable) {
   if (readable) ReadInput();
   TermKeyKey key{};
@@ -533,10 +528,9 @@ void ReadKeys(bool readable) {
     std::string held;
     FlushTerminalInput(terminal.inputFilter, held);
     PushInput(held);
-    while (termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) {
-      DeliverKey(key);
-      key = TermKeyKey{};
-    }
+    std::vector<TermKeyKey> forced;
+    ForceKeys(terminal.keys, forced);
+    for (const TermKeyKey& each : forced) DeliverKey(each);
     terminal.escapeDeadlineUs = 0;
   }
 }
