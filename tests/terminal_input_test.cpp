@@ -1,0 +1,88 @@
+// What a terminal's input may bring beyond keys: a control string of any
+// length (typed, pasted, or a terminal's late answer) leaves the viewer
+// taking keys, and Esc, the end signals and a hang-up still end it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/headless_run.h"
+#include "support/pty_session.h"
+#include "support/safety_net.h"
+
+namespace {
+
+using namespace testing_support;
+
+constexpr int kMoveMs = 300;  // a key's redraw is done by then
+
+// Reads until `session` has written `more` bytes beyond `from`, or the safety net.
+bool WroteMore(PtySession& session, size_t from, size_t more) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (session.output.size() < from + more && !session.ended &&
+         std::chrono::steady_clock::now() < deadline) {
+    ReadPty(session, 50);
+  }
+  return session.output.size() >= from + more;
+}
+
+// Reads until the page's status row has been drawn, or the safety net.
+bool DrewThePage(PtySession& session) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (session.output.find("Strana") == std::string::npos && !session.ended &&
+         std::chrono::steady_clock::now() < deadline) {
+    ReadPty(session, 50);
+  }
+  return session.output.find("Strana") != std::string::npos;
+}
+
+TEST(TerminalInput, AControlStringOfAnyLengthLeavesTheViewerTakingKeys) {
+  struct Case {
+    const char* name;
+    std::string introducer;
+    const char* end;  // typed; nullptr: a signal, or the terminal hung up
+    int signal;
+    int status;
+  };
+  const Case cases[] = {
+      {"OSC, Esc", "\x1b]", "\x1b", 0, 255},
+      {"DCS, Esc", "\x1bP", "\x1b", 0, 255},
+      {"OSC, SIGTERM", "\x1b]", nullptr, SIGTERM, 128 + SIGTERM},
+      {"DCS, SIGINT", "\x1bP", nullptr, SIGINT, 128 + SIGINT},
+      {"OSC, hang-up", "\x1b]", nullptr, 0, 128 + SIGHUP},
+      {"C1 OSC, Esc", "\x9d", "\x1b", 0, 255},
+  };
+  const std::string xs(300, 'x');
+  // One vyx a case, side by side; each takes the string once its screen is drawn.
+  std::vector<PtySession> sessions;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    sessions.push_back(StartInPty(DirWithBundledDocument(), {"--terminal"}, {"LC_ALL=C"}));
+  }
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    ASSERT_TRUE(DrewThePage(sessions[i])) << cases[i].name << ": vyx drew no page";
+    WritePty(sessions[i], cases[i].introducer + xs);
+  }
+  for (PtySession& session : sessions) ReadPty(session, kMoveMs);
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    PtySession& session = sessions[i];
+    // PgDn still redraws the page, after the string and its unended keys.
+    const size_t before = session.output.size();
+    WritePty(session, "\x1b[6~");
+    EXPECT_TRUE(WroteMore(session, before, 200)) << "no redraw after PgDn";
+    if (cases[i].end != nullptr) {
+      WritePty(session, cases[i].end);
+    } else if (cases[i].signal != 0) {
+      kill(session.pid, cases[i].signal);
+    } else {
+      HangUpPty(session);
+    }
+    EXPECT_EQ(WaitForExit(session, kSafetyMs), cases[i].status);
+    ClosePty(session);
+  }
+}
+
+}  // namespace
