@@ -1,14 +1,18 @@
 // What a terminal's input may bring beyond keys: a control string of any
 // length (typed, pasted, or a terminal's late answer) leaves the viewer
-// taking keys, and Esc, the end signals and a hang-up still end it.
+// taking keys, and Esc, the end signals and a hang-up still end it. Keys
+// typed while the document loads are kept for the viewer, and Esc then
+// ends the load.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/pty_session.h"
 #include "support/safety_net.h"
@@ -83,6 +87,45 @@ TEST(TerminalInput, AControlStringOfAnyLengthLeavesTheViewerTakingKeys) {
     EXPECT_EQ(WaitForExit(session, kSafetyMs), cases[i].status);
     ClosePty(session);
   }
+}
+
+// A key typed while vyx waits for a FIFO's writer is acted on once the
+// viewer shows the text: PgDn, and the page shows its second screen.
+TEST(TerminalInput, AKeyTypedDuringTheLoadIsKept) {
+  const std::string dir = MakeTempDir();
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  PtySession session = StartInPty(dir, {"--terminal", "fifo"}, {"LC_ALL=C.UTF-8"});
+  ReadPty(session, 500);
+  ASSERT_FALSE(session.ended) << "vyx waits for the writer: " << session.output;
+  WritePty(session, "\x1b[6~");
+  ReadPty(session, kMoveMs);
+  std::string text;
+  for (int line = 1; line <= 100; ++line) text += "line " + std::to_string(line) + "\n";
+  WriteBytes(dir + "/fifo", text);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (session.output.find("20-39") == std::string::npos && !session.ended &&
+         std::chrono::steady_clock::now() < deadline) {
+    ReadPty(session, 50);
+  }
+  EXPECT_NE(session.output.find("20-39"), std::string::npos) << "the page after PgDn";
+  WritePty(session, "\x1b");
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), 255);
+  ClosePty(session);
+}
+
+// Esc typed while a large text is converted (64 MiB of bytes no ASCII text
+// holds, each one replaced) ends vyx before the viewer starts.
+TEST(TerminalInput, EscDuringTheLoadEndsIt) {
+  const std::string dir = MakeTempDir();
+  WriteBytes(dir + "/ff.txt", std::string(64 << 20, '\xff'));
+  PtySession session =
+      StartInPty(dir, {"--terminal", "--encoding", "ASCII", "ff.txt"}, {"LC_ALL=C.UTF-8"});
+  WritePty(session, "\x1b");
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), 255);
+  EXPECT_NE(session.output.find("vyx: ff.txt: Esc while it was read"), std::string::npos)
+      << session.output.substr(0, 200);
+  EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
+  ClosePty(session);
 }
 
 }  // namespace

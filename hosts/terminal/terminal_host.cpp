@@ -18,9 +18,11 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/shared/end_signals.h"
+#include "hosts/shared/key_watch.h"
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/terminal/locale_charset.h"
@@ -492,6 +494,14 @@ void PushInput(std::string_view bytes) {
   for (const TermKeyKey& key : keys) DeliverKey(key);
 }
 
+// What the terminal sent, on its way to the PC.
+void TakeInput(std::string received) {
+  std::string bytes;
+  TakeStatusAnswers(received);
+  FilterTerminalInput(terminal.inputFilter, received, bytes);
+  PushInput(bytes);
+}
+
 // Reads what the terminal sent; the end of input (EOF, EIO) is a hang-up.
 void ReadInput() {
   char buffer[4096];
@@ -501,10 +511,7 @@ void ReadInput() {
     return;
   }
   if (got < 0) return;
-  std::string received(buffer, static_cast<size_t>(got)), bytes;
-  TakeStatusAnswers(received);
-  FilterTerminalInput(terminal.inputFilter, received, bytes);
-  PushInput(bytes);
+  TakeInput(std::string(buffer, static_cast<size_t>(got)));
 }
 
 // Hands the keys that have arrived to the PC. A lone Esc is told from the
@@ -619,6 +626,8 @@ struct TerminalHost final : pc::Host {
     }
     ReadSize();  // the trial of REP erased a line of what was shown
     StartDarkPacing();
+    // The keys typed while the document was read, as the first typed.
+    TakeInput(std::exchange(typedAhead, {}));
   }
   // The PC runs on until its burst is done; the frame is then shown and the
   // host sleeps until the next.
