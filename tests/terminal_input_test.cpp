@@ -2,7 +2,7 @@
 // length (typed, pasted, or a terminal's late answer) leaves the viewer
 // taking keys, and Esc, the end signals and a hang-up still end it. Keys
 // typed while the document loads are kept for the viewer, and Esc then
-// ends the load.
+// ends the load. A paste rings the bell a few times, not once a key.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,12 +16,20 @@
 #include "support/headless_run.h"
 #include "support/pty_session.h"
 #include "support/safety_net.h"
+#include "support/stray_bytes.h"
 
 namespace {
 
 using namespace testing_support;
 
-constexpr int kMoveMs = 300;  // a key's redraw is done by then
+constexpr int kMoveMs = 300;     // a key's redraw is done by then
+constexpr int kSettleMs = 1500;  // past the fade-in: the viewer waits for keys
+
+// Reads what `session` writes for `ms`.
+void ReadFor(PtySession& session, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end && !session.ended) ReadPty(session, 50);
+}
 
 // Reads until `session` has written `more` bytes beyond `from`, or the safety net.
 bool WroteMore(PtySession& session, size_t from, size_t more) {
@@ -87,6 +95,31 @@ TEST(TerminalInput, AControlStringOfAnyLengthLeavesTheViewerTakingKeys) {
     EXPECT_EQ(WaitForExit(session, kSafetyMs), cases[i].status);
     ClosePty(session);
   }
+}
+
+// 2,000 characters pasted: the PC's buffer of 15 keys drops most of them,
+// beeping for each, and the terminal's bell rings once or a few times; the
+// keys it took do nothing, and Esc still ends the run with nothing but the
+// host's own sequences written.
+TEST(TerminalInput, APasteRingsTheBellAFewTimes) {
+  PtySession session = StartInPty(DirWithBundledDocument(), {"--terminal"}, {"LC_ALL=C.UTF-8"});
+  ASSERT_TRUE(DrewThePage(session)) << "vyx drew no page";
+  // Past the fade-in, when the viewer takes keys: a buffer filled before
+  // would drop the Esc too.
+  ReadFor(session, kSettleMs);
+  std::string paste;
+  for (int i = 0; i < 2000; ++i) paste += static_cast<char>(i % 7 == 6 ? ' ' : 'a' + i % 26);
+  const size_t before = session.output.size();
+  WritePty(session, paste);
+  ReadFor(session, kMoveMs);
+  WritePty(session, "\x1b");
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), 255);
+  int bells = 0;
+  EXPECT_EQ(StrayBytes(session.output.substr(before), true, &bells), "");
+  EXPECT_GE(bells, 1) << "a full buffer beeps";
+  EXPECT_LE(bells, 4);
+  EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
+  ClosePty(session);
 }
 
 // A key typed while vyx waits for a FIFO's writer is acted on once the

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/shared/beep_pace.h"
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/key_watch.h"
 #include "hosts/shared/pacing.h"
@@ -107,6 +108,7 @@ struct Terminal {
   bool tooSmall;                                 // the size notice stands in for the screen
   bool noticeShown;                              // the size notice is what the terminal shows
   size_t tonesRung;                              // speaker log entries already rung
+  BeepPace beepPace;                             // how often the bell rings
   bool coloursPending;                           // colours changed since they were last shown
   int64_t coloursShownFrame;                     // the frame they were last shown in
   int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
@@ -213,7 +215,8 @@ void SendFrame(const std::string& frame) {
   }
 }
 
-// The PC's screen as it is now, and a bell for each new tone, in one write.
+// The PC's screen as it is now, and a bell for the new tones (at most one
+// every kBeepGapUs), in one write.
 // While the frame before is on its way none is made: the next is made once
 // it has arrived, from the screen as it is then, so a slow terminal shows
 // the latest screen and never a backlog of frames.
@@ -251,7 +254,9 @@ void Present(bool last = false) {
       ShowSizeNotice();
     }
   }
-  for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) out += '\a';
+  for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) {
+    if (BeepDue(terminal.beepPace, pc::speaker.log[terminal.tonesRung])) out += '\a';
+  }
   if (!out.empty()) SendFrame(out);
 }
 
