@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/shared/beep_pace.h"
 #include "hosts/terminal/ascii_stand_in.h"
 #include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/terminal_screen.h"
@@ -330,13 +332,19 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
   std::string before = session.output;
   EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + c.endSignal);
   vterm.Feed(AsUtf8(session.output.substr(before.size()), style));
-  // BEL only as the bell of a tone: the program's bell byte in a line sounds one.
-  int bells = 0;
+  // BEL only as the bell of a tone: the program's bell byte in a line sounds
+  // one, and the bell rings for the tones at most every kBeepGapUs.
+  int bells = 0, paced = 0;
+  hosts::BeepPace pace{};
+  for (const nlohmann::json& tone : pgdn["tones"]) {
+    const auto startUs = std::llround(tone["start_ms"].get<double>() * 1000);
+    paced += hosts::BeepDue(pace, pc::Tone{tone["hz"].get<int>(), startUs, 0}) ? 1 : 0;
+  }
   EXPECT_EQ(StrayBytes(AsUtf8(session.output, style), style.utf8 || style.charset, &bells), "");
   if (style.colours == TerminalColours::k16) {
     EXPECT_EQ(NotSixteenColours(session.output), "");
   }
-  EXPECT_EQ(bells, static_cast<int>(pgdn["tones"].size()));
+  EXPECT_EQ(bells, paced);
   EXPECT_TRUE(SameModes(PtyModes(session), session.startModes)) << "terminal modes restored";
   EXPECT_TRUE(vterm.cursorVisible);
   if (c.keepScreen || !style.alternateScreen) {

@@ -1,5 +1,6 @@
 // What of the terminal's input reaches libtermkey: everything but the CSI
-// sequences it cannot parse, also when a read cuts a sequence in two.
+// sequences it cannot parse and the control strings, also when a read cuts
+// a sequence in two.
 #include "hosts/terminal/terminal_input_filter.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 namespace {
 
 std::string Filtered(const std::vector<std::string>& reads, bool utf8, bool flush = false) {
-  hosts::TerminalInputFilter filter{utf8, 0, {}, false, false};
+  hosts::TerminalInputFilter filter{utf8, 0, {}, false, false, false};
   std::string out;
   for (const std::string& read : reads) hosts::FilterTerminalInput(filter, read, out);
   if (flush) hosts::FlushTerminalInput(filter, out);
@@ -44,7 +45,14 @@ TEST(TerminalInputFilter, LeavesOutOnlyWhatLibtermkeyCannotParse) {
       // too: the bytes after the sequence would join it into another.
       {{"\x1b\x1b[!D[#"}, true, "\x1b[0~[#"},
       {{"\x1b", "\x1b[!D[#"}, true, "\x1b[0~[#"},
-      {{"\x1b\x1b\x1b\x1b[##\x1bP[##\x1bPq4~"}, true, "\x1b\x1b\x1b[0~[##\x1bPq4~"},
+      // (The ESC inside the sequence cuts it; ESC P then begins a string.)
+      {{"\x1b\x1b\x1b\x1b[##\x1bP[##\x1bPq4~"}, true, "\x1b\x1b\x1b[0~"},
+      // An ESC cuts a sequence short and begins anew: the Esc key gets through.
+      {{"\x1b[12\x1b"}, true, "\x1b"},
+      {{"\x1b[1;5\x1b[A"}, false, "\x1b[A"},
+      {{"\x1b", "[1;5\x1b[B"}, true, "\x1b[0~\x1b[B"},
+      // A sequence longer than any key's, however well formed.
+      {{"\x1b[" + std::string(40, '1') + ";" + std::string(40, '2') + "~x"}, true, "x"},
   };
   for (const Case& c : cases) {
     std::string all;
@@ -54,6 +62,50 @@ TEST(TerminalInputFilter, LeavesOutOnlyWhatLibtermkeyCannotParse) {
   // A sequence still open when no more comes goes on as it stands.
   EXPECT_EQ(Filtered({"\x1b[1;5"}, true), "");
   EXPECT_EQ(Filtered({"\x1b[1;5"}, true, true), "\x1b[1;5");
+}
+
+// A control string is left out to its end, however long: libtermkey would
+// hold it until its terminator, and one longer than its buffer for good.
+TEST(TerminalInputFilter, LeavesOutControlStringsToTheirEnd) {
+  struct Case {
+    std::vector<std::string> reads;
+    bool utf8;
+    std::string out;
+  };
+  const std::string xs(300, 'x');
+  const Case cases[] = {
+      {{"a\x1b]0;title\x07"
+        "b"},
+       true,
+       "ab"},                                          // OSC, ended by BEL
+      {{"a\x1b]52;c;" + xs + "\x1b\\b"}, true, "ab"},  // ... by ST
+      {{"a\x1bP1$r0m\x1b\\b"}, false, "ab"},           // DCS
+      {{"a\x1b]0;t\x18"
+        "b\x1bPq\x1a"
+        "c"},
+       true,
+       "abc"},                                // CAN and SUB end one too
+      {{"\x9d" + xs + "\x9cq"}, false, "q"},  // the C1 forms
+      {{"\x90" + xs + "\x9cq"}, true, "q"},
+      {{"\xe2\x9d\x8c\xc2\x90"}, true, "\xe2\x9d\x8c\xc2\x90"},  // 9Dh, 90h inside characters
+      {{"\x9d"
+        "0;\xe2\x9c\x9c\x9cq"},
+       true,
+       "q"},                                                // 9Ch inside one ends nothing
+      {{"\x1b]11;rgb:", xs, "0/0\x1b\\", "q"}, true, "q"},  // over several reads
+      // An ESC ends the string and begins anew: the Esc key, a cursor key.
+      {{"\x1b]" + xs, "\x1b"}, true, "\x1b"},
+      {{"\x1bP" + xs + "\x1b"}, false, "\x1b"},
+      {{"\x1b]" + xs + "\x1b[Bq"}, true, "\x1b[Bq"},
+      // An ESC gone on alone before the string is ended harmlessly.
+      {{"\x1b", "]0;t\x07q"}, true, "\x1b[0~q"},
+      {{"\x1b\x1bP" + xs + "\x1b\\q"}, true, "\x1b[0~q"},
+  };
+  for (const Case& c : cases) {
+    std::string all;
+    for (const std::string& read : c.reads) all += read + "|";
+    EXPECT_EQ(Filtered(c.reads, c.utf8, true), c.out) << testing::PrintToString(all);
+  }
 }
 
 }  // namespace

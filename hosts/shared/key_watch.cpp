@@ -4,8 +4,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 
 namespace hosts {
 
@@ -14,6 +16,7 @@ namespace {
 constexpr int kWatchedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kSignalCount = sizeof kWatchedSignals / sizeof kWatchedSignals[0];
 constexpr char kEsc = '\x1b';
+constexpr size_t kKeptBytes = 4096;  // of keys typed meanwhile: more than a PC's buffer takes
 
 // For the handler: the terminal and the modes it gets back.
 volatile int watchedTty = -1;
@@ -26,7 +29,18 @@ void OnEndSignal(int signal) {
   raise(signal);
 }
 
+// True when `keys` hold the Esc key: an ESC that nothing follows, or that
+// another ESC follows; an arrow's ESC [ A is no Esc.
+bool HoldsEsc(std::string_view keys) {
+  for (size_t at = 0; at < keys.size(); ++at) {
+    if (keys[at] == kEsc && (at + 1 == keys.size() || keys[at + 1] == kEsc)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string typedAhead;
 
 void StartKeyWatch(KeyWatch& watch) {
   watch = KeyWatch{};
@@ -56,6 +70,8 @@ void StartKeyWatch(KeyWatch& watch) {
 }
 
 void StopKeyWatch(KeyWatch& watch) {
+  typedAhead += watch.typed;
+  watch.typed.clear();
   if (watch.tty < 0) return;
   tcsetattr(watch.tty, TCSANOW, &watch.saved);
   for (int i = 0; i < kSignalCount; ++i) sigaction(kWatchedSignals[i], &previous[i], nullptr);
@@ -64,19 +80,31 @@ void StopKeyWatch(KeyWatch& watch) {
   watch.tty = -1;
 }
 
+bool LookAtKeys(KeyWatch& watch) {
+  while (watch.tty >= 0) {
+    char keys[256];
+    const ssize_t got = read(watch.tty, keys, sizeof keys);
+    if (got > 0) {
+      const std::string_view read(keys, static_cast<size_t>(got));
+      if (HoldsEsc(read)) return false;
+      watch.typed += read.substr(0, kKeptBytes - std::min(kKeptBytes, watch.typed.size()));
+      continue;
+    }
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+      StopKeyWatch(watch);  // the terminal has gone: nothing more to watch
+    }
+    break;
+  }
+  return true;
+}
+
 bool WaitReadable(KeyWatch& watch, int fd) {
   for (;;) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {watch.tty, POLLIN, 0}};
     const int ready = poll(fds, watch.tty >= 0 ? 2 : 1, -1);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || fds[0].revents != 0) return true;
-    char keys[64];
-    const ssize_t got = read(watch.tty, keys, sizeof keys);
-    // A lone Esc, not the start of a key's sequence (an arrow's ESC [ A).
-    if (got == 1 && keys[0] == kEsc) return false;
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-      StopKeyWatch(watch);  // the terminal has gone: nothing more to watch
-    }
+    if (!LookAtKeys(watch)) return false;
   }
 }
 

@@ -24,8 +24,8 @@ enum class ReadEnd { kWhole, kCut, kEscaped, kFault };
 
 // Reads `fd` to its end, or to pc::kLargestDocument bytes (kCut when there
 // was more). A FIFO without a writer, or a pipe with nothing in it yet, is
-// waited for, with Esc on the terminal ending the wait (kEscaped).
-ReadEnd ReadBounded(int fd, std::string& bytes) {
+// waited for, with Esc on the `watch`ed terminal ending the wait (kEscaped).
+ReadEnd ReadBounded(int fd, std::string& bytes, KeyWatch& watch) {
   const auto bound = static_cast<std::size_t>(pc::kLargestDocument);
   struct stat st;
   bool wait = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);  // a writer may not have come yet
@@ -34,13 +34,10 @@ ReadEnd ReadBounded(int fd, std::string& bytes) {
   // Room for all it may read, taken as it is filled: the string never
   // moves, so a large document is never held twice.
   bytes.reserve(bound + 1);
-  KeyWatch watch;
-  bool watching = false;
   ReadEnd end = ReadEnd::kWhole;
   char buffer[64 * 1024];
   for (;;) {
     if (wait) {
-      if (!watching) StartKeyWatch(watch), watching = true;
       if (!WaitReadable(watch, fd)) {
         end = ReadEnd::kEscaped;
         break;
@@ -62,7 +59,6 @@ ReadEnd ReadBounded(int fd, std::string& bytes) {
     }
   }
   const int error = errno;
-  if (watching) StopKeyWatch(watch);
   fcntl(fd, F_SETFL, flags);
   errno = error;
   return end;
@@ -126,10 +122,9 @@ std::string CutLineNote(const UserFile& file, const std::string& shown,
   return note;
 }
 
-}  // namespace
-
-int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served,
-                  std::vector<std::string>& notes, std::string& error) {
+// ServeUserFile, with the terminal's keys `watch`ed.
+int ServeWatched(const UserFile& file, const char* name, pc::ServedFile& served,
+                 std::vector<std::string>& notes, std::string& error, KeyWatch& watch) {
   const std::string shown =
       file.path == "-" ? "standard input" : Quoted(file.path, kPathExcerptBytes);
   if (file.path == "-" && isatty(STDIN_FILENO)) {
@@ -138,7 +133,7 @@ int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served
   }
   std::string bytes;
   const int fd = OpenUserFile(file.path);
-  const ReadEnd end = fd < 0 ? ReadEnd::kFault : ReadBounded(fd, bytes);
+  const ReadEnd end = fd < 0 ? ReadEnd::kFault : ReadBounded(fd, bytes, watch);
   const int readError = errno;
   if (fd > STDIN_FILENO) close(fd);
   if (end == ReadEnd::kFault) {
@@ -183,9 +178,24 @@ int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served
     notes.push_back(shown + ": +" + std::to_string(file.firstLine) + " is past its last line, " +
                     std::to_string(text.lineCount));
   }
+  if (!LookAtKeys(watch)) {  // pressed while it was read and converted
+    error = shown + ": Esc while it was read";
+    return kWaitEndedStatus;
+  }
   served.name = name;
   served.bytes = std::move(text.bytes);
   return 0;
+}
+
+}  // namespace
+
+int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served,
+                  std::vector<std::string>& notes, std::string& error) {
+  KeyWatch watch;
+  StartKeyWatch(watch);
+  const int status = ServeWatched(file, name, served, notes, error, watch);
+  StopKeyWatch(watch);
+  return status;
 }
 
 std::string CutDocumentNote(const std::string& name) {

@@ -22,12 +22,13 @@ struct UserFile {
 // Statuses of a FILE that is not served.
 inline constexpr int kUnreadableFileStatus = 1;
 inline constexpr int kRefusedFileStatus = 2;  // binary, an unknown encoding
-inline constexpr int kWaitEndedStatus = 255;  // Esc while waiting for a FIFO's writer
+inline constexpr int kWaitEndedStatus = 255;  // Esc while waiting for a FIFO's writer, or the load
 
 // Reads `file` and serves it under `name` (the name the program opens): a
 // data file as it is, a text in any encoding converted as vyx-pack would,
 // leniently, wrapped. A FIFO (or a pipe on standard input) is waited for as
-// less waits, Esc on the terminal ending the wait; at most
+// less waits, Esc on the terminal ending the wait (and the load: keys other
+// than Esc are kept in typedAhead, for the terminal host); at most
 // pc::kLargestDocument bytes are read. 0, with the lines to say when vyx
 // ends in `notes` (an assumed encoding, lines left out, the bound); else
 // the status to end with and a message in `error`.

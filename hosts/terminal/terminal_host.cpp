@@ -18,13 +18,18 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "hosts/shared/beep_pace.h"
 #include "hosts/shared/end_signals.h"
+#include "hosts/shared/key_watch.h"
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_input_filter.h"
+#include "hosts/terminal/terminal_key_feed.h"
 #include "hosts/terminal/terminal_keys.h"
 #include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_probe.h"
@@ -110,6 +115,7 @@ struct Terminal {
   bool tooSmall;                                 // the size notice stands in for the screen
   bool noticeShown;                              // the size notice is what the terminal shows
   size_t tonesRung;                              // speaker log entries already rung
+  BeepPace beepPace;                             // how often the bell rings
   bool coloursPending;                           // colours changed since they were last shown
   int64_t coloursShownFrame;                     // the frame they were last shown in
   int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
@@ -263,7 +269,8 @@ void AppendScreen(bool last, std::string& out) {
   }
 }
 
-// The PC's screen as it is now, and a bell for each new tone, in one write.
+// The PC's screen as it is now, and a bell for the new tones (at most one
+// every kBeepGapUs), in one write.
 // While the frame before is on its way none is made: the next is made once
 // it has arrived, from the screen as it is then, so a slow terminal shows
 // the latest screen and never a backlog of frames. After an end key, a
@@ -274,7 +281,9 @@ void Present(bool last = false) {
   std::string& out = terminal.frameBytes;
   out.clear();
   if (last || !terminal.ending || KeepsUp()) AppendScreen(last, out);
-  for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) out += '\a';
+  for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) {
+    if (BeepDue(terminal.beepPace, pc::speaker.log[terminal.tonesRung])) out += '\a';
+  }
   if (!out.empty()) SendFrame(out);
 }
 
@@ -577,20 +586,19 @@ void DeliverKey(const TermKeyKey& key) {
   terminal.breakPressed = terminal.breakPressed || pcKey->isBreak;
 }
 
-// Hands the keys that have arrived to the PC. A lone Esc is told from the
-// start of a key sequence by the bytes that follow it within kEscapeWaitMs.
-// Hands libtermkey `bytes`, taking the keys it decodes as its buffer fills.
+// Hands libtermkey `bytes`, and the PC the keys it decodes.
 void PushInput(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const size_t taken = termkey_push_bytes(terminal.keys, bytes.data(), bytes.size());
-    bytes.remove_prefix(taken);
-    TermKeyKey key{};
-    while (termkey_getkey(terminal.keys, &key) == TERMKEY_RES_KEY) {
-      DeliverKey(key);
-      key = TermKeyKey{};
-    }
-    if (taken == 0 && termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) DeliverKey(key);
-  }
+  std::vector<TermKeyKey> keys;
+  FeedKeys(terminal.keys, bytes, keys);
+  for (const TermKeyKey& key : keys) DeliverKey(key);
+}
+
+// What the terminal sent, on its way to the PC.
+void TakeInput(std::string received) {
+  std::string bytes;
+  TakeStatusAnswers(received);
+  FilterTerminalInput(terminal.inputFilter, received, bytes);
+  PushInput(bytes);
 }
 
 // Reads what the terminal sent; the end of input (EOF, EIO) is a hang-up.
@@ -602,12 +610,11 @@ void ReadInput() {
     return;
   }
   if (got < 0) return;
-  std::string received(buffer, static_cast<size_t>(got)), bytes;
-  TakeStatusAnswers(received);
-  FilterTerminalInput(terminal.inputFilter, received, bytes);
-  PushInput(bytes);
+  TakeInput(std::string(buffer, static_cast<size_t>(got)));
 }
 
+// Hands the keys that have arrived to the PC. A lone Esc is told from the
+// start of a key sequence by the bytes that follow it within kEscapeWaitMs.
 void ReadKeys(bool readable) {
   if (readable) ReadInput();
   TermKeyKey key{};
@@ -627,10 +634,9 @@ void ReadKeys(bool readable) {
     std::string held;
     FlushTerminalInput(terminal.inputFilter, held);
     PushInput(held);
-    while (termkey_getkey_force(terminal.keys, &key) == TERMKEY_RES_KEY) {
-      DeliverKey(key);
-      key = TermKeyKey{};
-    }
+    std::vector<TermKeyKey> forced;
+    ForceKeys(terminal.keys, forced);
+    for (const TermKeyKey& each : forced) DeliverKey(each);
     terminal.escapeDeadlineUs = 0;
   }
 }
@@ -746,6 +752,8 @@ struct TerminalHost final : pc::Host {
     }
     ReadSize();  // the trial of REP erased a line of what was shown
     StartDarkPacing();
+    // The keys typed while the document was read, as the first typed.
+    TakeInput(std::exchange(typedAhead, {}));
   }
   // The PC runs on until its burst is done; the frame is then shown and the
   // host sleeps until the next.

@@ -5,7 +5,14 @@ namespace hosts {
 namespace {
 
 constexpr unsigned char kEscape = 0x1B, kCsi = 0x9B;
+// The control strings that libtermkey reads to their terminator, with ESC
+// and as C1 bytes, and the bytes that end one.
+constexpr unsigned char kOsc = ']', kDcs = 'P', kC1Osc = 0x9D, kC1Dcs = 0x90;
+constexpr unsigned char kBell = 0x07, kCancel = 0x18, kSubstitute = 0x1A, kC1St = 0x9C;
 constexpr int kLongestNumber = 9;  // digits that fit libtermkey's int
+// No key's sequence comes near this; a longer one is left out, so that what
+// goes on always fits libtermkey's buffer of 256 bytes.
+constexpr size_t kLongestSequence = 64;
 
 bool FinalByte(unsigned char c) {
   return c >= 0x40 && c <= 0x7E;
@@ -19,6 +26,7 @@ bool FinalByte(unsigned char c) {
 // that starts with the code of its key (without one, libtermkey takes -1
 // for a character's code).
 bool Parsable(std::string_view sequence) {
+  if (sequence.size() >= kLongestSequence) return false;
   int digits = 0;
   const size_t first = sequence[0] == static_cast<char>(kCsi) ? 1 : 2;
   if (first < sequence.size() && sequence[first] >= 0x3C && sequence[first] <= 0x3F) return false;
@@ -43,19 +51,32 @@ void Pass(TerminalInputFilter& filter, std::string& out, std::string_view bytes)
   filter.escapeLast = bytes.back() == static_cast<char>(kEscape);
 }
 
-// A sequence that ends here goes on, or is left out. When the last byte
-// passed on is an ESC (the sequence's own, or one before it), a harmless
-// ending (a CSI sequence that names no key) is sent in its place: libtermkey
-// would take the ESC for the Esc key, or join it to the bytes that follow
-// into a sequence it cannot parse.
-void EndSequence(TerminalInputFilter& filter, std::string& out) {
-  if (Parsable(filter.pending)) {
+// When the last byte passed on is an ESC (the sequence's own, or one before
+// it), a harmless ending (a CSI sequence that names no key) is sent in
+// place of what is left out: libtermkey would take the ESC for the Esc key,
+// or join it to the bytes that follow into a sequence it cannot parse.
+void LeaveOut(TerminalInputFilter& filter, std::string& out) {
+  if (filter.escapeLast) Pass(filter, out, "[0~");
+}
+
+// A sequence that ends here goes on, or is left out; one cut by an ESC
+// before its final byte is left out.
+void EndSequence(TerminalInputFilter& filter, std::string& out, bool cut = false) {
+  if (!cut && Parsable(filter.pending)) {
     Pass(filter, out, std::string_view(filter.pending).substr(filter.escapeSent ? 1 : 0));
-  } else if (filter.escapeLast) {
-    Pass(filter, out, "[0~");
+  } else {
+    LeaveOut(filter, out);
   }
   filter.pending.clear();
   filter.escapeSent = false;
+}
+
+// A control string begins: it is left out up to its end.
+void BeginString(TerminalInputFilter& filter, std::string& out) {
+  LeaveOut(filter, out);
+  filter.pending.clear();
+  filter.escapeSent = false;
+  filter.inString = true;
 }
 
 }  // namespace
@@ -64,21 +85,31 @@ void FilterTerminalInput(TerminalInputFilter& filter, std::string_view in, std::
   for (size_t i = 0; i < in.size(); ++i) {
     const auto c = static_cast<unsigned char>(in[i]);
     std::string& pending = filter.pending;
-    if (filter.escapeSent && pending.empty()) {
+    if (filter.escapeSent && pending.empty() && !filter.inString) {
       if (c == '[') {
         pending.push_back(static_cast<char>(kEscape));  // its ESC went on in the read before
+      } else if (c == kOsc || c == kDcs) {
+        BeginString(filter, out);
+        continue;
       } else {
         filter.escapeSent = false;
       }
     }
     if (!pending.empty()) {
-      // ESC [ begins a sequence; ESC and anything else is not one of these.
+      // ESC [ begins a sequence, ESC ] and ESC P a string; ESC and anything
+      // else is not one of these.
       if (pending.size() == 1 && pending[0] == static_cast<char>(kEscape) && c != '[') {
+        if (c == kOsc || c == kDcs) {
+          BeginString(filter, out);
+          continue;
+        }
         Pass(filter, out, pending);
         pending.clear();
         filter.escapeSent = false;
+      } else if (c == kEscape) {
+        EndSequence(filter, out, true);  // and the ESC begins anew, below
       } else {
-        pending += static_cast<char>(c);
+        if (pending.size() < kLongestSequence) pending += static_cast<char>(c);
         // libtermkey takes every byte up to a final byte into the sequence.
         if (pending.size() > 2 || pending[0] == static_cast<char>(kCsi)) {
           if (FinalByte(c)) EndSequence(filter, out);
@@ -101,8 +132,23 @@ void FilterTerminalInput(TerminalInputFilter& filter, std::string_view in, std::
                                                     : 5;
       }
     }
+    if (filter.inString) {
+      if (c != kEscape) {
+        if (c == kBell || c == kCancel || c == kSubstitute || (c == kC1St && !insideCharacter)) {
+          filter.inString = false;
+        }
+        continue;
+      }
+      filter.inString = false;
+      if (i + 1 < in.size() && in[i + 1] == '\\') {  // ESC \, the string terminator
+        ++i;
+        continue;
+      }
+    }
     if (c == kEscape || (c == kCsi && !insideCharacter)) {
       pending += static_cast<char>(c);
+    } else if ((c == kC1Osc || c == kC1Dcs) && !insideCharacter) {
+      BeginString(filter, out);
     } else {
       Pass(filter, out, std::string_view(in).substr(i, 1));
     }

@@ -3,8 +3,14 @@
 // (and the process dies) on a CSI sequence with an intermediate byte
 // (ESC [ ! D) or a control byte inside it, a private marker (ESC [ > A), a
 // number too long for an int, or a CSI u without a key's code (ESC [ u).
+// A sequence cut by an ESC, or longer than any key's, is left out too.
 // Such sequences come from a paste or a stray reply, never from a key the
-// PC knows, so nothing is lost by dropping them whole.
+// PC knows, so nothing is lost by dropping them whole. The control strings
+// (OSC, ESC ], and DCS, ESC P) are left out whole as well: libtermkey holds
+// one until its terminator, and one longer than its buffer never ends. A
+// string ends, as a terminal ends it, at ST (ESC \ or 9Ch), BEL, CAN or
+// SUB; any other ESC ends it too and begins anew, so that the Esc key and
+// the cursor keys always get through.
 #pragma once
 
 #include <string>
@@ -18,6 +24,7 @@ struct TerminalInputFilter {
   std::string pending;  // a CSI sequence begun and not yet ended
   bool escapeSent;      // the pending sequence's ESC went on already, alone
   bool escapeLast;      // the last byte passed on was an ESC
+  bool inString;        // inside a control string, which is left out
 };
 
 // Appends to `out` what of `in` may go on to libtermkey; a sequence cut at

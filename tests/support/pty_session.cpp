@@ -30,6 +30,8 @@ PtySession StartInPty(const std::string& dir, const std::vector<std::string>& ar
   if (openpty(&session.master, &slave, name, nullptr, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }
+  // Not inherited by the next session's vyx: a hang-up closes the only copy.
+  fcntl(session.master, F_SETFD, FD_CLOEXEC);
   tcgetattr(slave, &session.startModes);
   std::vector<std::string> changes = {
       "TERM=xterm-256color", "COLORTERM", "LANG", "LC_ALL", "LC_CTYPE", "TMUX", "STY"};
