@@ -2,7 +2,7 @@
 // beeps kept, a flood of the BIOS's full-buffer beeps held to a few a
 // second however it is taken from the log, and a tone's length followed
 // to its end.
-#include "hosts/window/beep_rate.h"
+#include "hosts/shared/beep_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +125,33 @@ TEST(BeepRate, FollowsAToneThatStillSounds) {
   hosts::TakeTones({{523, 0, 50 * kMs}}, sounded);
   ASSERT_EQ(sounded.tones.size(), 1u);
   EXPECT_EQ(sounded.tones[0].hz, 523);
+}
+
+// Tones by their start alone, as the terminal rings its bell for them: a
+// paste's burst at one time sounds as a beep and the allowance's second,
+// a stream of one a millisecond as about four a second.
+TEST(BeepRate, HoldsBurstsAndStreamsToTheRate) {
+  struct Case {
+    const char* what;
+    std::vector<int64_t> startsMs;
+    int sounded;
+  };
+  const std::vector<int64_t> burst(2000, 5000);  // a paste's dropped keys, at one time
+  std::vector<int64_t> stream;                   // ... or one a millisecond for two seconds
+  for (int64_t ms = 0; ms < 2000; ++ms) stream.push_back(ms);
+  const Case cases[] = {
+      {"the first tone, at power-on", {0}, 1},
+      {"a burst", burst, 2},
+      {"a stream: two at once, then every 250 ms", stream, 9},
+      {"the missing-file screen's two beeps", {1000, 1200}, 2},
+      {"three close together: the third is left out", {1000, 1100, 1149, 1300}, 3},
+  };
+  for (const Case& c : cases) {
+    int64_t dueUs = 0;
+    int sounded = 0;
+    for (int64_t ms : c.startsMs) sounded += hosts::BeepSounds(dueUs, ms * kMs) ? 1 : 0;
+    EXPECT_EQ(sounded, c.sounded) << c.what;
+  }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/shared/beep_pace.h"
+#include "hosts/shared/beep_rate.h"
 #include "hosts/terminal/ascii_stand_in.h"
 #include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/terminal_screen.h"
@@ -333,12 +333,12 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
   EXPECT_EQ(WaitForExit(session, kSafetyMs), 128 + c.endSignal);
   vterm.Feed(AsUtf8(session.output.substr(before.size()), style));
   // BEL only as the bell of a tone: the program's bell byte in a line sounds
-  // one, and the bell rings for the tones at most every kBeepGapUs.
+  // one, and the bell rings for the tones as often as BeepSounds lets them.
   int bells = 0, paced = 0;
-  hosts::BeepPace pace{};
+  int64_t dueUs = 0;
   for (const nlohmann::json& tone : pgdn["tones"]) {
     const auto startUs = std::llround(tone["start_ms"].get<double>() * 1000);
-    paced += hosts::BeepDue(pace, pc::Tone{tone["hz"].get<int>(), startUs, 0}) ? 1 : 0;
+    paced += hosts::BeepSounds(dueUs, startUs) ? 1 : 0;
   }
   EXPECT_EQ(StrayBytes(AsUtf8(session.output, style), style.utf8 || style.charset, &bells), "");
   if (style.colours == TerminalColours::k16) {

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/shared/beep_pace.h"
+#include "hosts/shared/beep_rate.h"
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/key_watch.h"
 #include "hosts/shared/pacing.h"
@@ -115,7 +115,7 @@ struct Terminal {
   bool tooSmall;                                 // the size notice stands in for the screen
   bool noticeShown;                              // the size notice is what the terminal shows
   size_t tonesRung;                              // speaker log entries already rung
-  BeepPace beepPace;                             // how often the bell rings
+  int64_t beepDueUs;                             // how often the bell rings (BeepSounds)
   bool coloursPending;                           // colours changed since they were last shown
   int64_t coloursShownFrame;                     // the frame they were last shown in
   int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
@@ -269,8 +269,8 @@ void AppendScreen(bool last, std::string& out) {
   }
 }
 
-// The PC's screen as it is now, and a bell for the new tones (at most one
-// every kBeepGapUs), in one write.
+// The PC's screen as it is now, and a bell for the new tones (as often as
+// BeepSounds lets them sound), in one write.
 // While the frame before is on its way none is made: the next is made once
 // it has arrived, from the screen as it is then, so a slow terminal shows
 // the latest screen and never a backlog of frames. After an end key, a
@@ -282,7 +282,7 @@ void Present(bool last = false) {
   out.clear();
   if (last || !terminal.ending || KeepsUp()) AppendScreen(last, out);
   for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) {
-    if (BeepDue(terminal.beepPace, pc::speaker.log[terminal.tonesRung])) out += '\a';
+    if (BeepSounds(terminal.beepDueUs, pc::speaker.log[terminal.tonesRung].startUs)) out += '\a';
   }
   if (!out.empty()) SendFrame(out);
 }

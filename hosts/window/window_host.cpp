@@ -20,7 +20,7 @@
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/shared/picture_change.h"
-#include "hosts/window/beep_rate.h"
+#include "hosts/shared/beep_rate.h"
 #include "hosts/window/gl_probe.h"
 #include "hosts/window/sharp_scale.h"
 #include "hosts/window/square_wave.h"

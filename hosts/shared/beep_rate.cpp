@@ -1,4 +1,4 @@
-#include "hosts/window/beep_rate.h"
+#include "hosts/shared/beep_rate.h"
 
 #include <algorithm>
 
