@@ -7,10 +7,13 @@
 #include <string_view>
 
 #include "hosts/headless/script.h"
+#include "hosts/shared/excerpt.h"
 
 namespace {
 
-constexpr size_t kLongestMessage = 120;  // "line N: " and a quoted excerpt
+// "line N: ", what is wrong, and a quoted excerpt, whose every byte may be
+// shown as four (\NNN).
+constexpr size_t kLongestMessage = 80 + 4 * hosts::kExcerptBytes;
 
 }  // namespace
 

@@ -380,15 +380,15 @@ void TakeOwedAnswers() {
     deadline = std::max(deadline, terminal.askedUs[terminal.questionsOwed - 1] + wait);
   }
   std::string got;
-  for (int64_t at;
-       (attributes > 0 || terminal.questionsOwed > 0) && (at = RealTimeUs()) < deadline;) {
+  for (int64_t at; !terminal.hungUp && (attributes > 0 || terminal.questionsOwed > 0) &&
+                   (at = RealTimeUs()) < deadline;) {
     pollfd in{kInput, POLLIN, 0};
     const int ready = poll(&in, 1, static_cast<int>((deadline - at) / 1000) + 1);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     char buffer[256];
     const ssize_t n = read(kInput, buffer, sizeof buffer);
-    if (n <= 0 && errno != EAGAIN && errno != EINTR) break;
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;  // hung up: none will come
     if (n > 0) got.append(buffer, static_cast<size_t>(n));
     for (size_t end; attributes > 0 && (end = AttributesAnswerEnd(got)) != std::string::npos;) {
       got.erase(0, end);
