@@ -21,7 +21,7 @@
 
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/pacing.h"
-#include "hosts/shared/pc_run.h"
+#include "hosts/shared/real_time_frame.h"
 #include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_input_filter.h"
@@ -97,19 +97,18 @@ struct Terminal {
   bool keepScreen;                               // the last screen stays: no alternate screen
   bool breakPressed;                             // a Ctrl-Break reached the PC
   TerminalState state;                           // what the terminal shows
-  pc::ScreenSeen seen;                           // the adapter state it was made from
+  pc::ScreenChanges unshown;                     // changes of the frame's plans not yet shown
   std::string frameBytes;                        // one frame's output, sent in one write
   int columns, rows;                             // the terminal's size
   bool tooSmall;                                 // the size notice stands in for the screen
   bool noticeShown;                              // the size notice is what the terminal shows
-  size_t tonesRung;                              // speaker log entries already rung
+  size_t bellsOwed;                              // new tones of the plans not yet rung
   bool coloursPending;                           // colours changed since they were last shown
   int64_t coloursShownFrame;                     // the frame they were last shown in
   int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
   TerminalInputFilter inputFilter;               // what libtermkey must not see
-  bool keyArrived;                   // a key reached the PC since the last burst was shown
-  bool hungUp;                       // the terminal has gone
-  TerminalOutput output;             // the bytes on their way to it
+  bool hungUp;                                   // the terminal has gone
+  TerminalOutput output;                         // the bytes on their way to it
   int outputFlags;                   // its file status flags before vyx made it non-blocking
   bool answersStatus;                // it answers a device status request (ESC [ 5 n)
   int questionsOwed;                 // requests sent, not yet answered
@@ -220,7 +219,8 @@ void Present(bool last = false) {
   if (FrameOnItsWay()) return;
   std::string& out = terminal.frameBytes;
   out.clear();
-  pc::ScreenChanges changes = pc::TakeScreenChanges(terminal.seen);
+  pc::ScreenChanges changes = terminal.unshown;
+  terminal.unshown = {};
   changes.cursorPhase = false;  // the terminal blinks its cursor itself
   terminal.coloursPending = terminal.coloursPending || changes.colours;
   if (changes.colours) terminal.coloursChangedFrame = pc::clock.frame;
@@ -247,7 +247,7 @@ void Present(bool last = false) {
       ShowSizeNotice();
     }
   }
-  for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) out += '\a';
+  for (; terminal.bellsOwed > 0; --terminal.bellsOwed) out += '\a';
   if (!out.empty()) SendFrame(out);
 }
 
@@ -396,7 +396,6 @@ void PrepareCrashBytes() {
 // The end signals and the host's own through the one mechanism of them
 // all; the crash signals by a handler of the host's.
 void InstallSignals() {
-  CatchEndSignals(kTakenSignals);
   for (int i = 0; i < kCrashes; ++i) {
     struct sigaction action {};
     action.sa_handler = OnCrash;
@@ -407,7 +406,7 @@ void InstallSignals() {
 }
 
 void RemoveSignals() {
-  ReleaseEndSignals();
+  ReleaseRealTimeRun();
   for (int i = 0; i < kCrashes; ++i) {
     sigaction(kCrashSignals[i], &terminal.previousCrash[i], nullptr);
   }
@@ -479,7 +478,7 @@ void DeliverKey(const TermKeyKey& key) {
   std::optional<pc::PcKey> pcKey = PcKeyOf(key, terminal.style.utf8);
   if (!pcKey) return;
   pc::PressKey(*pcKey);
-  terminal.keyArrived = true;
+  KeyArrived();
   terminal.breakPressed = terminal.breakPressed || pcKey->isBreak;
 }
 
@@ -543,17 +542,24 @@ void ReadKeys(bool readable) {
 
 /*** pacing ***/
 
-// Takes the keys and signals that arrive while it sleeps before the next
-// burst; looks for them at least once. A key ends the sleep at once.
-void WaitForNextBurst() {
+// How long the wait polls the terminal: what is left of the plan's sleep,
+// less where a partial key sequence is due to be forced.
+int64_t WaitTimeoutUs(std::optional<int64_t> planLeftUs, int64_t escapeLeftUs) {
+  const int64_t timeoutUs = planLeftUs.value_or(0);
+  return terminal.escapeDeadlineUs != 0 ? std::clamp<int64_t>(escapeLeftUs, 0, timeoutUs)
+                                        : timeoutUs;
+}
+
+// Takes the keys and signals that arrive while it sleeps what is left of
+// the frame's plan; looks for them at least once. A key ends the sleep
+// (KeyArrived).
+void WaitOnPlan() {
   for (bool looked = false;; looked = true) {
     HandleSignals();
-    if (looked && terminal.keyArrived) return;
-    int64_t timeoutUs = SleepBeforeBurstUs(AheadUs());
-    if (timeoutUs == 0 && looked) return;
-    if (terminal.escapeDeadlineUs != 0) {
-      timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - RealTimeUs(), 0, timeoutUs);
-    }
+    const int64_t now = RealTimeUs();
+    const std::optional<int64_t> left = SleepLeftUs(now);
+    if (looked && !left) return;
+    const int64_t timeoutUs = WaitTimeoutUs(left, terminal.escapeDeadlineUs - now);
     pollfd fds[3] = {{kInput, POLLIN, 0}, {SignalFd(), POLLIN, 0}, {kOutput, POLLOUT, 0}};
     timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
                      static_cast<long>(timeoutUs % 1'000'000 * 1000)};
@@ -561,6 +567,27 @@ void WaitForNextBurst() {
     if (ready > 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) Flush(terminal.output);
     ReadKeys(ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
   }
+}
+
+// The changes and tones of a plan, for the next frame that is sent.
+void TakePlan(const FramePlan& plan) {
+  pc::ScreenChanges& unshown = terminal.unshown;
+  const pc::ScreenChanges& c = plan.changes;
+  unshown = {unshown.text || c.text,
+             unshown.font || c.font,
+             unshown.colours || c.colours,
+             unshown.cursor || c.cursor,
+             unshown.cursorPhase || c.cursorPhase,
+             unshown.blinkPhase || c.blinkPhase,
+             unshown.refresh || c.refresh,
+             unshown.whole || c.whole};
+  terminal.bellsOwed += plan.tones.size();
+}
+
+// What the terminal holds back of the plans so far: a frame not yet sent
+// (the last on its way), colours not yet due, bells not yet rung.
+bool Owed() {
+  return terminal.unshown.Any() || terminal.coloursPending || terminal.bellsOwed > 0;
 }
 
 /*** what the terminal confirms ***/
@@ -608,13 +635,6 @@ void ProbeTerminal() {
 
 /*** the host ***/
 
-// With a settable palette each of a fade's levels is a few palette entries:
-// a change of colours ends the burst, so every level is shown, at its time.
-bool EveryLevelDue() {
-  return terminal.style.palette != TerminalPalette::kNone &&
-         pc::adapter.colourVersion != terminal.seen.colourVersion;
-}
-
 struct TerminalHost final : pc::Host {
   void Start() override {
     EnterTerminal();
@@ -624,23 +644,22 @@ struct TerminalHost final : pc::Host {
       PrepareCrashBytes();
     }
     ReadSize();  // the trial of REP erased a line of what was shown
-    StartDarkPacing();
   }
-  // The PC runs on until its burst is done; the frame is then shown and the
-  // host sleeps until the next.
+  // The frame's plan says what changed and how long to sleep before it is
+  // shown (hosts/shared/real_time_frame.h); what the terminal holds back is
+  // owed, so the frames after it are shown at their time too. A frame that
+  // the plan runs on through (a still burst) shows and waits for nothing.
   void Frame() override {
     HandleSignals();
-    if (InDarkStart()) {  // nothing to show yet: keys are taken without a wait
+    const FramePlan plan = PlanFrame(Owed());
+    if (plan.dark) {  // nothing to show yet: keys are taken without a wait
       pollfd in{kInput, POLLIN, 0};
       return ReadKeys(poll(&in, 1, 0) > 0);
     }
-    // The shared decision says when a burst ends; the terminal then writes
-    // the frame at once and sleeps after it, while the terminal draws it.
-    const bool still = !EveryLevelDue();
-    if (still && FrameSleepUs(AheadUs(), still, false) == kRunOn) return;
+    TakePlan(plan);
+    if (!plan.sleepUs && !Owed()) return;
+    WaitOnPlan();
     Present();
-    terminal.keyArrived = false;
-    WaitForNextBurst();
   }
   // A long load runs without frames: a signal to end still ends the run,
   // and so do Esc and Ctrl-C, which the program would only see after it.
@@ -720,8 +739,11 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   PcRun run;
   std::exception_ptr failure;  // an error of the host's own, passed on once the terminal is back
   try {
-    run = RunPc(host, power, program);
-    if (run.exitCode) Present(true);  // the screen as the program left it
+    run = RunRealTimePc(host, power, program, kTakenSignals);
+    if (run.exitCode) {  // the screen as the program left it
+      TakePlan(FinalPlan());
+      Present(true);
+    }
   } catch (...) {
     failure = std::current_exception();
   }
