@@ -31,6 +31,7 @@
 #include "hosts/terminal/terminal_screen.h"
 #include "hosts/terminal/terminal_sequences.h"
 #include "hosts/terminal/terminal_type.h"
+#include "hosts/terminal/terminal_wait.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
 #include "pc/host.h"
@@ -542,14 +543,6 @@ void ReadKeys(bool readable) {
 
 /*** pacing ***/
 
-// How long the wait polls the terminal: what is left of the plan's sleep,
-// less where a partial key sequence is due to be forced.
-int64_t WaitTimeoutUs(std::optional<int64_t> planLeftUs, int64_t escapeLeftUs) {
-  const int64_t timeoutUs = planLeftUs.value_or(0);
-  return terminal.escapeDeadlineUs != 0 ? std::clamp<int64_t>(escapeLeftUs, 0, timeoutUs)
-                                        : timeoutUs;
-}
-
 // Takes the keys and signals that arrive while it sleeps what is left of
 // the frame's plan; looks for them at least once. A key ends the sleep
 // (KeyArrived).
@@ -559,7 +552,9 @@ void WaitOnPlan() {
     const int64_t now = RealTimeUs();
     const std::optional<int64_t> left = SleepLeftUs(now);
     if (looked && !left) return;
-    const int64_t timeoutUs = WaitTimeoutUs(left, terminal.escapeDeadlineUs - now);
+    const int64_t timeoutUs = TerminalWaitUs(
+        left, terminal.escapeDeadlineUs != 0 ? std::optional(terminal.escapeDeadlineUs - now)
+                                             : std::nullopt);
     pollfd fds[3] = {{kInput, POLLIN, 0}, {SignalFd(), POLLIN, 0}, {kOutput, POLLOUT, 0}};
     timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
                      static_cast<long>(timeoutUs % 1'000'000 * 1000)};

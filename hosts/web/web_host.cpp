@@ -188,7 +188,7 @@ void SleepOnPlan(int64_t plannedUs) {
     return;
   }
   for (std::optional<int64_t> left; !web.stopWanted && (left = SleepLeftUs(RealTimeUs()));) {
-    WebSleep(static_cast<int>((*left + 999) / 1000));
+    WebSleep(SleepMs(*left));
   }
 }
 

@@ -17,4 +17,11 @@ constexpr bool BrowserTurnDue(int64_t sinceYieldUs) {
   return sinceYieldUs >= kLongestRunUs;
 }
 
+// The setTimeout for what is left of the frame's plan: whole milliseconds,
+// rounded up, so that one sleep leaves nothing of it; the next plan is
+// counted from its own intended time, so the rounding never adds up.
+constexpr int SleepMs(int64_t leftUs) {
+  return static_cast<int>((leftUs + 999) / 1000);
+}
+
 }  // namespace hosts

@@ -19,6 +19,7 @@
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/real_time_frame.h"
 #include "hosts/window/gl_probe.h"
+#include "hosts/window/plan_wait.h"
 #include "hosts/window/sharp_scale.h"
 #include "hosts/window/square_wave.h"
 #include "hosts/window/window_keys.h"
@@ -429,13 +430,6 @@ void HandleEvents() {
   }
 }
 
-// How long the wait for `sleepUs` polls the display, to the microsecond:
-// rounded to whole milliseconds, the error would add up frame by frame.
-timespec PollTimeout(int64_t sleepUs) {
-  return timespec{static_cast<time_t>(sleepUs / 1'000'000),
-                  static_cast<long>(sleepUs % 1'000'000 * 1000)};
-}
-
 // Sleeps until the display has something to say, an end signal comes (its
 // self-pipe turns readable), or `sleepUs` pass; called right after
 // HandleEvents, which leaves nothing read and not taken. On X11 this is one
@@ -449,7 +443,7 @@ void WaitForEvents(int64_t sleepUs) {
     return;
   }
   pollfd ready[] = {{window.eventFd, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
-  const timespec timeout = PollTimeout(sleepUs);
+  const timespec timeout = PlanPollTimeout(sleepUs);
   ppoll(ready, 2, &timeout, nullptr);
 }
 
