@@ -41,6 +41,22 @@ TEST(Pacing, BurstsWhileStillAndKeepsTheFramesTimeOtherwise) {
       {kBurstUs, true, true, false, kRunOn},
       {300'000, true, true, true, kRunOn},
   };
+  // ...but never sooner than a frame after the last picture.
+  struct Keyed {
+    bool still;
+    int64_t sinceShownUs;
+    std::optional<int64_t> sleepUs;
+  };
+  const Keyed keyed[] = {
+      {false, 5'000, kFrameUs - 5'000},
+      {false, kFrameUs - 1'000, kRunOn},
+      {false, kFrameUs, kRunOn},
+      {true, 5'000, kRunOn},
+  };
+  for (const Keyed& k : keyed) {
+    EXPECT_EQ(hosts::FrameSleepUs({0, k.still, true, false, kFrameUs, k.sinceShownUs}), k.sleepUs)
+        << "keyed, still " << k.still << ", " << k.sinceShownUs << " since the last picture";
+  }
   for (const Case& c : cases) {
     EXPECT_EQ(hosts::FrameSleepUs({c.aheadUs, c.still, c.keyed, c.eventNext, kFrameUs}), c.sleepUs)
         << c.aheadUs << " still " << c.still << " keyed " << c.keyed << " event " << c.eventNext;

@@ -127,7 +127,6 @@ TEST(RealTimeFrame, AKeyTakesBackTheLead) {
   uint16_t hour, minute, second, hundredths;
   pc::DosGetTime(hour, minute, second, hundredths);
   const int shownSecond = second;
-  const int64_t keyedAtUs = pc::clock.nowUs;
   hosts::KeyArrived(kRealStartUs + 100'000);
   EXPECT_EQ(hosts::SleepLeftUs(kRealStartUs + 100'000), std::nullopt);
   EXPECT_EQ(hosts::AheadUs(pc::clock.nowUs, kRealStartUs + 100'000), 0);
@@ -136,14 +135,18 @@ TEST(RealTimeFrame, AKeyTakesBackTheLead) {
 
   pc::WriteCell(0, 0, 'B', 0x07);
   pc::Advance(pc::FrameStartUs(22) - pc::clock.nowUs);
+  const int64_t frameUs = pc::clock.nextFrameUs - pc::clock.nowUs;
   const hosts::FramePlan keyed = hosts::PlanFrame(kRealStartUs + 100'000);
   EXPECT_TRUE(keyed.changes.text);
-  EXPECT_EQ(keyed.sleepUs, std::nullopt) << "the key's effect shows at once";
-  pc::Advance(pc::FrameStartUs(23) - pc::clock.nowUs);
+  EXPECT_EQ(keyed.sleepUs, frameUs)
+      << "the key's effect a frame after the picture the key brought forward, no sooner";
+
+  // A key long after the last picture: its effect shows at once.
+  pc::Advance(pc::FrameStartUs(100) - pc::clock.nowUs);
+  hosts::KeyArrived(kRealStartUs + 2'000'000);
   pc::WriteCell(0, 0, 'C', 0x07);
-  pc::Advance(pc::FrameStartUs(24) - pc::clock.nowUs);
-  EXPECT_EQ(hosts::PlanFrame(kRealStartUs + 100'000).sleepUs, pc::FrameStartUs(24) - keyedAtUs)
-      << "and the next change waits for its own time again";
+  pc::Advance(pc::FrameStartUs(101) - pc::clock.nowUs);
+  EXPECT_EQ(hosts::PlanFrame(kRealStartUs + 2'000'000).sleepUs, std::nullopt);
 }
 
 }  // namespace

@@ -109,17 +109,23 @@ struct FrameTiming {
   bool keyed;           // a key reached the PC since the last frame
   bool eventNext;       // the PC's clock ticks or an alarm comes before the next frame starts
   int64_t frameLeftUs;  // machine time until the next frame starts
+  int64_t sinceShownUs = kBurstUs;  // real time since the last picture was due to be shown
 };
 
 // The one pacing rule of every real-time host, at a frame start: how long
 // the host may sleep before it shows the frame, or nothing (run on). A
 // frame that shows or sounds something new waits for its own time; the
-// frame after a key, whose effect it shows, waits for nothing; still
+// frame after a key, whose effect it shows, waits for nothing but a frame's
+// time since the last picture (however fast keys come, pictures are a VGA
+// frame apart at least); still
 // frames run on in a burst until it is kBurstUs ahead or the next event is
 // due in the frame that follows, and the host then sleeps until real time
 // reaches the next frame's start.
 constexpr std::optional<int64_t> FrameSleepUs(const FrameTiming& t) {
-  if (t.keyed) return std::nullopt;
+  if (t.keyed) {
+    const int64_t leftUs = t.frameLeftUs - t.sinceShownUs;
+    return !t.still && leftUs > kPaceSlackUs ? std::optional<int64_t>(leftUs) : std::nullopt;
+  }
   if (t.still) {
     if (t.aheadUs < kBurstUs && !t.eventNext) return std::nullopt;
     const int64_t untilNextFrame = t.aheadUs + t.frameLeftUs;

@@ -88,10 +88,14 @@ FramePlan PlanFrame(int64_t realUs, bool owed) {
   TakeNews(plan);
   const bool sounds = pc::speaker.on || !plan.tones.empty() || plan.silenced;
   const FrameTiming timing{AheadUs(pc::clock.nowUs, realUs),
-                           !plan.changes.Any() && !sounds && !owed, frame.keyed, EventNext(),
-                           pc::clock.nextFrameUs - pc::clock.nowUs};
+                           !plan.changes.Any() && !sounds && !owed,
+                           frame.keyed,
+                           EventNext(),
+                           pc::clock.nextFrameUs - pc::clock.nowUs,
+                           frame.shownRealUs ? realUs - *frame.shownRealUs : kBurstUs};
   frame.keyed = false;
   plan.sleepUs = frame.sleepUs = FrameSleepUs(timing);
+  if (plan.changes.Any()) frame.shownRealUs = realUs + plan.sleepUs.value_or(0);
   return plan;
 }
 
@@ -107,6 +111,8 @@ FramePlan PlanFrame(bool owed) {
 
 void KeyArrived(int64_t realUs) {
   frame.keyed = true;
+  // A picture the host was waiting to show shows now.
+  if (frame.sleepUs && frame.shownRealUs) frame.shownRealUs = std::min(*frame.shownRealUs, realUs);
   frame.sleepUs.reset();
   GiveUpLead(realUs);
 }

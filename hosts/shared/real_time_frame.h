@@ -34,14 +34,15 @@ struct FramePlan {
 
 // What the frame keeps between plans.
 struct RealTimeFrame {
-  bool started;                    // the dark start began, at the first plan
-  pc::ScreenSeen seen;             // the adapter state of the last plan
-  uint32_t shownColours[16];       // the text colours of the last plan that had any to show
-  size_t tonesHanded;              // speaker log entries handed out
-  bool sounding;                   // the last of them sounds until the speaker goes off
-  bool keyed;                      // a key reached the PC since the last plan
-  int64_t plannedRealUs;           // real time when the last plan was made
-  std::optional<int64_t> sleepUs;  // its sleep; none once a key arrived
+  bool started;                        // the dark start began, at the first plan
+  pc::ScreenSeen seen;                 // the adapter state of the last plan
+  uint32_t shownColours[16];           // the text colours of the last plan that had any to show
+  size_t tonesHanded;                  // speaker log entries handed out
+  bool sounding;                       // the last of them sounds until the speaker goes off
+  bool keyed;                          // a key reached the PC since the last plan
+  int64_t plannedRealUs;               // real time when the last plan was made
+  std::optional<int64_t> sleepUs;      // its sleep; none once a key arrived
+  std::optional<int64_t> shownRealUs;  // real time the last picture was due to be shown
 };
 
 extern RealTimeFrame frame;
