@@ -41,21 +41,28 @@ TEST(Pacing, BurstsWhileStillAndKeepsTheFramesTimeOtherwise) {
       {kBurstUs, true, true, false, kRunOn},
       {300'000, true, true, true, kRunOn},
   };
-  // ...but never sooner than a frame after the last picture.
-  struct Keyed {
-    bool still;
+  // ...but never sooner than a VGA frame after the last picture was due.
+  constexpr int64_t kVgaFrameUs = hosts::kVgaFrameUs;
+  struct Soon {
+    int64_t aheadUs;
+    bool still, keyed;
     int64_t sinceShownUs;
     std::optional<int64_t> sleepUs;
   };
-  const Keyed keyed[] = {
-      {false, 5'000, kFrameUs - 5'000},
-      {false, kFrameUs - 1'000, kRunOn},
-      {false, kFrameUs, kRunOn},
-      {true, 5'000, kRunOn},
+  const Soon soon[] = {
+      {0, false, true, 5'000, kVgaFrameUs - 5'000},
+      {0, false, true, kVgaFrameUs - 1'000, kRunOn},
+      {0, false, true, kVgaFrameUs, kRunOn},
+      {0, true, true, 5'000, kRunOn},                     // a key with nothing to show
+      {2'000, false, false, 5'000, kVgaFrameUs - 5'000},  // a change right after a key's picture
+      {14'000, false, false, 268, 14'000},                // a fade's next level: its own time
+      {-30'000, false, false, 44'268, kRunOn},            // late, as the last picture was
   };
-  for (const Keyed& k : keyed) {
-    EXPECT_EQ(hosts::FrameSleepUs({0, k.still, true, false, kFrameUs, k.sinceShownUs}), k.sleepUs)
-        << "keyed, still " << k.still << ", " << k.sinceShownUs << " since the last picture";
+  for (const Soon& c : soon) {
+    EXPECT_EQ(hosts::FrameSleepUs({c.aheadUs, c.still, c.keyed, false, kFrameUs, c.sinceShownUs}),
+              c.sleepUs)
+        << c.aheadUs << " still " << c.still << " keyed " << c.keyed << ", " << c.sinceShownUs
+        << " since the last picture";
   }
   for (const Case& c : cases) {
     EXPECT_EQ(hosts::FrameSleepUs({c.aheadUs, c.still, c.keyed, c.eventNext, kFrameUs}), c.sleepUs)

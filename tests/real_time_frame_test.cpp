@@ -135,11 +135,13 @@ TEST(RealTimeFrame, AKeyTakesBackTheLead) {
 
   pc::WriteCell(0, 0, 'B', 0x07);
   pc::Advance(pc::FrameStartUs(22) - pc::clock.nowUs);
-  const int64_t frameUs = pc::clock.nextFrameUs - pc::clock.nowUs;
   const hosts::FramePlan keyed = hosts::PlanFrame(kRealStartUs + 100'000);
   EXPECT_TRUE(keyed.changes.text);
-  EXPECT_EQ(keyed.sleepUs, frameUs)
+  EXPECT_EQ(keyed.sleepUs, hosts::kVgaFrameUs)
       << "the key's effect a frame after the picture the key brought forward, no sooner";
+  hosts::KeyArrived(kRealStartUs + 105'000);
+  EXPECT_EQ(hosts::SleepLeftUs(kRealStartUs + 105'000), hosts::kVgaFrameUs - 5'000)
+      << "another key does not bring it closer";
 
   // A key long after the last picture: its effect shows at once.
   pc::Advance(pc::FrameStartUs(100) - pc::clock.nowUs);

@@ -31,15 +31,18 @@
 // dark screen, so a program that pauses in the dark is still paced.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 #include "pc/adapter.h"
+#include "pc/machine_time.h"
 #include "pc/speaker.h"
 
 namespace hosts {
 
 inline constexpr int64_t kPaceSlackUs = 1000;       // ahead by no more: run on
+inline constexpr int64_t kVgaFrameUs = pc::FrameStartUs(1);  // pictures come no closer
 inline constexpr int64_t kMaxBehindUs = 100'000;    // behind by more: skip ahead
 inline constexpr int64_t kBurstUs = 1'000'000;      // ahead by this much while still: sleep
 inline constexpr int64_t kDarkStartUs = 1'000'000;  // machine time a dark start may take at most
@@ -112,26 +115,31 @@ struct FrameTiming {
   int64_t sinceShownUs = kBurstUs;  // real time since the last picture was due to be shown
 };
 
+// When a frame that shows or sounds something new is due, from now
+// (negative: late): at its own time, the frame after a key at once, and
+// never sooner than a VGA frame after the last picture was due, however fast
+// keys come. The last picture counts at the time it was due, not the time
+// it came: a late one moves no picture after it.
+constexpr int64_t ChangeDueInUs(const FrameTiming& t) {
+  const int64_t ownUs = t.keyed ? 0 : t.aheadUs;
+  return std::max(ownUs, kVgaFrameUs - t.sinceShownUs);
+}
+
 // The one pacing rule of every real-time host, at a frame start: how long
 // the host may sleep before it shows the frame, or nothing (run on). A
-// frame that shows or sounds something new waits for its own time; the
-// frame after a key, whose effect it shows, waits for nothing but a frame's
-// time since the last picture (however fast keys come, pictures are a VGA
-// frame apart at least); still
-// frames run on in a burst until it is kBurstUs ahead or the next event is
-// due in the frame that follows, and the host then sleeps until real time
-// reaches the next frame's start.
+// frame that shows or sounds something new waits until it is due
+// (ChangeDueInUs); still frames run on in a burst until it is kBurstUs
+// ahead or the next event is due in the frame that follows, and the host
+// then sleeps until real time reaches the next frame's start; a key ends a
+// burst.
 constexpr std::optional<int64_t> FrameSleepUs(const FrameTiming& t) {
-  if (t.keyed) {
-    const int64_t leftUs = t.frameLeftUs - t.sinceShownUs;
-    return !t.still && leftUs > kPaceSlackUs ? std::optional<int64_t>(leftUs) : std::nullopt;
+  if (!t.still) {
+    const int64_t dueUs = ChangeDueInUs(t);
+    return dueUs > kPaceSlackUs ? std::optional<int64_t>(dueUs) : std::nullopt;
   }
-  if (t.still) {
-    if (t.aheadUs < kBurstUs && !t.eventNext) return std::nullopt;
-    const int64_t untilNextFrame = t.aheadUs + t.frameLeftUs;
-    return untilNextFrame > 0 ? std::optional<int64_t>(untilNextFrame) : std::nullopt;
-  }
-  return t.aheadUs > kPaceSlackUs ? std::optional<int64_t>(t.aheadUs) : std::nullopt;
+  if (t.keyed || (t.aheadUs < kBurstUs && !t.eventNext)) return std::nullopt;
+  const int64_t untilNextFrame = t.aheadUs + t.frameLeftUs;
+  return untilNextFrame > 0 ? std::optional<int64_t>(untilNextFrame) : std::nullopt;
 }
 
 }  // namespace hosts

@@ -95,7 +95,9 @@ FramePlan PlanFrame(int64_t realUs, bool owed) {
                            frame.shownRealUs ? realUs - *frame.shownRealUs : kBurstUs};
   frame.keyed = false;
   plan.sleepUs = frame.sleepUs = FrameSleepUs(timing);
-  if (plan.changes.Any()) frame.shownRealUs = realUs + plan.sleepUs.value_or(0);
+  frame.earliestRealUs = realUs + kVgaFrameUs - timing.sinceShownUs;
+  frame.shows = plan.changes.Any();
+  if (frame.shows) frame.shownRealUs = realUs + ChangeDueInUs(timing);
   return plan;
 }
 
@@ -111,9 +113,19 @@ FramePlan PlanFrame(bool owed) {
 
 void KeyArrived(int64_t realUs) {
   frame.keyed = true;
-  // A picture the host was waiting to show shows now.
-  if (frame.sleepUs && frame.shownRealUs) frame.shownRealUs = std::min(*frame.shownRealUs, realUs);
-  frame.sleepUs.reset();
+  if (!SleepLeftUs(realUs)) {  // the host is not waiting to show anything
+    frame.sleepUs.reset();
+    return GiveUpLead(realUs);
+  }
+  // A picture the host was waiting to show shows now, but no sooner than a
+  // VGA frame after the one before it.
+  const int64_t showUs = std::max(realUs, frame.earliestRealUs);
+  if (showUs > realUs) {
+    frame.sleepUs = showUs - frame.plannedRealUs;
+  } else {
+    frame.sleepUs.reset();
+  }
+  if (frame.shows) frame.shownRealUs = showUs;
   GiveUpLead(realUs);
 }
 

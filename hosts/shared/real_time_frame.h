@@ -43,6 +43,8 @@ struct RealTimeFrame {
   int64_t plannedRealUs;               // real time when the last plan was made
   std::optional<int64_t> sleepUs;      // its sleep; none once a key arrived
   std::optional<int64_t> shownRealUs;  // real time the last picture was due to be shown
+  int64_t earliestRealUs;              // a VGA frame after the one before the last plan's
+  bool shows;                          // the last plan has a picture to show
 };
 
 extern RealTimeFrame frame;
@@ -68,7 +70,9 @@ FramePlan PlanFrame(bool owed = false);
 FramePlan FinalPlan();
 
 // A key reached the PC at real time `realUs`: the lead is given up, the
-// plan's sleep is over, and the next plan waits for nothing.
+// plan's sleep is over (or, when its picture would come less than a VGA
+// frame after the one before, ends then), and the next plan waits for
+// nothing but that frame's time.
 void KeyArrived(int64_t realUs);
 void KeyArrived();
 
