@@ -350,4 +350,50 @@ void PageKey(benchmark::State& state) {
 }
 BENCHMARK(PageKey)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
+// From a page key written to the last byte of what it brings, for vyx and
+// for less in the same run: after a quiet spell, the key, and the output
+// read until it has been quiet for kQuietMs; the time of its last byte. (A
+// clock tick that falls in the count makes an outlier: the median is the
+// figure.)
+void KeyToLastByte(benchmark::State& state, const std::string& program) {
+  const std::string less = program == "less" ? LessPath() : "";
+  if (program == "less" && less.empty()) {
+    state.SkipWithError("less is not installed");
+    return;
+  }
+  PtySession session =
+      less.empty() ? StartInPty(DocumentDir(), {"--terminal"}, kTrueColour)
+                   : StartInPty(DocumentDir(), {"lines.txt"},
+                                {"LC_ALL=C.UTF-8", "LESS", "LESSOPEN", "LESSCLOSE"}, 80, 25, less);
+  ReadFor(session, 3000);
+  std::vector<double> latencies;
+  int presses = 0;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + presses % 7 * 3));
+    ReadPty(session, 0);
+    const auto start = Clock::now();
+    const bool down = presses % 2 == 0;
+    WritePty(session, less.empty() ? (down ? kPgDn : kPgUp) : (down ? " " : "b"));
+    auto last = start;
+    while (!ReadPty(session, kQuietMs).empty()) last = Clock::now();
+    const double seconds = std::chrono::duration<double>(last - start).count();
+    state.SetIterationTime(seconds);
+    latencies.push_back(seconds * 1000);
+    ++presses;
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["last_byte_ms_median"] = latencies[latencies.size() / 2];
+  kill(session.pid, SIGTERM);
+  WaitForExit(session, 10'000);
+  ClosePty(session);
+}
+BENCHMARK_CAPTURE(KeyToLastByte, vyx, std::string("vyx"))
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeyToLastByte, less, std::string("less"))
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
