@@ -4,8 +4,9 @@
 // end, the start and the quit; on a terminal that reads 1 KB a second, the
 // time from the quit key to the end of the process and to the terminal's
 // last byte read; for vyx also one fade step and the time from
-// the launch to the first frame that draws the screen; and, idle, the
-// wakeups a second (voluntary context switches) and the CPU share. The key
+// the launch to the first frame that draws the screen; and, idle for 20 s
+// after the start-up, the wakeups a second (every thread's voluntary context
+// switches), the bytes a second and the CPU share. The key
 // latency of PgDn is timed as before: from the key written to the last byte
 // of its redraw. End's figure takes in one blink step of the last page's
 // message (about 100 bytes in 24-bit colour) when one falls within the
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -39,7 +41,7 @@ constexpr size_t kRedrawBytes = 400;  // a page's redraw is larger than a clock 
 constexpr int kQuietMs = 150;         // no byte for this long: the redraw is done
 constexpr int kTickWaitMs = 1100;     // the clock ticks once a second
 constexpr int kTickMs = 20;           // a tick's bytes have all come by then
-constexpr int kIdleMs = 10'000;
+constexpr int kIdleMs = 20'000;
 
 const std::vector<std::string> kTrueColour = {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"};
 const std::vector<std::string> k256Colours = {"LC_ALL=C.UTF-8"};
@@ -93,14 +95,18 @@ double CpuSeconds(pid_t pid) {
   return ns / 1e9;
 }
 
-// Times the process has slept of its own accord: each a wakeup later.
+// Times the process's threads have slept of their own accord: each a
+// wakeup later.
 double VoluntarySwitches(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.starts_with("voluntary_ctxt_switches:")) return std::stod(line.substr(24));
+  double switches = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("voluntary_ctxt_switches:")) switches += std::stod(line.substr(24));
+    }
   }
-  return 0;
+  return switches;
 }
 
 // The bytes a key brings, until the program has been quiet a while. The
@@ -119,11 +125,13 @@ double BytesOfKey(PtySession& session, const std::string& key) {
 void Idle(benchmark::State& state, PtySession& session) {
   ReadPty(session, 0);
   const double cpu = CpuSeconds(session.pid), switches = VoluntarySwitches(session.pid);
+  const size_t bytes = session.output.size();
   auto start = Clock::now();
   ReadFor(session, kIdleMs);
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   state.counters["idle_cpu_percent"] = 100 * (CpuSeconds(session.pid) - cpu) / wall;
   state.counters["idle_wakeups_per_s"] = (VoluntarySwitches(session.pid) - switches) / wall;
+  state.counters["idle_bytes_per_s"] = static_cast<double>(session.output.size() - bytes) / wall;
 }
 
 // A viewer's keys for the same moves, in the order they are measured.
@@ -354,5 +362,51 @@ void PageKey(benchmark::State& state) {
   ClosePty(session);
 }
 BENCHMARK(PageKey)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// From a page key written to the last byte of what it brings, for vyx and
+// for less in the same run: after a quiet spell, the key, and the output
+// read until it has been quiet for kQuietMs; the time of its last byte. (A
+// clock tick that falls in the count makes an outlier: the median is the
+// figure.)
+void KeyToLastByte(benchmark::State& state, const std::string& program) {
+  const std::string less = program == "less" ? LessPath() : "";
+  if (program == "less" && less.empty()) {
+    state.SkipWithError("less is not installed");
+    return;
+  }
+  PtySession session =
+      less.empty() ? StartInPty(DocumentDir(), {"--terminal"}, kTrueColour)
+                   : StartInPty(DocumentDir(), {"lines.txt"},
+                                {"LC_ALL=C.UTF-8", "LESS", "LESSOPEN", "LESSCLOSE"}, 80, 25, less);
+  ReadFor(session, 3000);
+  std::vector<double> latencies;
+  int presses = 0;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + presses % 7 * 3));
+    ReadPty(session, 0);
+    const auto start = Clock::now();
+    const bool down = presses % 2 == 0;
+    WritePty(session, less.empty() ? (down ? kPgDn : kPgUp) : (down ? " " : "b"));
+    auto last = start;
+    while (!ReadPty(session, kQuietMs).empty()) last = Clock::now();
+    const double seconds = std::chrono::duration<double>(last - start).count();
+    state.SetIterationTime(seconds);
+    latencies.push_back(seconds * 1000);
+    ++presses;
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["last_byte_ms_median"] = latencies[latencies.size() / 2];
+  kill(session.pid, SIGTERM);
+  WaitForExit(session, 10'000);
+  ClosePty(session);
+}
+BENCHMARK_CAPTURE(KeyToLastByte, vyx, std::string("vyx"))
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeyToLastByte, less, std::string("less"))
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

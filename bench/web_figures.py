@@ -7,7 +7,8 @@ and the CPU (the scheduler's run time of every thread) and the wakeups (the
 browser's context switches) that the idle page costs over 20 s, beside an
 empty page, a page that only does what the viewer's clock must (a strip of
 the canvas once a second, a line of text every 5 s) and a page with a bare
-timer at the display's 70 Hz, in the same browser. More builds given (an
+timer at the display's 70 Hz, in the same browser; and the page again after
+a key (which lets it sound) beside the page before any key. More builds given (an
 older one to compare) are measured in turn.
 
     /usr/bin/python3 bench/web_figures.py [BUILD_WEB ...]
@@ -159,15 +160,23 @@ def idle(driver, name):
     print(f"idle, {name:22} {cpu:5.2f}% of a core, {woken:5.0f} wakeups/s  ({'; '.join(parts)})")
 
 
-def idle_in_own_browser(scratch, name, url):
+def idle_in_own_browser(scratch, name, url, key=False):
     """The idle figures of a page in a browser of its own: the one before
-    it, and a page left, would be counted too."""
+    it, and a page left, would be counted too. With `key`, a key (Down, and
+    Up to come back to the first page) is typed once the fade-in is over:
+    a key lets the page sound, and its audio is to sleep again while silent."""
     driver, why = start_browser(os.path.join(scratch, name.replace(" ", "-")))
     if driver is None:
         print(f"no browser: {why}")
         return
     try:
         driver.get(url)
+        if key:
+            from selenium.webdriver.common.action_chains import ActionChains
+            from selenium.webdriver.common.keys import Keys
+            time.sleep(3)
+            ActionChains(driver).send_keys(Keys.ARROW_DOWN).pause(0.5).send_keys(
+                Keys.ARROW_UP).perform()
         idle(driver, name)
     finally:
         driver.quit()
@@ -193,6 +202,7 @@ def main():
         for folder in folders:
             with serve(site(folder)) as url:
                 idle_in_own_browser(scratch, f"vyx of {os.path.basename(folder)}", url)
+                idle_in_own_browser(scratch, "vyx after a key", url, key=True)
         pages = os.path.join(scratch, "pages")
         os.mkdir(pages)
         for name, text in OTHER_PAGES.items():

@@ -5,7 +5,8 @@
 // software rasteriser as on every machine without a GPU driver: the time
 // from launch to the first picture (for vyx the first frame of the fade-in,
 // for the emulator also the frame that shows the document); the idle
-// program's CPU and wake-ups (every thread's sleeps) over 10 s and its peak
+// program's CPU and wake-ups (every thread's sleeps) over 20 s, with SDL's
+// dummy audio and with its default backend, and its peak
 // memory; 300 keys in 3 s (the CPU, and the pictures presented, counted by
 // the X server's damage reports); the time from a key to the presented
 // frame that shows its effect; and from WM_DELETE_WINDOW to the exit.
@@ -90,6 +91,22 @@ PtySession StartDosbox(const VirtualDisplay& display) {
 
 const Program kVyx{"vyx", StartVyx, XK_Next, XK_Prior};
 const Program kDosbox{"dosbox", StartDosbox, XK_a, XK_BackSpace};
+
+// The same with SDL's default audio backend, as a desktop runs them.
+PtySession StartVyxDefaultAudio(const VirtualDisplay& display) {
+  return StartInPty(DocumentDir(), {"--window"}, {"DISPLAY=" + display.name, "SDL_AUDIODRIVER"});
+}
+
+PtySession StartDosboxDefaultAudio(const VirtualDisplay& display) {
+  const std::string home = DocumentDir() + "/dosbox-home";
+  mkdir(home.c_str(), 0755);
+  return StartInPty(
+      DocumentDir(), {"-c", "mount c " + DocumentDir(), "-c", "c:", "-c", "type vyx!!!.txt"},
+      {"DISPLAY=" + display.name, "SDL_AUDIODRIVER", "HOME=" + home}, 80, 25, DosboxPath());
+}
+
+const Program kVyxDefaultAudio{"vyx", StartVyxDefaultAudio, XK_Next, XK_Prior};
+const Program kDosboxDefaultAudio{"dosbox", StartDosboxDefaultAudio, XK_a, XK_BackSpace};
 
 // The window's pixels as the X server holds them, or empty.
 std::string Capture(VirtualDisplay& display, unsigned long window) {
@@ -309,7 +326,7 @@ void Idle(benchmark::State& state, const Program& program, const Desktop& deskto
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double cpu = CpuSeconds(session.pid), sleeps = Sleeps(session.pid);
     const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::seconds(20));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters["cpu_percent_of_a_core"] = 100 * (CpuSeconds(session.pid) - cpu) / wall;
     state.counters["wakeups_per_s"] = (Sleeps(session.pid) - sleeps) / wall;
@@ -419,6 +436,98 @@ void KeyToFrame(benchmark::State& state, const Program& program, const Desktop& 
   End(session);
 }
 
+// The run of presents from the `from`th on while they come less than
+// kFadeGapMs apart: [from, end).
+size_t FadeEnd(const Presents& presents, size_t from) {
+  constexpr double kFadeGapMs = 50;
+  size_t end = from + 1;
+  while (end < presents.times.size() &&
+         presents.times[end] - presents.times[end - 1] < kFadeGapMs) {
+    ++end;
+  }
+  return std::min(end, presents.times.size());
+}
+
+// A fade's presents [from, end): its length in VGA frames and the median
+// time a level is held, into counters named after `what`.
+void FadeCounters(benchmark::State& state, const Presents& presents, size_t from, size_t end,
+                  const std::string& what) {
+  constexpr double kVgaFrameMs = 1000 / 70.086;
+  if (end <= from + 1) return;
+  std::vector<double> held;
+  for (size_t i = from + 1; i < end; ++i) held.push_back(presents.times[i] - presents.times[i - 1]);
+  std::sort(held.begin(), held.end());
+  state.counters[what + "_presents"] = static_cast<double>(end - from);
+  state.counters[what + "_vga_frames"] =
+      (presents.times[end - 1] - presents.times[from]) / kVgaFrameMs;
+  state.counters[what + "_level_ms_median"] = held[held.size() / 2];
+  state.counters[what + "_level_ms_mean"] =
+      (presents.times[end - 1] - presents.times[from]) / static_cast<double>(end - from - 1);
+}
+
+// The window at the desktop's default scale or at --scale 1, drawn in main
+// memory or (SDL_RENDER_DRIVER) by the GPU's renderer.
+struct FadeRun {
+  bool scaleOne, gpu;
+};
+
+// The fade-in, the blink and the fade-out, timed by the X server's damage
+// reports (its own millisecond clock), beside the VGA's own figures: the
+// fade-in from its first lit level to full in 62-63 frames of 14.27 ms,
+// each level a present; End, then the gaps between the presents of the
+// end-of-text message's blink over 3 s (500 ms a colour; the clock's
+// ticks fall between); Esc, then the fade-out to the exit.
+void Fades(benchmark::State& state, FadeRun run) {
+  Bench bench;
+  if (!bench.Start(state, kVyx, kFullHd)) return;
+  std::vector<std::string> args = {"--window"};
+  if (run.scaleOne) args.insert(args.end(), {"--scale", "1"});
+  std::vector<std::string> env = {"DISPLAY=" + bench.display.name, "SDL_AUDIODRIVER=dummy"};
+  if (run.gpu) env.push_back("SDL_RENDER_DRIVER=opengl");
+  for (auto _ : state) {
+    PtySession session = StartInPty(DocumentDir(), args, env);
+    const unsigned long window = WaitForWindow(bench.display, session);
+    auto* x = static_cast<Display*>(bench.display.x);
+    FocusWindow(bench.display, window);
+    Presents presents(bench.display, window);
+    state.counters["start_missed"] = Lit(Capture(bench.display, window)) ? 1 : 0;
+    presents.Take();  // a report the capture's reply brought along
+    presents.For(3000);
+    FadeCounters(state, presents, 0, FadeEnd(presents, 0), "fade_in");
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_End), True, 0);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_End), False, 0);
+    XFlush(x);
+    presents.For(1000);
+    const size_t blinkFrom = presents.times.size();
+    presents.For(3000);
+    std::vector<double> blinks;
+    for (size_t i = blinkFrom + 1; i < presents.times.size(); ++i) {
+      const double gap = presents.times[i] - presents.times[i - 1];
+      if (gap > 400 && gap < 600) blinks.push_back(gap);
+    }
+    std::sort(blinks.begin(), blinks.end());
+    if (!blinks.empty()) {
+      state.counters["blink_ms_median"] = blinks[blinks.size() / 2];
+      state.counters["blink_ms_min"] = blinks.front();
+      state.counters["blink_ms_max"] = blinks.back();
+    }
+    const size_t beforeEsc = presents.times.size();
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), True, 0);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, XK_Escape), False, 0);
+    XFlush(x);
+    presents.For(2500);  // the tone, the fade-out and the exit
+    // The fade-out: the first run of ten presents or more after the key (a
+    // tick or a blink step may come between).
+    size_t from = beforeEsc;
+    while (from < presents.times.size() && FadeEnd(presents, from) - from < 10) ++from;
+    if (from < presents.times.size()) {
+      FadeCounters(state, presents, from, FadeEnd(presents, from), "fade_out");
+    }
+    state.counters["exit_status"] = WaitForExit(session, 5000);
+    ClosePty(session);
+  }
+}
+
 // WM_DELETE_WINDOW, as the close button sends it, to the process's exit.
 void CloseToExit(benchmark::State& state, const Program& program, const Desktop& desktop) {
   Bench bench;
@@ -448,8 +557,24 @@ void CloseToExit(benchmark::State& state, const Program& program, const Desktop&
 
 EVERY_DESKTOP(Launch, ->Iterations(2)->Unit(benchmark::kMillisecond));
 EVERY_DESKTOP(Idle, ->Iterations(1)->Unit(benchmark::kSecond));
+BENCHMARK_CAPTURE(Idle, vyx_default_audio_1920x1080, kVyxDefaultAudio, kFullHd)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Idle, dosbox_default_audio_1920x1080, kDosboxDefaultAudio, kFullHd)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 EVERY_DESKTOP(KeyFlood, ->Iterations(1)->Unit(benchmark::kSecond));
 EVERY_DESKTOP(KeyToFrame, ->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond));
+BENCHMARK_CAPTURE(Fades, default_scale_surface, FadeRun{false, false})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Fades, default_scale_gpu, FadeRun{false, true})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Fades, scale_1_surface, FadeRun{true, false})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Fades, scale_1_gpu, FadeRun{true, true})->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(CloseToExit, vyx, kVyx, kFullHd)
     ->UseManualTime()
     ->Iterations(3)

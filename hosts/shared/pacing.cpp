@@ -32,11 +32,19 @@ int64_t LocalTimeOfDayUs() {
 }
 
 void StartPacing() {
-  pacing = Pacing{RealTimeUs(), pc::clock.nowUs};
+  StartPacing(RealTimeUs());
+}
+
+void StartPacing(int64_t realUs) {
+  pacing = Pacing{realUs, pc::clock.nowUs};
 }
 
 void StartDarkPacing() {
-  StartPacing();
+  StartDarkPacing(RealTimeUs());
+}
+
+void StartDarkPacing(int64_t realUs) {
+  StartPacing(realUs);
   pacing.dark = true;
 }
 
@@ -50,9 +58,13 @@ bool Unseen(const pc::Adapter& adapter, const pc::Speaker& speaker) {
 }
 
 bool InDarkStart() {
+  return InDarkStart(RealTimeUs());
+}
+
+bool InDarkStart(int64_t realUs) {
   if (!pacing.dark) return false;
   if (DarkStartGoesOn(Unseen(pc::adapter, pc::speaker), pc::clock.nowUs)) return true;
-  StartPacing();
+  StartPacing(realUs);
   return false;
 }
 
@@ -67,10 +79,14 @@ int64_t AheadUs(int64_t machineUs, int64_t realUs) {
 }
 
 void GiveUpLead() {
+  GiveUpLead(RealTimeUs());
+}
+
+void GiveUpLead(int64_t realUs) {
   if (pacing.dark) return;
-  const int64_t ahead = AheadUs();
+  const int64_t ahead = AheadUs(pc::clock.nowUs, realUs);
   if (ahead <= 0) return;
-  pacing = Pacing{RealTimeUs(), pc::clock.nowUs};
+  pacing = Pacing{realUs, pc::clock.nowUs};
   pc::HoldTimeOfDay(ahead);
 }
 

@@ -12,13 +12,13 @@
 // time skipped, so its clock keeps showing the local time. Headless runs are
 // not paced: their time is virtual.
 //
-// An idle host wakes less in bursts: the PC runs on, frame after frame,
-// until it is kBurstUs ahead of real time (a frame start is where this is
-// looked at, so it ends under kBurstUs + a frame ahead); the host then shows
-// the frame and sleeps until real time is kLagUs past machine time, or a key
-// arrives, which runs the next burst at once. Every change is so shown
-// within kBurstUs + a frame before, or kLagUs after, its machine time, and
-// the host wakes about 1 / (kBurstUs + kLagUs + half a frame) times a second.
+// An idle host wakes less in bursts: while nothing new shows or sounds, the
+// PC runs on, frame after frame, until it is kBurstUs ahead of real time or
+// until the frame before the next event it knows of (its clock's next
+// second, an alarm); the host then sleeps until real time reaches the next
+// frame's start, or a key arrives, which gives up the lead and runs the
+// next frame at once. A clock's tick thus shows at its own frame's time,
+// and an idle viewer wakes about once a second.
 //
 // The dark start: from power-on, while nothing of the PC can be seen or
 // heard (the program builds its screen with refresh off, or in black), the
@@ -33,16 +33,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "pc/adapter.h"
+#include "pc/machine_time.h"
 #include "pc/speaker.h"
 
 namespace hosts {
 
 inline constexpr int64_t kPaceSlackUs = 1000;       // ahead by no more: run on
+inline constexpr int64_t kVgaFrameUs = pc::FrameStartUs(1);  // pictures come no closer
 inline constexpr int64_t kMaxBehindUs = 100'000;    // behind by more: skip ahead
-inline constexpr int64_t kBurstUs = 40'000;         // ahead by this much: show, then sleep
-inline constexpr int64_t kLagUs = 5'000;            // sleep until real time is this far past
+inline constexpr int64_t kBurstUs = 1'000'000;      // ahead by this much while still: sleep
 inline constexpr int64_t kDarkStartUs = 1'000'000;  // machine time a dark start may take at most
 
 struct Pacing {
@@ -60,11 +62,13 @@ int64_t RealTimeUs();
 // host hands the PC at power-on.
 int64_t LocalTimeOfDayUs();
 
-// Anchors machine time now to real time now.
+// Anchors machine time now to real time now (or at `realUs`).
 void StartPacing();
+void StartPacing(int64_t realUs);
 
 // Pacing from power-on: the dark start, then StartPacing.
 void StartDarkPacing();
+void StartDarkPacing(int64_t realUs);
 
 // True when nothing of the PC can be seen or heard: the display shows all
 // black (refresh off, or every one of the 16 text colours black, which is
@@ -80,8 +84,9 @@ constexpr bool DarkStartGoesOn(bool unseen, int64_t machineUs) {
 
 // Asked at each frame start: true while the dark start goes on (the host
 // then shows nothing and does not wait, but still takes keys and signals).
-// The frame that ends it starts pacing.
+// The frame that ends it starts pacing, at real time `realUs`.
 bool InDarkStart();
+bool InDarkStart(int64_t realUs);
 
 // How far machine time is ahead of real time (negative: behind), after
 // re-anchoring when it was behind by more than kMaxBehindUs.
@@ -90,43 +95,51 @@ int64_t AheadUs();
 // The same for the given readings of the two clocks.
 int64_t AheadUs(int64_t machineUs, int64_t realUs);
 
-// Machine time now is taken as real time now: a host that must show a key's
-// effect at once gives up the lead of a burst. The PC's time of day stands
-// still for the lead (pc::HoldTimeOfDay), so its clock is right again after
-// it and never runs back: a change the host was waiting to show at its own
-// time (a clock's new second) shows at once, at most the lead early, and is
-// not taken back. Nothing during a dark start: the PC does not wait then
-// anyway.
+// Machine time now is taken as real time now (`realUs`): a host that must
+// show a key's effect at once gives up the lead of a burst. The PC's time
+// of day stands still for the lead (pc::HoldTimeOfDay), so its clock is
+// right again after it and never runs back: a change the host was waiting
+// to show at its own time (a clock's new second) shows at once, at most the
+// lead early, and is not taken back. Nothing during a dark start: the PC
+// does not wait then anyway.
 void GiveUpLead();
+void GiveUpLead(int64_t realUs);
 
-// How long to sleep before the next burst (0: it is due now).
-constexpr int64_t SleepBeforeBurstUs(int64_t aheadUs) {
-  return aheadUs + kLagUs > 0 ? aheadUs + kLagUs : 0;
-}
-
-inline constexpr int64_t kRunOn = -1;  // FrameSleepUs: no sleep, the PC runs on
-
-// How far a host lets the PC run ahead in a still burst, and how long past
-// its end it then sleeps: kBurstUs and kLagUs unless a host's wakeups cost
-// more than a change shown a little later (the window, the page).
-struct Burst {
-  int64_t aheadUs = kBurstUs;
-  int64_t lagUs = kLagUs;
+// What the pacing rule looks at, at a frame start.
+struct FrameTiming {
+  int64_t aheadUs;      // AheadUs()
+  bool still;           // the frame shows nothing new, and no tone starts, ends or sounds
+  bool keyed;           // a key reached the PC since the last frame
+  bool eventNext;       // the PC's clock ticks or an alarm comes before the next frame starts
+  int64_t frameLeftUs;  // machine time until the next frame starts
+  int64_t sinceShownUs = kBurstUs;  // real time since the last picture was due to be shown
 };
 
-// The pacing decision of every real-time host, at a frame start: how long
-// to sleep before the frame is shown, or kRunOn. `aheadUs` is AheadUs();
-// `still` when the frame shows nothing new and no tone starts, ends or
-// sounds; `keyed` when a key reached the PC since the last frame. A frame
-// that shows or sounds something new waits for its own time; the frame
-// after a key, whose effect it shows, waits for nothing; still frames run
-// on in a burst until it is `burst.aheadUs` ahead, and the host then sleeps
-// until real time is `burst.lagUs` past machine time (a key ends that sleep
-// at once).
-constexpr int64_t FrameSleepUs(int64_t aheadUs, bool still, bool keyed, Burst burst = {}) {
-  if (keyed) return kRunOn;
-  if (still) return aheadUs >= burst.aheadUs ? std::max<int64_t>(aheadUs + burst.lagUs, 0) : kRunOn;
-  return aheadUs > kPaceSlackUs ? aheadUs : kRunOn;
+// When a frame that shows or sounds something new is due, from now
+// (negative: late): at its own time, the frame after a key at once, and
+// never sooner than a VGA frame after the last picture was due, however fast
+// keys come. The last picture counts at the time it was due, not the time
+// it came: a late one moves no picture after it.
+constexpr int64_t ChangeDueInUs(const FrameTiming& t) {
+  const int64_t ownUs = t.keyed ? 0 : t.aheadUs;
+  return std::max(ownUs, kVgaFrameUs - t.sinceShownUs);
+}
+
+// The one pacing rule of every real-time host, at a frame start: how long
+// the host may sleep before it shows the frame, or nothing (run on). A
+// frame that shows or sounds something new waits until it is due
+// (ChangeDueInUs); still frames run on in a burst until it is kBurstUs
+// ahead or the next event is due in the frame that follows, and the host
+// then sleeps until real time reaches the next frame's start; a key ends a
+// burst.
+constexpr std::optional<int64_t> FrameSleepUs(const FrameTiming& t) {
+  if (!t.still) {
+    const int64_t dueUs = ChangeDueInUs(t);
+    return dueUs > kPaceSlackUs ? std::optional<int64_t>(dueUs) : std::nullopt;
+  }
+  if (t.keyed || (t.aheadUs < kBurstUs && !t.eventNext)) return std::nullopt;
+  const int64_t untilNextFrame = t.aheadUs + t.frameLeftUs;
+  return untilNextFrame > 0 ? std::optional<int64_t>(untilNextFrame) : std::nullopt;
 }
 
 }  // namespace hosts

@@ -25,7 +25,7 @@
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/key_watch.h"
 #include "hosts/shared/pacing.h"
-#include "hosts/shared/pc_run.h"
+#include "hosts/shared/real_time_frame.h"
 #include "hosts/terminal/locale_charset.h"
 #include "hosts/terminal/terminal_bytes.h"
 #include "hosts/terminal/terminal_input_filter.h"
@@ -36,6 +36,7 @@
 #include "hosts/terminal/terminal_screen.h"
 #include "hosts/terminal/terminal_sequences.h"
 #include "hosts/terminal/terminal_type.h"
+#include "hosts/terminal/terminal_wait.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
 #include "pc/host.h"
@@ -109,20 +110,19 @@ struct Terminal {
   bool keepScreen;                               // the last screen stays: no alternate screen
   bool breakPressed;                             // a Ctrl-Break reached the PC
   TerminalState state;                           // what the terminal shows
-  pc::ScreenSeen seen;                           // the adapter state it was made from
+  pc::ScreenChanges unshown;                     // changes of the frame's plans not yet shown
   std::string frameBytes;                        // one frame's output, sent in one write
   int columns, rows;                             // the terminal's size
   bool tooSmall;                                 // the size notice stands in for the screen
   bool noticeShown;                              // the size notice is what the terminal shows
-  size_t tonesRung;                              // speaker log entries already rung
+  size_t bellsOwed;                              // new tones of the plans not yet rung
   int64_t beepDueUs;                             // how often the bell rings (BeepSounds)
   bool coloursPending;                           // colours changed since they were last shown
   int64_t coloursShownFrame;                     // the frame they were last shown in
   int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
   TerminalInputFilter inputFilter;               // what libtermkey must not see
-  bool keyArrived;                   // a key reached the PC since the last burst was shown
-  bool hungUp;                       // the terminal has gone
-  TerminalOutput output;             // the bytes on their way to it
+  bool hungUp;                                   // the terminal has gone
+  TerminalOutput output;                         // the bytes on their way to it
   int outputFlags;                   // its file status flags before vyx made it non-blocking
   bool answersStatus;                // it answers a device status request (ESC [ 5 n)
   int questionsOwed;                 // requests sent, not yet answered
@@ -240,7 +240,8 @@ bool KeepsUp() {
 // where the screen stays. Colours not yet due are not shown by a frame
 // that another change brings either: it draws in the colours shown before.
 void AppendScreen(bool last, std::string& out) {
-  pc::ScreenChanges changes = pc::TakeScreenChanges(terminal.seen);
+  pc::ScreenChanges changes = terminal.unshown;
+  terminal.unshown = {};
   changes.cursorPhase = false;  // the terminal blinks its cursor itself
   terminal.coloursPending = terminal.coloursPending || changes.colours;
   if (changes.colours) terminal.coloursChangedFrame = pc::clock.frame;
@@ -269,8 +270,7 @@ void AppendScreen(bool last, std::string& out) {
   }
 }
 
-// The PC's screen as it is now, and a bell for the new tones (as often as
-// BeepSounds lets them sound), in one write.
+// The PC's screen as it is now, and the bells owed, in one write.
 // While the frame before is on its way none is made: the next is made once
 // it has arrived, from the screen as it is then, so a slow terminal shows
 // the latest screen and never a backlog of frames. After an end key, a
@@ -281,9 +281,7 @@ void Present(bool last = false) {
   std::string& out = terminal.frameBytes;
   out.clear();
   if (last || !terminal.ending || KeepsUp()) AppendScreen(last, out);
-  for (; terminal.tonesRung < pc::speaker.log.size(); ++terminal.tonesRung) {
-    if (BeepSounds(terminal.beepDueUs, pc::speaker.log[terminal.tonesRung].startUs)) out += '\a';
-  }
+  for (; terminal.bellsOwed > 0; --terminal.bellsOwed) out += '\a';
   if (!out.empty()) SendFrame(out);
 }
 
@@ -499,7 +497,6 @@ void PrepareCrashBytes() {
 // The end signals and the host's own through the one mechanism of them
 // all; the crash signals by a handler of the host's.
 void InstallSignals() {
-  CatchEndSignals(kTakenSignals);
   for (int i = 0; i < kCrashes; ++i) {
     struct sigaction action {};
     action.sa_handler = OnCrash;
@@ -510,7 +507,7 @@ void InstallSignals() {
 }
 
 void RemoveSignals() {
-  ReleaseEndSignals();
+  ReleaseRealTimeRun();
   for (int i = 0; i < kCrashes; ++i) {
     sigaction(kCrashSignals[i], &terminal.previousCrash[i], nullptr);
   }
@@ -582,7 +579,7 @@ void DeliverKey(const TermKeyKey& key) {
   std::optional<pc::PcKey> pcKey = PcKeyOf(key, terminal.style.utf8);
   if (!pcKey) return;
   pc::PressKey(*pcKey);
-  terminal.keyArrived = true;
+  KeyArrived();
   terminal.breakPressed = terminal.breakPressed || pcKey->isBreak;
 }
 
@@ -643,17 +640,18 @@ void ReadKeys(bool readable) {
 
 /*** pacing ***/
 
-// Takes the keys and signals that arrive while it sleeps before the next
-// burst; looks for them at least once. A key ends the sleep at once.
-void WaitForNextBurst() {
+// Takes the keys and signals that arrive while it sleeps what is left of
+// the frame's plan; looks for them at least once. A key ends the sleep
+// (KeyArrived).
+void WaitOnPlan() {
   for (bool looked = false;; looked = true) {
     HandleSignals();
-    if (looked && terminal.keyArrived) return;
-    int64_t timeoutUs = SleepBeforeBurstUs(AheadUs());
-    if (timeoutUs == 0 && looked) return;
-    if (terminal.escapeDeadlineUs != 0) {
-      timeoutUs = std::clamp<int64_t>(terminal.escapeDeadlineUs - RealTimeUs(), 0, timeoutUs);
-    }
+    const int64_t now = RealTimeUs();
+    const std::optional<int64_t> left = SleepLeftUs(now);
+    if (looked && !left) return;
+    const int64_t timeoutUs = TerminalWaitUs(
+        left, terminal.escapeDeadlineUs != 0 ? std::optional(terminal.escapeDeadlineUs - now)
+                                             : std::nullopt);
     pollfd fds[3] = {{kInput, POLLIN, 0}, {SignalFd(), POLLIN, 0}, {kOutput, POLLOUT, 0}};
     timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
                      static_cast<long>(timeoutUs % 1'000'000 * 1000)};
@@ -662,6 +660,29 @@ void WaitForNextBurst() {
     ReadKeys(ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
     NoteEndKey();
   }
+}
+
+// The changes and tones of a plan, for the next frame that is sent.
+void TakePlan(const FramePlan& plan) {
+  pc::ScreenChanges& unshown = terminal.unshown;
+  const pc::ScreenChanges& c = plan.changes;
+  unshown = {unshown.text || c.text,
+             unshown.font || c.font,
+             unshown.colours || c.colours,
+             unshown.cursor || c.cursor,
+             unshown.cursorPhase || c.cursorPhase,
+             unshown.blinkPhase || c.blinkPhase,
+             unshown.refresh || c.refresh,
+             unshown.whole || c.whole};
+  for (const pc::Tone& tone : plan.tones) {
+    if (BeepSounds(terminal.beepDueUs, tone.startUs)) ++terminal.bellsOwed;
+  }
+}
+
+// What the terminal holds back of the plans so far: a frame not yet sent
+// (the last on its way), colours not yet due, bells not yet rung.
+bool Owed() {
+  return terminal.unshown.Any() || terminal.coloursPending || terminal.bellsOwed > 0;
 }
 
 /*** what the terminal confirms ***/
@@ -724,13 +745,6 @@ void ProbeTerminal() {
 
 /*** the host ***/
 
-// With a settable palette each of a fade's levels is a few palette entries:
-// a change of colours ends the burst, so every level is shown, at its time.
-bool EveryLevelDue() {
-  return terminal.style.palette != TerminalPalette::kNone &&
-         pc::adapter.colourVersion != terminal.seen.colourVersion;
-}
-
 // True when the PC shows its cursor at this frame start where it did not
 // stand at the last.
 bool CursorCame() {
@@ -751,24 +765,24 @@ struct TerminalHost final : pc::Host {
       PrepareCrashBytes();
     }
     ReadSize();  // the trial of REP erased a line of what was shown
-    StartDarkPacing();
     // The keys typed while the document was read, as the first typed.
     TakeInput(std::exchange(typedAhead, {}));
   }
-  // The PC runs on until its burst is done; the frame is then shown and the
-  // host sleeps until the next.
+  // The frame's plan says what changed and how long to sleep before it is
+  // shown (hosts/shared/real_time_frame.h); what the terminal holds back is
+  // owed, so the frames after it are shown at their time too. A frame that
+  // the plan runs on through (a still burst) shows and waits for nothing.
   void Frame() override {
     HandleSignals();
     const bool cursorCame = CursorCame();
-    if (InDarkStart()) {  // nothing to show yet: keys are taken without a wait
+    const FramePlan plan = PlanFrame(Owed());
+    if (plan.dark) {  // nothing to show yet: keys are taken without a wait
       pollfd in{kInput, POLLIN, 0};
       ReadKeys(poll(&in, 1, 0) > 0);
       return NoteEndKey();
     }
-    // The shared decision says when a burst ends; the terminal then writes
-    // the frame at once and sleeps after it, while the terminal draws it.
-    const bool still = !EveryLevelDue();
-    if (still && FrameSleepUs(AheadUs(), still, false) == kRunOn) return;
+    TakePlan(plan);
+    if (!plan.sleepUs && !Owed()) return;
     // A cursor that came at this frame start is shown from the next, if it
     // still stands there: the program brings it into view and parks it
     // again within a pass of its loop (the clock's digits, a page), and
@@ -778,9 +792,8 @@ struct TerminalHost final : pc::Host {
       return;
     }
     terminal.cursorWaited = false;
+    WaitOnPlan();
     Present();
-    terminal.keyArrived = false;
-    WaitForNextBurst();
   }
   // A long load runs without frames: a signal to end still ends the run,
   // and so do Esc and Ctrl-C, which the program would only see after it.
@@ -860,8 +873,11 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   PcRun run;
   std::exception_ptr failure;  // an error of the host's own, passed on once the terminal is back
   try {
-    run = RunPc(host, power, program);
-    if (run.exitCode) ShowLastFrame();
+    run = RunRealTimePc(host, power, program, kTakenSignals);
+    if (run.exitCode) {  // the screen as the program left it
+      TakePlan(FinalPlan());
+      ShowLastFrame();
+    }
   } catch (...) {
     failure = std::current_exception();
   }

@@ -101,7 +101,13 @@ var Module = (function () {
   }
 
   // Browsers let a page sound only after a gesture: the first key or touch.
+  // The context sleeps while nothing sounds (a running context's audio
+  // thread wakes hundreds of times a second, sounding or not) and wakes
+  // for a tone.
   let audio = null, oscillator = null, volume = null;
+  function rest() {
+    if (audio && audio.state === 'running') audio.suspend();
+  }
   function startAudio() {
     if (!audio) {
       audio = new AudioContext();
@@ -109,29 +115,45 @@ var Module = (function () {
       volume.gain.value = kVolume;
       volume.connect(audio.destination);
     }
-    if (audio.state === 'suspended') audio.resume();
+    if (oscillator) {
+      if (audio.state === 'suspended') audio.resume();
+    } else {
+      rest();
+    }
   }
   window.addEventListener('keydown', startAudio, true);
   window.addEventListener('pointerdown', startAudio, true);
 
-  function toneOff() {
+  function stopOscillator() {
     if (!oscillator) return;
+    oscillator.onended = null;
     oscillator.stop();
     oscillator.disconnect();
     oscillator = null;
   }
 
+  function toneOff() {
+    stopOscillator();
+    rest();
+  }
+
   function tone(hz, ms) {
     page.tones.push([hz, ms]);
     if (!audio) return;
-    toneOff();
-    oscillator = audio.createOscillator();
-    oscillator.type = 'square';
-    oscillator.frequency.value = hz;
-    oscillator.connect(volume);
-    oscillator.start();
+    stopOscillator();
+    if (audio.state === 'suspended') audio.resume();
+    const sounding = audio.createOscillator();
+    oscillator = sounding;
+    sounding.type = 'square';
+    sounding.frequency.value = hz;
+    sounding.connect(volume);
+    // A tone of its own length ends by itself: the context rests after it.
+    sounding.onended = () => {
+      if (oscillator === sounding) toneOff();
+    };
+    sounding.start();
     page.sounded += 1;
-    if (ms >= 0) oscillator.stop(audio.currentTime + ms / 1000);
+    if (ms >= 0) sounding.stop(audio.currentTime + ms / 1000);
   }
 
   // A key that works a control of the page (Enter or Space on a button) is

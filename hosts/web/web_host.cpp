@@ -14,7 +14,7 @@
 
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/pc_run.h"
-#include "hosts/shared/picture_change.h"
+#include "hosts/shared/real_time_frame.h"
 #include "hosts/shared/text_copy.h"
 #include "hosts/web/web_keys.h"
 #include "hosts/web/web_pacing.h"
@@ -60,25 +60,19 @@ EM_JS(void, JsWake, (), { if (Module['vyxWake']) Module['vyxWake'](); });
 // clang-format on
 
 struct Web {
-  pc::ScreenSeen seen;                               // the adapter state last drawn
   uint8_t rgb[pc::kFrameHeight][kRgbRowBytes];       // the renderer's frame
   uint8_t shownRgb[pc::kFrameHeight][kRgbRowBytes];  // the picture on the canvas
   uint8_t shown[pc::kFrameHeight][kRowBytes];        // the same as RGBA
   bool drawn;                                        // the canvas shows this run's picture
   pc::Cell drawnText[pc::kRows][pc::kColumns];       // the text memory `rgb` was drawn from
-  uint32_t renderedColours[16];                      // the text colours `rgb` was drawn in
-  uint32_t shownColours[16];                         // and those of the canvas's picture
   int firstRow, lastRow;                             // the rows of `rgb` that differ from it
   ScreenRows rows;                                   // the text copy the page holds
   RowFlags ticking;                                  // its rows that updates in place changed
   int64_t textCopiedUs;                              // machine time it was made
   bool textWaits;                                    // an update in place is not in it yet
-  bool keyArrived;      // a key reached the PC since this frame started
-  bool broken;          // Ctrl-Break reached the PC in this run
-  size_t tonesPlayed;   // speaker log entries handed to the page
-  bool sounding;        // the last one sounds until the speaker goes off
-  bool stopWanted;      // StopWebRun was called
-  int64_t lastYieldUs;  // when the browser last had its turn
+  bool broken;                                       // Ctrl-Break reached the PC in this run
+  bool stopWanted;                                   // StopWebRun was called
+  int64_t lastYieldUs;                               // when the browser last had its turn
 };
 
 Web web;
@@ -105,7 +99,7 @@ bool TextRowDrawn(int row) {
 // not). After `changes` of text memory alone only the text rows that changed
 // are drawn anew, and compared: a clock's tick is one row of 25. The rows
 // left are as drawn, in colours that differ, if at all, in ones they do not
-// use (PictureMayChange).
+// use (the frame's plan counts no others).
 bool NewPicture(pc::ScreenChanges changes) {
   changes.text = false;
   int first = 0, end = pc::kRows;
@@ -117,15 +111,11 @@ bool NewPicture(pc::ScreenChanges changes) {
   pc::RenderFrameLines(&web.rgb[first * kLinesPerRow][0], first * kLinesPerRow, end * kLinesPerRow);
   std::memcpy(web.drawnText[first], pc::adapter.text[first],
               static_cast<size_t>(end - first) * sizeof web.drawnText[0]);
-  std::memcpy(web.renderedColours, pc::adapter.colours, sizeof web.renderedColours);
   web.firstRow = first * kLinesPerRow;
   web.lastRow = end * kLinesPerRow - 1;
   if (!web.drawn) return true;
   while (web.firstRow <= web.lastRow && RowShown(web.firstRow)) ++web.firstRow;
-  if (web.firstRow > web.lastRow) {  // the canvas's picture, in these colours too
-    std::memcpy(web.shownColours, web.renderedColours, sizeof web.shownColours);
-    return false;
-  }
+  if (web.firstRow > web.lastRow) return false;  // the canvas's picture
   while (RowShown(web.lastRow)) --web.lastRow;
   return true;
 }
@@ -143,24 +133,17 @@ void ShowPicture() {
     }
   }
   web.drawn = true;
-  std::memcpy(web.shownColours, web.renderedColours, sizeof web.shownColours);
   JsPresent(&web.shown[0][0], static_cast<int>(sizeof web.shown), web.firstRow,
             web.lastRow - web.firstRow + 1);
 }
 
 // Tones are handed to the page as they start; one that started and ended
 // between two frames (a short beep) with its length.
-void PlayTones() {
-  const auto& log = pc::speaker.log;
-  for (; web.tonesPlayed < log.size(); ++web.tonesPlayed) {
-    const pc::Tone& tone = log[web.tonesPlayed];
-    web.sounding = tone.lengthUs < 0;
-    JsTone(tone.hz, web.sounding ? -1.0 : static_cast<double>(tone.lengthUs) / 1000.0);
+void PlayTones(const FramePlan& plan) {
+  for (const pc::Tone& tone : plan.tones) {
+    JsTone(tone.hz, tone.lengthUs < 0 ? -1.0 : static_cast<double>(tone.lengthUs) / 1000.0);
   }
-  if (web.sounding && !pc::speaker.on) {
-    JsToneOff();
-    web.sounding = false;
-  }
+  if (plan.silenced) JsToneOff();
 }
 
 // Hands the page the screen's text when it changed, with what to announce.
@@ -186,8 +169,7 @@ void ShowText(bool inTurn) {
 void Deliver(pc::PcKey key) {
   pc::PressKey(key);
   web.broken = web.broken || key.isBreak;
-  web.keyArrived = true;
-  GiveUpLead();
+  KeyArrived();
   JsWake();
 }
 
@@ -199,60 +181,61 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
   return key->keep ? EM_TRUE : EM_FALSE;
 }
 
-void SleepFor(int64_t sleepUs) {
-  if (sleepUs != kRunOn) WebSleep(static_cast<int>(sleepUs / 1000));
+// Sleeps what is left of the plan's sleep, counted from when it was made,
+// in whole milliseconds (setTimeout's); or gives the browser its turn when
+// the PC has run on too long.
+void SleepOnPlan(int64_t plannedUs) {
+  if (!SleepLeftUs(plannedUs)) {
+    if (BrowserTurnDue(plannedUs - web.lastYieldUs)) WebSleep(0);
+    return;
+  }
+  for (std::optional<int64_t> left; !web.stopWanted && (left = SleepLeftUs(RealTimeUs()));) {
+    WebSleep(SleepMs(*left));
+  }
 }
 
 struct WebHost final : pc::Host {
   void Start() override {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKeyDown);
-    StartDarkPacing();
     web.lastYieldUs = RealTimeUs();
   }
-  // A frame that shows or sounds something new waits for its own time and
-  // is drawn then; still frames run on in a burst (hosts/shared/pacing.h).
+  // The frame's plan says what to draw and play, and how long to sleep
+  // first (hosts/shared/real_time_frame.h).
   void Frame() override {
     if (web.stopWanted) throw pc::MachineStop{kStoppedStatus};
     const int64_t nowUs = RealTimeUs();  // one clock read a frame: each goes out to JavaScript
-    const int64_t sinceYieldUs = nowUs - web.lastYieldUs;
-    if (InDarkStart()) return SleepFor(BrowserTurnUs(sinceYieldUs));
-    // A change that leaves the picture as it was is still: the burst runs on.
-    const pc::ScreenChanges changes = pc::TakeScreenChanges(web.seen);
-    // A run's first changes are whole: no shown colours are asked for before a picture.
-    const bool changed = PictureMayChange(changes, web.shownColours) && NewPicture(changes);
-    const bool copyText = changes.text || changes.font || changes.whole ||
+    const FramePlan plan = PlanFrame(nowUs);
+    if (plan.dark) return SleepOnPlan(nowUs);
+    // A run's first changes are whole.
+    const bool changed = plan.changes.Any() && NewPicture(plan.changes);
+    const bool copyText = plan.changes.text || plan.changes.font || plan.changes.whole ||
                           (web.textWaits && InPlaceTurnCame(pc::clock.nowUs - web.textCopiedUs));
-    const bool sounds = pc::speaker.on || pc::speaker.log.size() > web.tonesPlayed || web.sounding;
-    const bool keyed = web.keyArrived;
-    const bool ticks = pc::NextSecondInUs() <= pc::clock.nextFrameUs - pc::clock.nowUs;
-    web.keyArrived = false;  // from now on: a key that arrives while sleeping
-    SleepFor(WebSleepUs(AheadUs(pc::clock.nowUs, nowUs), !changed && !sounds, keyed, ticks,
-                        sinceYieldUs));
+    SleepOnPlan(nowUs);
     if (changed) ShowPicture();
     if (copyText) ShowText(true);
-    PlayTones();
+    PlayTones(plan);
   }
 };
 
 }  // namespace
 
 std::optional<int> RunWeb(void (*program)(), pc::PowerConfig power) {
-  web.seen = {};
   web.drawn = false;  // the first picture is drawn whole
-  web.tonesPlayed = 0;
-  web.keyArrived = web.sounding = web.stopWanted = web.broken = false;
+  web.stopWanted = web.broken = false;
   web.rows = {};  // the page's text copy is told the whole screen anew
   web.ticking = {};
   web.textCopiedUs = 0;
   web.textWaits = false;
   power.timeOfDayUs = LocalTimeOfDayUs();
   WebHost host;
-  const std::optional<int> exitCode = RunPc(host, power, program).exitCode;
+  const std::optional<int> exitCode = RunRealTimePc(host, power, program).exitCode;
+  ReleaseRealTimeRun();
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  const pc::ScreenChanges last = pc::TakeScreenChanges(web.seen);
-  if (exitCode && last.Any() && NewPicture(last)) ShowPicture();  // the screen as left
+  const FramePlan last = FinalPlan();
+  if (exitCode && last.changes.Any() && NewPicture(last.changes))
+    ShowPicture();                // the screen as left
   if (exitCode) ShowText(false);  // the screen as left, whatever changed
-  PlayTones();                    // the speaker is off now
+  PlayTones(last);                // the speaker is off now
   return exitCode;
 }
 

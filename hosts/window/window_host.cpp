@@ -18,10 +18,10 @@
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/excerpt.h"
 #include "hosts/shared/pacing.h"
-#include "hosts/shared/pc_run.h"
-#include "hosts/shared/picture_change.h"
 #include "hosts/shared/beep_rate.h"
+#include "hosts/shared/real_time_frame.h"
 #include "hosts/window/gl_probe.h"
+#include "hosts/window/plan_wait.h"
 #include "hosts/window/sharp_scale.h"
 #include "hosts/window/square_wave.h"
 #include "hosts/window/window_frame.h"
@@ -40,13 +40,7 @@ namespace hosts {
 
 namespace {
 
-constexpr int64_t kFrameUs = pc::FrameStartUs(1);
 constexpr int64_t kBusyEventsUs = 20'000;  // during a long load
-// While nothing shows, nothing sounds and no key comes, the PC runs this far
-// ahead of real time before the host sleeps. The window can go further than
-// the shared kBurstUs: it shows a changed frame at the frame's own time, not
-// at a burst's end, so the length of a burst delays nothing that is seen.
-constexpr int64_t kQuietBurstUs = 100'000;
 // A CRT shows the 720x400 frame at 4:3: cells taller than wide.
 constexpr int kAspectWidth = 4, kAspectHeight = 3;
 constexpr int kShownHeight = pc::kFrameWidth * kAspectHeight / kAspectWidth;  // 540 at scale 1
@@ -63,9 +57,11 @@ constexpr int64_t kAudioLeadUs = 50'000;
 // beeps keep their rhythm.
 constexpr int64_t kAudioSlackUs = 60'000;
 constexpr int64_t kPauseKeptUs = 250'000;
-// Silent this long in machine time, the sound device is closed: its thread
-// wakes for every buffer while it is open, sounding or not (SDL keeps a
-// paused device's thread running). Longer than the pause between two beeps.
+// Silent this long in machine time, the sound device is closed and SDL's
+// audio goes with it: the device's thread wakes for every buffer while it
+// is open, sounding or not (SDL keeps a paused device's thread running),
+// and the audio backend's own threads (ALSA's watch for new devices) wake
+// while SDL's audio is started. Longer than the pause between two beeps.
 constexpr int64_t kAudioRestUs = 1'000'000;
 
 // Up to this many pixels the window is drawn in main memory whatever the
@@ -94,18 +90,15 @@ struct Window {
   std::vector<ScaleTap> across, down;
   std::vector<uint32_t> scaled;  // two frame lines scaled across
   int scaledLines[2];            // which ones
-  int64_t presentedUs;           // real time at which the last present began
-  pc::ScreenSeen seen;           // the adapter state the frame shows
   WindowKeyReader keys;          // the order of key and text events
-  bool keyArrived;               // a key reached the PC since this frame started
   int64_t busyEventsUs;          // when a long load last looked at the events
   GlProbe glProbe;               // the question to GL, while it is open
   int eventFd = -1;              // the display connection's, to wait on; -1: SDL waits
   Display* x;                    // the X display's connection, or nullptr
   unsigned long xWindow;         // the window's id there
   bool lost;                     // another client destroyed the window
-  bool audioStarted;             // SDL's audio is there to open a device on
-  SDL_AudioDeviceID audio;       // 0: closed
+  bool audioBroken;              // SDL's audio gave no device: the PC runs silent
+  SDL_AudioDeviceID audio;       // 0: closed, and SDL's audio not started
   int sampleRate;                // the device's
   int64_t nextSample;            // the first sample of the stream not yet queued
   int64_t soundedUs;             // machine time of the last sound queued
@@ -291,19 +284,11 @@ bool DrawIntoSurface() {
   return SDL_UpdateWindowSurfaceRects(window.window, &rows, 1) == 0;
 }
 
-// Whether the frame starting now looks different from the one shown (a
-// blink phase with no blinking cell does not); takes the change rule's news.
-bool FrameChanged() {
-  return PictureMayChange(pc::TakeScreenChanges(window.seen));
-}
-
-// Draws what changed. Presents are a frame's time apart from start to start
-// (so a fade keeps the VGA's 70 frames a second however long one takes to
-// draw), never closer.
+// Draws what changed: the lines that differ after the frame's plan said
+// the picture `changed`, or the whole window when it must be drawn again.
 void Present(bool changed) {
   if (changed) TakeChangedLines();
   if (!window.redraw && window.changedFirst >= window.changedEnd) return;
-  window.presentedUs = RealTimeUs();
   if (window.gpu) {
     DrawWithGpu();
   } else {
@@ -322,10 +307,14 @@ void ToggleFullscreen() {
 
 /*** the speaker ***/
 
-// The device opens when the speaker first sounds after a rest, so the tone
-// starts within the frame that queues it.
+// The device opens, SDL's audio started for it, when the speaker first
+// sounds after a rest, so the tone starts within the frame that queues it.
 bool OpenAudio() {
-  if (!window.audioStarted) return false;
+  if (window.audioBroken) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    window.audioBroken = true;  // no audio: the PC runs silent
+    return false;
+  }
   SDL_AudioSpec want{}, have{};
   want.freq = kPreferredSampleRate;
   want.format = AUDIO_S16SYS;
@@ -333,7 +322,8 @@ bool OpenAudio() {
   want.samples = kDeviceSamples;
   window.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (window.audio == 0) {
-    window.audioStarted = false;  // no device: the PC runs silent
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    window.audioBroken = true;  // no device: the PC runs silent
     return false;
   }
   window.sampleRate = have.freq;
@@ -345,6 +335,7 @@ void CloseAudio() {
   if (window.audio == 0) return;
   SDL_CloseAudioDevice(window.audio);
   window.audio = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // The speaker's samples from `first` up to machine time now; false when
@@ -482,10 +473,7 @@ void HandleEvent(const SDL_Event& event) {
   std::vector<pc::PcKey> keys;
   TakeKeyEvent(event, window.keys, keys);
   for (const pc::PcKey& key : keys) pc::PressKey(key);
-  if (!keys.empty()) {
-    window.keyArrived = true;
-    GiveUpLead();  // its effect shows now, not when real time reaches a burst's end
-  }
+  if (!keys.empty()) KeyArrived();  // its effect shows in the next frame, at once
 }
 
 // The events SDL has now, each taken once: one look at the display, no
@@ -502,51 +490,32 @@ void HandleEvents() {
   }
 }
 
-void HandleSignals() {
-  if (int signal = EndSignalCaught(); signal != 0) throw pc::MachineStop{EndStatus(signal)};
-}
-
 // Sleeps until the display has something to say, an end signal comes (its
-// self-pipe turns readable), or `timeoutMs` pass; called right after
+// self-pipe turns readable), or `sleepUs` pass; called right after
 // HandleEvents, which leaves nothing read and not taken. On X11 this is one
 // poll of the display connection, with none of SDL's own waiting: SDL wakes
 // its wait by sending an event to the window over a second connection,
 // which could reach the display after the window was gone, and Xlib ends
 // the process for that error.
-void WaitForEvents(int timeoutMs) {
-  if (timeoutMs <= 0) return;
+void WaitForEvents(int64_t sleepUs) {
   if (window.eventFd < 0) {
-    SDL_WaitEventTimeout(nullptr, timeoutMs);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((sleepUs + 999) / 1000));
     return;
   }
   pollfd ready[] = {{window.eventFd, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
-  poll(ready, 2, timeoutMs);
+  const timespec timeout = PlanPollTimeout(sleepUs);
+  ppoll(ready, 2, &timeout, nullptr);
 }
 
-// Waits for real time to reach `realUs`, taking events and signals.
-void WaitUntil(int64_t realUs) {
-  for (int64_t now = RealTimeUs(); now < realUs; now = RealTimeUs()) {
-    HandleEvents();
-    HandleSignals();
-    WaitForEvents(static_cast<int>((realUs - now + 999) / 1000));
-  }
-}
-
-/*** pacing ***/
-
-// Takes the events that arrive while it waits until real time is `pastUs`
-// past machine time; looks for them at least once. A key is taken at once:
-// the PC may then run up to a frame further ahead, so that its effect shows
-// in the next frame.
-void WaitForRealTime(int64_t pastUs) {
+// Sleeps what is left of the frame's plan, taking events and signals; looks
+// at them at least once. A key ends the sleep (KeyArrived).
+void WaitOnPlan() {
   for (;;) {
     HandleEvents();
-    HandleSignals();
-    const int64_t ahead = AheadUs();
-    if (ahead <= kPaceSlackUs - pastUs || (window.keyArrived && ahead <= kFrameUs + kPaceSlackUs)) {
-      return;
-    }
-    WaitForEvents(static_cast<int>((ahead + pastUs) / 1000));
+    StopOnEndSignal();
+    const std::optional<int64_t> left = SleepLeftUs(RealTimeUs());
+    if (!left) return;
+    WaitForEvents(*left);
   }
 }
 
@@ -556,45 +525,33 @@ struct WindowHost final : pc::Host {
   void Start() override {
     window.sampleRate = kPreferredSampleRate;
     window.nextSample = SampleAt(pc::clock.nowUs, window.sampleRate);
-    window.audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    CatchEndSignals();
-    StartDarkPacing();
   }
-  // Events are taken while waiting: a key taken here could not change the
-  // frame about to be presented anyway.
-  // While nothing shows and nothing sounds, the PC runs on in a burst up to
-  // kQuietBurstUs ahead of real time, and the host sleeps once a burst; a frame
-  // that shows something new waits for its own time and is presented then,
-  // so fades and blinks keep the VGA's pace and an idle viewer wakes about
-  // 1 / (kQuietBurstUs + kLagUs) times a second, and once for each change it
-  // shows. However fast keys come, the window is presented at most once a
-  // frame's time.
+  // The frame's plan says what changed and how long to sleep before it is
+  // presented (hosts/shared/real_time_frame.h); a window that must be drawn
+  // again is owed. Events are taken while waiting: a key taken here could
+  // not change the frame about to be presented anyway. A frame that the
+  // plan runs on through (a still burst) presents nothing and waits for
+  // nothing.
   void Frame() override {
-    HandleSignals();
-    if (InDarkStart()) {  // nothing to show or sound yet: no wait, no silence queued
+    const FramePlan plan = PlanFrame(window.redraw);
+    if (plan.dark) {  // nothing to show or sound yet: no wait, no silence queued
       window.nextSample = SampleAt(pc::clock.nowUs, window.sampleRate);
       return HandleEvents();
     }
-    const bool changed = FrameChanged();
-    const bool quiet = !changed && !window.redraw && !window.keyArrived && !pc::speaker.on;
-    // The frame after a key shows its effect at once, up to a frame early.
-    const bool keyed = window.keyArrived;
-    const int64_t sleepUs = FrameSleepUs(AheadUs(), quiet, keyed, {kQuietBurstUs, kLagUs});
-    if (quiet && sleepUs == kRunOn) {
+    const bool changed = plan.changes.Any();
+    if (!plan.sleepUs && !changed && !window.redraw && plan.tones.empty() && !plan.silenced &&
+        !pc::speaker.on) {
       if (window.audio != 0) QueueAudio();  // a tone's last samples, the device's rest
       return;
     }
-    window.keyArrived = false;  // from now on: a key that arrives while waiting
-    // A burst's end that shows nothing new sleeps on until kLagUs past it.
-    if (!keyed) WaitForRealTime(quiet ? kLagUs : 0);
-    WaitUntil(window.presentedUs + kFrameUs);
+    WaitOnPlan();
     Present(changed);
     QueueAudio();
   }
   // A long load runs without frames: a signal or a closed window still
   // ends it, the window's events looked at every kBusyEventsUs.
   void Busy() override {
-    HandleSignals();
+    StopOnEndSignal();
     const int64_t now = RealTimeUs();
     if (now - window.busyEventsUs < kBusyEventsUs) return;
     window.busyEventsUs = now;
@@ -785,13 +742,13 @@ int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig p
       power.timeOfDayUs = LocalTimeOfDayUs();
       WindowHost host;
       try {
-        run = RunPc(host, power, program);
+        run = RunRealTimePc(host, power, program);
       } catch (...) {
-        ReleaseEndSignals();
+        ReleaseRealTimeRun();
         CloseWindow();
         throw;
       }
-      ReleaseEndSignals();
+      ReleaseRealTimeRun();
       CloseWindow();
       return run.status;
     }
