@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The page as Lighthouse scores it (tests/web/audit, installed by
-bash scripts/web build --tests): Performance, Accessibility, Best Practices
+"""The page as Lighthouse scores it (bench/audit/package-lock.json pins
+it; installed from there with npm ci on the first run): Performance, Accessibility, Best Practices
 and SEO on a desktop and on a phone, with the largest paint, the layout
 shift and the blocking time behind Performance, served as scripts/web
 serves it. Performance depends on this machine's speed and load, which is
@@ -19,7 +19,16 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from browser import chromium_flags, serve  # noqa: E402
-from audit import LIGHTHOUSE  # noqa: E402
+
+AUDIT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "audit")
+LIGHTHOUSE = os.path.join(AUDIT, "node_modules", "lighthouse", "cli", "index.js")
+
+
+def install_lighthouse():
+    """Lighthouse as bench/audit's lock file pins it, once."""
+    if not os.path.exists(LIGHTHOUSE):
+        subprocess.run(["npm", "ci", "--prefix", AUDIT, "--no-audit", "--no-fund",
+                        "--loglevel=error"], check=True)
 
 CATEGORIES = ["performance", "accessibility", "best-practices", "seo"]
 METRICS = {"largest-contentful-paint": "LCP", "cumulative-layout-shift": "CLS",
@@ -54,9 +63,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("builds", nargs="*", default=["build-web"])
     args = parser.parse_args()
-    if not os.path.exists(LIGHTHOUSE):
-        print(f"no Lighthouse at {LIGHTHOUSE} (bash scripts/web build --tests)")
-        return 1
+    install_lighthouse()
     with tempfile.TemporaryDirectory() as scratch:
         for folder in args.builds:
             site = os.path.join(folder, "site")

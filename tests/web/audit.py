@@ -1,12 +1,13 @@
-"""The tools that judge the page, from npm (tests/web/audit/package.json,
-installed by bash scripts/web build --tests): axe-core, which the page
-test runs in the browser, and Lighthouse, which bench/web_audit.py runs."""
+"""The tool that judges the page in its tests, from npm
+(tests/web/audit/package.json, installed by bash scripts/web build
+--tests): axe-core, which the page test runs in the browser. Lighthouse,
+which bench/web_audit.py scores the page with, is the bench's own
+(bench/audit)."""
 
 import os
 
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "audit", "node_modules")
 AXE = os.path.join(TOOLS, "axe-core", "axe.min.js")
-LIGHTHOUSE = os.path.join(TOOLS, "lighthouse", "cli", "index.js")
 
 # axe-core's rules of WCAG 2.2 AA and its best practices.
 AXE_RULES = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"]
