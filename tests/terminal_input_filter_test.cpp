@@ -51,6 +51,15 @@ TEST(TerminalInputFilter, LeavesOutOnlyWhatLibtermkeyCannotParse) {
       {{"\x1b[12\x1b"}, true, "\x1b"},
       {{"\x1b[1;5\x1b[A"}, false, "\x1b[A"},
       {{"\x1b", "[1;5\x1b[B"}, true, "\x1b[0~\x1b[B"},
+      // CSI ~ needs a key's number, CSI 27 ~ a character's code, however
+      // its 27 is written: libtermkey reads the number left out regardless.
+      {{"\x1b[~\x1b[;~\x1b[:~\x1b[3~"}, true, "\x1b[3~"},
+      {{"\x1b[27~\x1b[27;5~\x1b[0:27;5;:~\x1b[27;5;97~"}, true, "\x1b[27;5;97~"},
+      {{"\x1b[27;;97~\x9b"
+        "27;2;9:7~"},
+       false,
+       "\x1b[27;;97~\x9b"
+       "27;2;9:7~"},
       // A sequence longer than any key's, however well formed.
       {{"\x1b[" + std::string(40, '1') + ";" + std::string(40, '2') + "~x"}, true, "x"},
   };

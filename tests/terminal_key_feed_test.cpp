@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/terminal/terminal_input_filter.h"
 #include "hosts/terminal/terminal_keys.h"
 #include "pc/keys.h"
 
@@ -44,6 +45,32 @@ TEST(TerminalKeyFeed, ABufferFullOfOneSequenceStillTakesEveryByte) {
     EXPECT_EQ(hosts::PcKeyOf(keys[0], true)->word, pc::kKeyEsc);
     EXPECT_EQ(termkey_get_buffer_remaining(decoder), termkey_get_buffer_size(decoder));
     termkey_destroy(decoder);
+  }
+}
+
+// A sequence that leaves out a number libtermkey reads, fed as the host
+// feeds what it reads: libtermkey would take whatever its memory holds for
+// the key (or die of it); it is no key, and the Esc after it is the Esc key.
+TEST(TerminalKeyFeed, ASequenceWithoutItsKeysNumberIsNoKey) {
+  const std::string cases[] = {"\x1b[27~", "\x1b[27;5~", "\x1b[0:27;5;~", "\x1b[~"};
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    for (const char* term : {"xterm-256color", "linux"}) {
+      TermKey* decoder = termkey_new_abstract(term, TERMKEY_FLAG_UTF8);
+      ASSERT_NE(decoder, nullptr);
+      hosts::TerminalInputFilter filter{true, 0, {}, false, false, false};
+      std::vector<TermKeyKey> keys;
+      for (const std::string& read : {bytes, std::string("\x1b")}) {
+        std::string passed;
+        hosts::FilterTerminalInput(filter, read, passed);
+        hosts::FlushTerminalInput(filter, passed);
+        hosts::FeedKeys(decoder, passed, keys);
+        hosts::ForceKeys(decoder, keys);
+      }
+      ASSERT_EQ(keys.size(), 1u) << term;
+      EXPECT_EQ(hosts::PcKeyOf(keys[0], true)->word, pc::kKeyEsc) << term;
+      termkey_destroy(decoder);
+    }
   }
 }
 

@@ -22,26 +22,37 @@ bool FinalByte(unsigned char c) {
 // (digits ; :) before its final byte (an intermediate byte, or a control or
 // other byte inside it, as a paste may bring, throws libtermkey's count of
 // its buffer off), no private marker (< = > ?, which only a terminal's
-// replies carry), no number longer than kLongestNumber digits, and a CSI u
-// that starts with the code of its key (without one, libtermkey takes -1
-// for a character's code).
+// replies carry), no number longer than kLongestNumber digits, a CSI u or
+// CSI ~ whose first number names its key, and a CSI 27 ; m ; c ~ (a
+// character with modifiers) that carries the character's code. libtermkey
+// reads a number the sequence leaves out as whatever its memory holds, and
+// takes that for a key's number or a character's code.
 bool Parsable(std::string_view sequence) {
   if (sequence.size() >= kLongestSequence) return false;
-  int digits = 0;
   const size_t first = sequence[0] == static_cast<char>(kCsi) ? 1 : 2;
   if (first < sequence.size() && sequence[first] >= 0x3C && sequence[first] <= 0x3F) return false;
-  if (sequence.back() == 'u' &&
-      !(first < sequence.size() && sequence[first] >= '0' && sequence[first] <= '9')) {
-    return false;
-  }
+  // The numbers as libtermkey reads them: split at ';', each made of the
+  // digits between (any other parameter byte among them is skipped).
+  int number = 0, digits = 0;
+  long key = 0;
+  bool keyGiven = false, codeGiven = false;
   for (size_t i = first; i < sequence.size(); ++i) {
     const auto c = static_cast<unsigned char>(sequence[i]);
     if (i + 1 == sequence.size() && FinalByte(c)) break;
     if (c < 0x30 || c > 0x3F) return false;
-    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
-    if (digits > kLongestNumber) return false;
+    if (c == ';') {
+      ++number;
+      digits = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (++digits > kLongestNumber) return false;
+      if (number == 0) key = key * 10 + (c - '0');
+      keyGiven = keyGiven || number == 0;
+      codeGiven = codeGiven || number == 2;
+    }
   }
-  return true;
+  const char final = sequence.back();
+  if ((final == 'u' || final == '~') && !keyGiven) return false;
+  return !(final == '~' && key == 27 && !codeGiven);
 }
 
 // Bytes on their way to libtermkey.

@@ -2,7 +2,10 @@
 // left out that libtermkey 0.22 cannot parse: it reads past its own tables
 // (and the process dies) on a CSI sequence with an intermediate byte
 // (ESC [ ! D) or a control byte inside it, a private marker (ESC [ > A), a
-// number too long for an int, or a CSI u without a key's code (ESC [ u).
+// number too long for an int, or a CSI u without a key's code (ESC [ u);
+// and it reads a number left out of a CSI ~ without a key's number (ESC [ ~)
+// or of a CSI 27 ~ without a character's code (ESC [ 27 ; 5 ~) as whatever
+// its memory holds, and may take it for a character's code and die.
 // A sequence cut by an ESC, or longer than any key's, is left out too.
 // Such sequences come from a paste or a stray reply, never from a key the
 // PC knows, so nothing is lost by dropping them whole. The control strings
