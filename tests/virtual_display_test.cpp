@@ -17,11 +17,13 @@ namespace {
 
 using namespace testing_support;
 
+// What a loser says, of a display number far above those the real server
+// takes (the first one free), so that its number is never the real one's.
 const char kLoser[] =
     "_XSERVTransSocketUNIXCreateListener: ...SocketCreateListener() failed\n"
     "_XSERVTransMakeAllCOTSServerListeners: server already running\n"
     "(EE) Fatal server error:\n"
-    "(EE) Server is already active for display 3\n";
+    "(EE) Server is already active for display 6473\n";
 
 // PATH with `dir` first, for as long as the object lives.
 struct PathFirst {
@@ -79,12 +81,12 @@ TEST(VirtualDisplay, AServerThatLostTheRaceIsStartedAgain) {
     EXPECT_EQ(Lines(dir + "/lost"), c.lost);
     if (started) {
       EXPECT_GE(Lines(dir + "/real"), 1);
-      EXPECT_NE(display.name, ":3") << "a loser's message is no display number";
+      EXPECT_NE(display.name, ":6473") << "a loser's message is no display number";
       EXPECT_NE(display.x, nullptr);
       StopVirtualDisplay(display);
     } else {
       EXPECT_EQ(Lines(dir + "/real"), 0) << "gave up after five starts";
-      EXPECT_NE(why.find("Server is already active for display 3"), std::string::npos) << why;
+      EXPECT_NE(why.find("Server is already active for display 6473"), std::string::npos) << why;
     }
   }
 }
