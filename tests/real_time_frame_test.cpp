@@ -1,7 +1,7 @@
 // The real-time frame's plan, frame after frame of one run, on a fake real
 // clock: the dark start, still bursts and their sleep, changes at their own
-// time, a key taking back the lead, tones, colours that no cell draws with,
-// an alarm, and a host that still owes a frame.
+// time, a key taking back the lead, tones (at the beep rate), colours that
+// no cell draws with, an alarm, and a host that still owes a frame.
 #include "hosts/shared/real_time_frame.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +90,18 @@ TEST(RealTimeFrame, PlansEachFrameFromThePcsClockAndThePacingRule) {
       {"an alarm before the next frame ends a still burst", 81, RealAtFrame(76),
        [] { pc::clock.alarmUs = pc::clock.nowUs + pc::FrameStartUs(1) + 100; }, false, false, false,
        false, 0, false, RealAtFrame(82) - RealAtFrame(76)},
+      {"a flood of beeps (a paste into a full key buffer): only the beep rate's two", 120,
+       RealAtFrame(120),
+       [] {
+         pc::clock.alarmUs = pc::kNever;
+         for (int beep = 0; beep < 10; ++beep) {
+           pc::SpeakerOn(896);
+           pc::Advance(100);
+           pc::SpeakerOff();
+           pc::Advance(100);
+         }
+       },
+       false, false, false, false, 2, false, never},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

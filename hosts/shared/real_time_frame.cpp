@@ -40,13 +40,15 @@ bool EventNext() {
   return pc::NextSecondInUs() <= frameLeftUs || pc::clock.alarmUs < pc::clock.nextFrameUs;
 }
 
-// The changes and the tones since the last plan.
+// The changes and the tones since the last plan: those of the speaker's
+// log that the beep rate lets sound (BeepSounds).
 void TakeNews(FramePlan& plan) {
   plan.changes = PresentedChanges();
-  const auto& log = pc::speaker.log;
-  plan.tones = std::span<const pc::Tone>(log).subspan(std::min(frame.tonesHanded, log.size()));
+  const size_t handed = frame.sounded.tones.size();
+  TakeTones(pc::speaker.log, frame.sounded);
+  plan.tones = std::span<const pc::Tone>(frame.sounded.tones)
+                   .subspan(std::min(handed, frame.sounded.tones.size()));
   if (!plan.tones.empty()) frame.sounding = plan.tones.back().lengthUs < 0;
-  frame.tonesHanded = log.size();
   if (frame.sounding && !pc::speaker.on) {
     plan.silenced = true;
     frame.sounding = false;

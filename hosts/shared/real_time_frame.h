@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 
+#include "hosts/shared/beep_rate.h"
 #include "hosts/shared/pc_run.h"
 #include "pc/host.h"
 #include "pc/power.h"
@@ -27,7 +28,8 @@ namespace hosts {
 struct FramePlan {
   bool dark;                        // the dark start: nothing to show, no wait
   pc::ScreenChanges changes;        // what to present (colours: only ones a cell draws with)
-  std::span<const pc::Tone> tones;  // tones started since the last plan (the last may still sound)
+  std::span<const pc::Tone> tones;  // tones started since the last plan that sound at the beep
+                                    // rate (the last may still sound)
   bool silenced;                    // a tone handed out to sound on has ended
   std::optional<int64_t> sleepUs;   // the most the host may sleep before presenting; none: run on
 };
@@ -37,7 +39,7 @@ struct RealTimeFrame {
   bool started;                        // the dark start began, at the first plan
   pc::ScreenSeen seen;                 // the adapter state of the last plan
   uint32_t shownColours[16];           // the text colours of the last plan that had any to show
-  size_t tonesHanded;                  // speaker log entries handed out
+  SoundedTones sounded;                // the speaker's tones that sound, as far as handed out
   bool sounding;                       // the last of them sounds until the speaker goes off
   bool keyed;                          // a key reached the PC since the last plan
   int64_t plannedRealUs;               // real time when the last plan was made

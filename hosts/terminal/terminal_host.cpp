@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/shared/beep_rate.h"
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/key_watch.h"
 #include "hosts/shared/pacing.h"
@@ -116,7 +115,6 @@ struct Terminal {
   bool tooSmall;                                 // the size notice stands in for the screen
   bool noticeShown;                              // the size notice is what the terminal shows
   size_t bellsOwed;                              // new tones of the plans not yet rung
-  int64_t beepDueUs;                             // how often the bell rings (BeepSounds)
   bool coloursPending;                           // colours changed since they were last shown
   int64_t coloursShownFrame;                     // the frame they were last shown in
   int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
@@ -674,9 +672,7 @@ void TakePlan(const FramePlan& plan) {
              unshown.blinkPhase || c.blinkPhase,
              unshown.refresh || c.refresh,
              unshown.whole || c.whole};
-  for (const pc::Tone& tone : plan.tones) {
-    if (BeepSounds(terminal.beepDueUs, tone.startUs)) ++terminal.bellsOwed;
-  }
+  terminal.bellsOwed += plan.tones.size();
 }
 
 // What the terminal holds back of the plans so far: a frame not yet sent

@@ -18,7 +18,6 @@
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/excerpt.h"
 #include "hosts/shared/pacing.h"
-#include "hosts/shared/beep_rate.h"
 #include "hosts/shared/real_time_frame.h"
 #include "hosts/window/gl_probe.h"
 #include "hosts/window/plan_wait.h"
@@ -102,7 +101,6 @@ struct Window {
   int sampleRate;                // the device's
   int64_t nextSample;            // the first sample of the stream not yet queued
   int64_t soundedUs;             // machine time of the last sound queued
-  SoundedTones sounded;          // the speaker's tones that the beep rate lets through
   std::vector<int16_t> samples;  // one frame's samples
 };
 
@@ -344,8 +342,7 @@ bool Synthesize(int64_t first) {
   const int64_t upTo = SampleAt(pc::clock.nowUs, window.sampleRate);
   if (upTo <= first) return false;
   window.samples.resize(static_cast<size_t>(upTo - first));
-  TakeTones(pc::speaker.log, window.sounded);
-  SynthesizeSquareWave(window.sounded.tones, window.sampleRate, first, window.samples.data(),
+  SynthesizeSquareWave(frame.sounded.tones, window.sampleRate, first, window.samples.data(),
                        upTo - first);
   window.nextSample = upTo;
   return true;
