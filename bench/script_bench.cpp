@@ -23,9 +23,9 @@ void BM_ParseADayOfWaits(benchmark::State& state) {
   double bytesPerStep = 0;
   for (auto _ : state) {
     const size_t before = HeapInUse();
-    hosts::Script script;
+    hosts::headless::Script script;
     std::string error;
-    if (!hosts::ParseScript(text, script, error)) state.SkipWithError(error.c_str());
+    if (!hosts::headless::ParseScript(text, script, error)) state.SkipWithError(error.c_str());
     bytesPerStep = static_cast<double>(HeapInUse() - before) / kSteps;
     benchmark::DoNotOptimize(script.steps.data());
   }

@@ -28,14 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   words.push_back(word);
   std::vector<const char*> argv;
   for (const std::string& w : words) argv.push_back(w.c_str());
-  const hosts::ParsedCommandLine parsed =
-      hosts::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+  const hosts::launch::ParsedCommandLine parsed =
+      hosts::launch::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
   if (!parsed.exitStatus) {
     if (!parsed.err.empty() || !parsed.out.empty()) std::abort();
     return 0;
   }
-  if (*parsed.exitStatus != 0 && *parsed.exitStatus != hosts::kUsageStatus) std::abort();
-  if (*parsed.exitStatus == hosts::kUsageStatus) {
+  if (*parsed.exitStatus != 0 && *parsed.exitStatus != hosts::launch::kUsageStatus) std::abort();
+  if (*parsed.exitStatus == hosts::launch::kUsageStatus) {
     if (parsed.err.empty() || parsed.err.size() > kLongestMessage) std::abort();
   }
   return 0;

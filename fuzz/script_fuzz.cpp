@@ -19,22 +19,22 @@ constexpr size_t kLongestMessage = 80 + 4 * hosts::kExcerptBytes;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  hosts::Script script;
+  hosts::headless::Script script;
   std::string error;
-  if (!hosts::ParseScript(text, script, error)) {
+  if (!hosts::headless::ParseScript(text, script, error)) {
     if (error.rfind("line ", 0) != 0 || error.size() > kLongestMessage) std::abort();
     return 0;
   }
   size_t keys = 0, files = 0;
-  for (const hosts::Step& step : script.steps) {
+  for (const hosts::headless::Step& step : script.steps) {
     if (step.line < 1 || step.waitUs < 0) std::abort();
     switch (step.kind) {
-      case hosts::StepKind::kKey:
+      case hosts::headless::StepKind::kKey:
         if (step.first != keys || step.count == 0) std::abort();
         keys += step.count;
         break;
-      case hosts::StepKind::kDump:
-      case hosts::StepKind::kPng:
+      case hosts::headless::StepKind::kDump:
+      case hosts::headless::StepKind::kPng:
         if (step.first != files || script.files[files].empty()) std::abort();
         ++files;
         break;

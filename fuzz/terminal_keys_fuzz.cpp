@@ -30,25 +30,25 @@ std::set<uint16_t> KnownWords() {
 
 void Check(const TermKeyKey& key, bool unicode) {
   static const std::set<uint16_t> known = KnownWords();
-  const std::optional<pc::PcKey> pcKey = hosts::PcKeyOf(key, unicode);
+  const std::optional<pc::PcKey> pcKey = hosts::terminal::PcKeyOf(key, unicode);
   if (pcKey && !pcKey->isBreak && known.count(pcKey->word) == 0) std::abort();
 }
 
 // Keys decoded from `bytes`, as the host decodes what it reads.
-void Feed(TermKey* keys, hosts::TerminalInputFilter& filter, std::string_view bytes,
+void Feed(TermKey* keys, hosts::terminal::InputFilter& filter, std::string_view bytes,
           std::vector<TermKeyKey>& decoded) {
   std::string passed;
-  hosts::FilterTerminalInput(filter, bytes, passed);
-  hosts::FeedKeys(keys, passed, decoded);
+  hosts::terminal::FilterTerminalInput(filter, bytes, passed);
+  hosts::terminal::FeedKeys(keys, passed, decoded);
 }
 
 // What the host does when no more bytes come within its escape wait: the
 // sequence held back goes on, and libtermkey gives what it holds as keys.
-void Quiet(TermKey* keys, hosts::TerminalInputFilter& filter, std::vector<TermKeyKey>& decoded) {
+void Quiet(TermKey* keys, hosts::terminal::InputFilter& filter, std::vector<TermKeyKey>& decoded) {
   std::string held;
-  hosts::FlushTerminalInput(filter, held);
-  hosts::FeedKeys(keys, held, decoded);
-  hosts::ForceKeys(keys, decoded);
+  hosts::terminal::FlushTerminalInput(filter, held);
+  hosts::terminal::FeedKeys(keys, held, decoded);
+  hosts::terminal::ForceKeys(keys, decoded);
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (keys == nullptr) std::abort();
   termkey_set_canonflags(keys, termkey_get_canonflags(keys) | TERMKEY_CANON_DELBS);
   // As the terminal host does: what libtermkey cannot parse is left out.
-  hosts::TerminalInputFilter filter{unicode, 0, {}, false, false, false};
+  hosts::terminal::InputFilter filter{unicode, 0, {}, false, false, false};
   std::vector<TermKeyKey> decoded;
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   for (size_t at = 0; at < input.size(); at += piece) {
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Feed(keys, filter, "\x1b", decoded);
   Quiet(keys, filter, decoded);
   if (decoded.empty()) std::abort();
-  const std::optional<pc::PcKey> last = hosts::PcKeyOf(decoded.back(), unicode);
+  const std::optional<pc::PcKey> last = hosts::terminal::PcKeyOf(decoded.back(), unicode);
   if (!last || last->isBreak || last->word != pc::kKeyEsc) std::abort();
   termkey_destroy(keys);
   return 0;

@@ -45,11 +45,11 @@ void TakeCells(FuzzedDataProvider& in, size_t count) {
   std::abort();
 }
 
-void CheckShown(const testing_support::Vterm& vterm, const hosts::TerminalScreen& screen,
-                const hosts::TerminalStyle& style) {
+void CheckShown(const testing_support::Vterm& vterm, const hosts::terminal::Screen& screen,
+                const hosts::terminal::Style& style) {
   for (int row = 0; row < pc::kRows; ++row) {
     for (int column = 0; column < pc::kColumns; ++column) {
-      const hosts::TerminalCell& want = screen.cells[row][column];
+      const hosts::terminal::Cell& want = screen.cells[row][column];
       const testing_support::VtermCell shown = vterm.At(row, column);
       if (shown.character != want.character) {
         Fail("character", row, column, want.character, shown.character);
@@ -59,7 +59,7 @@ void CheckShown(const testing_support::Vterm& vterm, const hosts::TerminalScreen
         Fail("foreground", row, column, want.fg, shown.fg);
       }
       if (shown.bg != want.bg) Fail("background", row, column, want.bg, shown.bg);
-      const bool direct = style.colours == hosts::TerminalColours::kDirect;
+      const bool direct = style.colours == hosts::terminal::ColourDepth::kDirect;
       if (want.character != U' ' && shown.fgIndexed == direct) Fail("colour kind", row, column);
     }
   }
@@ -74,21 +74,23 @@ void CheckShown(const testing_support::Vterm& vterm, const hosts::TerminalScreen
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  constexpr hosts::TerminalColours kColours[] = {
-      hosts::TerminalColours::kDirect, hosts::TerminalColours::k256, hosts::TerminalColours::k16};
-  const hosts::TerminalColours colours = kColours[in.ConsumeIntegralInRange(0, 2)];
-  const hosts::TerminalStyle style{colours, in.ConsumeBool(), nullptr};
+  constexpr hosts::terminal::ColourDepth kColours[] = {hosts::terminal::ColourDepth::kDirect,
+                                                       hosts::terminal::ColourDepth::k256,
+                                                       hosts::terminal::ColourDepth::k16};
+  const hosts::terminal::ColourDepth colours = kColours[in.ConsumeIntegralInRange(0, 2)];
+  const hosts::terminal::Style style{colours, in.ConsumeBool(), nullptr};
   pc::PowerOn({});
   testing_support::Vterm vterm(pc::kRows, pc::kColumns);
   vterm.Feed("\x1b[?25l");  // as the host starts: the cursor hidden
-  hosts::TerminalState state{};
+  hosts::terminal::State state{};
   int64_t frame = in.ConsumeIntegralInRange<int64_t>(0, 1 << 20);
   TakeRegisters(in);
   TakeCells(in, pc::kRows * pc::kColumns);
   for (int pass = 0; pass < 2; ++pass) {
-    const hosts::TerminalScreen screen = hosts::ScreenOfAdapter(pc::adapter, frame, style);
+    const hosts::terminal::Screen screen =
+        hosts::terminal::ScreenOfAdapter(pc::adapter, frame, style);
     std::string bytes;
-    hosts::AppendFrame(screen, style, state, bytes);
+    hosts::terminal::AppendFrame(screen, style, state, bytes);
     const std::string stray = testing_support::StrayBytes(bytes, style.utf8);
     if (!stray.empty()) Fail(stray.c_str());
     vterm.Feed(bytes);

@@ -29,9 +29,9 @@ struct Sounding {
 };
 
 std::vector<Sounding> Runs(const std::vector<pc::Tone>& tones, int64_t endUs) {
-  const int64_t count = hosts::SampleAt(endUs, kRate);
+  const int64_t count = hosts::window::SampleAt(endUs, kRate);
   std::vector<int16_t> samples(static_cast<size_t>(count));
-  hosts::SynthesizeSquareWave(tones, kRate, 0, samples.data(), count);
+  hosts::window::SynthesizeSquareWave(tones, kRate, 0, samples.data(), count);
   std::vector<Sounding> runs;
   for (int64_t at = 0; at < count;) {
     if (samples[static_cast<size_t>(at)] == 0) {

@@ -24,7 +24,7 @@ TEST(GlProbe, SoftwareRasterisersAreKnownByName) {
       {"", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(hosts::SoftwareGlRenderer(c.renderer), c.software) << c.renderer;
+    EXPECT_EQ(hosts::window::SoftwareGlRenderer(c.renderer), c.software) << c.renderer;
 }
 
 }  // namespace

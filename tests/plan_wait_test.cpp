@@ -63,7 +63,8 @@ void ExpectVgaTime(const std::vector<int64_t>& presented, int64_t slackUs) {
 
 TEST(PlanWait, TheWindowPollsForThePlansSleepToTheMicrosecond) {
   ExpectVgaTime(PresentTimes([](int64_t realUs) {
-                  const timespec timeout = hosts::PlanPollTimeout(hosts::SleepLeftUs(realUs));
+                  const timespec timeout =
+                      hosts::window::PlanPollTimeout(hosts::SleepLeftUs(realUs));
                   return int64_t{timeout.tv_sec} * 1'000'000 + timeout.tv_nsec / 1000;
                 }),
                 0);
@@ -71,7 +72,7 @@ TEST(PlanWait, TheWindowPollsForThePlansSleepToTheMicrosecond) {
 
 TEST(PlanWait, TheTerminalPollsForThePlansSleepOrUntilAnEscIsDue) {
   ExpectVgaTime(PresentTimes([](int64_t realUs) {
-                  return hosts::TerminalWaitUs(hosts::SleepLeftUs(realUs), std::nullopt);
+                  return hosts::terminal::TerminalWaitUs(hosts::SleepLeftUs(realUs), std::nullopt);
                 }),
                 0);
   struct Case {
@@ -84,7 +85,7 @@ TEST(PlanWait, TheTerminalPollsForThePlansSleepOrUntilAnEscIsDue) {
       {std::nullopt, 5'000, 0},       {std::nullopt, std::nullopt, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(hosts::TerminalWaitUs(c.planLeftUs, c.escapeLeftUs), c.waitUs);
+    EXPECT_EQ(hosts::terminal::TerminalWaitUs(c.planLeftUs, c.escapeLeftUs), c.waitUs);
   }
 }
 
@@ -93,7 +94,7 @@ TEST(PlanWait, TheTerminalPollsForThePlansSleepOrUntilAnEscIsDue) {
 TEST(PlanWait, ThePageSleepsThePlansSleepInWholeMilliseconds) {
   ExpectVgaTime(PresentTimes([](int64_t realUs) -> int64_t {
                   const std::optional<int64_t> left = hosts::SleepLeftUs(realUs);
-                  return left ? int64_t{hosts::SleepMs(*left)} * 1000 : 0;
+                  return left ? int64_t{hosts::web::SleepMs(*left)} * 1000 : 0;
                 }),
                 999);
 }

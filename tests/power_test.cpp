@@ -61,12 +61,12 @@ struct Outcome {
 };
 
 Outcome RunOnce() {
-  hosts::HeadlessRun run;
+  hosts::headless::HeadlessRun run;
   std::string error;
-  EXPECT_TRUE(hosts::ParseScript("wait 2000\nkey x\n", run.script, error)) << error;
+  EXPECT_TRUE(hosts::headless::ParseScript("wait 2000\nkey x\n", run.script, error)) << error;
   run.power.timeOfDayUs = (23 * 3600 + 59 * 60 + 59) * 1'000'000LL;
-  Outcome outcome{hosts::RunHeadless(run, TouchEverything), hosts::DumpJson(std::nullopt),
-                  std::vector<uint8_t>(pc::kFrameBytes)};
+  Outcome outcome{hosts::headless::RunHeadless(run, TouchEverything),
+                  hosts::headless::DumpJson(std::nullopt), std::vector<uint8_t>(pc::kFrameBytes)};
   pc::RenderFrame(outcome.frame.data());
   return outcome;
 }

@@ -365,7 +365,7 @@ TEST(FontSheet, MatchesTheReferenceImage) {
   const std::string reference = std::string(VYX_SOURCE_DIR) + "/tests/reference/font_sheet.png";
   const char* update = std::getenv("VYX_UPDATE_REFERENCE");
   if (update != nullptr && std::string(update) == "1") {
-    ASSERT_TRUE(hosts::WritePng(reference, frame.rgb.data(), kFrameWidth, kFrameHeight));
+    ASSERT_TRUE(hosts::headless::WritePng(reference, frame.rgb.data(), kFrameWidth, kFrameHeight));
     GTEST_SKIP() << "wrote " << reference;
   }
   testing_support::RgbImage image;
@@ -381,7 +381,7 @@ TEST(FontSheet, MatchesTheReferenceImage) {
     if (differing++ == 0) firstX = i % kFrameWidth, firstY = i / kFrameWidth;
   }
   const std::string actual = std::string(VYX_TEST_OUTPUT_DIR) + "/font_sheet.actual.png";
-  hosts::WritePng(actual, frame.rgb.data(), kFrameWidth, kFrameHeight);
+  hosts::headless::WritePng(actual, frame.rgb.data(), kFrameWidth, kFrameHeight);
   ADD_FAILURE() << differing << " pixels differ from " << reference << ", the first at " << firstX
                 << "," << firstY << " (cell " << firstY / 16 + 1 << "," << firstX / 9 + 1
                 << "); this frame is in " << actual

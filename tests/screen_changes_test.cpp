@@ -86,7 +86,7 @@ TEST(ScreenChanges, NamesThePartOfTheAdapterThatChanged) {
 struct CheckingHost final : pc::Host {
   pc::ScreenSeen seen{};
   std::vector<uint8_t> previous, now;
-  hosts::TerminalScreen previousCells{};
+  hosts::terminal::Screen previousCells{};
   int unchangedFrames = 0, changedFrames = 0;
   CheckingHost() : previous(pc::kFrameBytes), now(pc::kFrameBytes) {}
 
@@ -95,7 +95,7 @@ struct CheckingHost final : pc::Host {
     throw pc::MachineStop{1};
   }
 
-  static bool SameScreen(const hosts::TerminalScreen& a, const hosts::TerminalScreen& b) {
+  static bool SameScreen(const hosts::terminal::Screen& a, const hosts::terminal::Screen& b) {
     return std::equal(&a.cells[0][0], &a.cells[0][0] + pc::kRows * pc::kColumns, &b.cells[0][0]) &&
            a.cursorShown == b.cursorShown && a.cursorRow == b.cursorRow &&
            a.cursorColumn == b.cursorColumn;
@@ -104,8 +104,8 @@ struct CheckingHost final : pc::Host {
   void Frame() override {
     const ScreenChanges changes = pc::TakeScreenChanges(seen);
     pc::RenderFrame(now.data());
-    const hosts::TerminalScreen cells = hosts::ScreenOfAdapter(
-        pc::adapter, pc::clock.frame, {hosts::TerminalColours::kDirect, true, nullptr});
+    const hosts::terminal::Screen cells = hosts::terminal::ScreenOfAdapter(
+        pc::adapter, pc::clock.frame, {hosts::terminal::ColourDepth::kDirect, true, nullptr});
     if (!changes.Any()) {
       ++unchangedFrames;
       if (now != previous) Fail("the frame changed");

@@ -15,7 +15,7 @@
 
 namespace {
 
-using hosts::ScaleTap;
+using hosts::window::ScaleTap;
 
 // The picture as a GPU draws it: `frame` values along one direction,
 // sharp-scaled to `shown`, as doubles.
@@ -44,7 +44,7 @@ TEST(SharpScale, TapsGiveWhatAGpuDraws) {
   for (const Sizes& sizes : kSizes) {
     std::vector<double> frame(static_cast<size_t>(sizes.frame));
     for (double& value : frame) value = static_cast<double>(random() % 256);
-    const std::vector<ScaleTap> taps = hosts::SharpTaps(sizes.frame, sizes.shown);
+    const std::vector<ScaleTap> taps = hosts::window::SharpTaps(sizes.frame, sizes.shown);
     ASSERT_EQ(taps.size(), static_cast<size_t>(sizes.shown));
     for (int at = 0; at < sizes.shown; ++at) {
       const ScaleTap& tap = taps[static_cast<size_t>(at)];
@@ -61,7 +61,7 @@ TEST(SharpScale, TapsGiveWhatAGpuDraws) {
 
 TEST(SharpScale, WholeMultiplesBlendNothing) {
   for (int multiple = 1; multiple <= 5; ++multiple) {
-    const std::vector<ScaleTap> taps = hosts::SharpTaps(720, 720 * multiple);
+    const std::vector<ScaleTap> taps = hosts::window::SharpTaps(720, 720 * multiple);
     for (int at = 0; at < 720 * multiple; ++at) {
       const ScaleTap& tap = taps[static_cast<size_t>(at)];
       EXPECT_EQ(tap.weight, 0) << multiple << " at " << at;
@@ -76,13 +76,13 @@ TEST(SharpScale, LinesBlendEachChannelOnItsOwn) {
   const std::vector<uint8_t> line = {255, 0, 10, 0, 255, 200};  // two pixels
   const std::vector<ScaleTap> across = {{0, 0, 0}, {0, 1, 128}, {1, 1, 0}};
   std::vector<uint32_t> scaled(3), dark(3, 0), out(3);
-  hosts::ScaleLine(line.data(), across, scaled.data());
+  hosts::window::ScaleLine(line.data(), across, scaled.data());
   EXPECT_EQ(scaled[0], 0xFF000Au);
   EXPECT_EQ(scaled[2], 0x00FFC8u);
   EXPECT_EQ(scaled[1], 0x7F7F69u);
-  hosts::BlendLines(scaled.data(), dark.data(), 64, 3, out.data());
+  hosts::window::BlendLines(scaled.data(), dark.data(), 64, 3, out.data());
   EXPECT_EQ(out[0], 0xBF0007u);
-  hosts::BlendLines(scaled.data(), dark.data(), 0, 3, out.data());
+  hosts::window::BlendLines(scaled.data(), dark.data(), 0, 3, out.data());
   EXPECT_EQ(out, scaled);
 }
 
@@ -91,10 +91,10 @@ TEST(SharpScale, LinesBlendEachChannelOnItsOwn) {
 // takes nothing of it at either end.
 TEST(SharpScale, AChangedLineReachesTheRowsShownRowsNames) {
   for (const Sizes& sizes : kSizes) {
-    const std::vector<ScaleTap> down = hosts::SharpTaps(sizes.frame, sizes.shown);
+    const std::vector<ScaleTap> down = hosts::window::SharpTaps(sizes.frame, sizes.shown);
     for (int line = 0; line < sizes.frame; line += 7) {
       int first = 0, end = 0;
-      hosts::ShownRows(down, line, line + 1, first, end);
+      hosts::window::ShownRows(down, line, line + 1, first, end);
       auto takes = [&](int y) {
         const ScaleTap& tap = down[static_cast<size_t>(y)];
         return tap.low == line || (tap.high == line && tap.weight > 0);
@@ -113,13 +113,13 @@ TEST(SharpScale, AChangedLineReachesTheRowsShownRowsNames) {
 
 TEST(SharpScale, TheLineHashTellsEveryOneByteChange) {
   std::vector<uint8_t> line(720 * 3, 0x20);
-  const uint64_t plain = hosts::LineHash(line.data(), line.size());
+  const uint64_t plain = hosts::window::LineHash(line.data(), line.size());
   for (size_t at = 0; at < line.size(); ++at) {
     line[at] ^= 1;
-    EXPECT_NE(hosts::LineHash(line.data(), line.size()), plain) << at;
+    EXPECT_NE(hosts::window::LineHash(line.data(), line.size()), plain) << at;
     line[at] ^= 1;
   }
-  EXPECT_EQ(hosts::LineHash(line.data(), line.size()), plain);
+  EXPECT_EQ(hosts::window::LineHash(line.data(), line.size()), plain);
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 
 namespace {
 
-using hosts::kSquareAmplitude;
+using hosts::window::kSquareAmplitude;
 
 std::vector<int16_t> Samples(const std::vector<pc::Tone>& tones, int rate, int64_t first,
                              int64_t count) {
   std::vector<int16_t> samples(static_cast<size_t>(count), 1234);
-  hosts::SynthesizeSquareWave(tones, rate, first, samples.data(), count);
+  hosts::window::SynthesizeSquareWave(tones, rate, first, samples.data(), count);
   return samples;
 }
 
@@ -40,7 +40,7 @@ TEST(SquareWave, KeepsItsPhaseAcrossPieces) {
   const std::vector<pc::Tone> tones = {
       {1000, 0, 100'000}, {1000, 200'000, 100'000}, {523, 301'000, 7'000}, {61, 330'000, -1}};
   const int rate = 44'100;
-  const int64_t total = hosts::SampleAt(500'000, rate);
+  const int64_t total = hosts::window::SampleAt(500'000, rate);
   const std::vector<int16_t> whole = Samples(tones, rate, 0, total);
   for (int64_t piece : {1, 7, 441, 630, 4096}) {
     std::vector<int16_t> pieces;
@@ -57,11 +57,14 @@ TEST(SquareWave, KeepsItsPhaseAcrossPieces) {
     for (int64_t i = from; i < to; ++i) n += whole[static_cast<size_t>(i)] != 0;
     return n;
   };
-  EXPECT_EQ(sounding(0, hosts::SampleAt(200'000, rate)), 4410);
-  EXPECT_EQ(sounding(hosts::SampleAt(200'000, rate), hosts::SampleAt(301'000, rate)), 4410);
-  EXPECT_EQ(sounding(hosts::SampleAt(308'000, rate), hosts::SampleAt(330'000, rate)), 0);
-  EXPECT_EQ(sounding(hosts::SampleAt(330'000, rate), total),
-            total - hosts::SampleAt(330'000, rate));
+  EXPECT_EQ(sounding(0, hosts::window::SampleAt(200'000, rate)), 4410);
+  EXPECT_EQ(
+      sounding(hosts::window::SampleAt(200'000, rate), hosts::window::SampleAt(301'000, rate)),
+      4410);
+  EXPECT_EQ(
+      sounding(hosts::window::SampleAt(308'000, rate), hosts::window::SampleAt(330'000, rate)), 0);
+  EXPECT_EQ(sounding(hosts::window::SampleAt(330'000, rate), total),
+            total - hosts::window::SampleAt(330'000, rate));
   // 100 ms of 1000 Hz: 200 half periods, 199 changes of sign inside the tone.
   int changes = 0;
   for (size_t i = 1; i < 4410; ++i) changes += (whole[i] > 0) != (whole[i - 1] > 0);

@@ -235,7 +235,7 @@ TEST(TerminalOutput, ASequenceOrCharacterCutEndsWhereItEnds) {
       {"\x1b", 0, 1},
   };
   for (const CutCase& c : cases) {
-    EXPECT_EQ(hosts::UnitEnd(c.bytes, c.at), c.end) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(hosts::terminal::UnitEnd(c.bytes, c.at), c.end) << testing::PrintToString(c.bytes);
   }
 }
 
@@ -247,8 +247,8 @@ namespace {
 // ended by BEL or ST, among other bytes (a key typed meanwhile); a set is
 // confirmed only when the colour read back is the one set.
 TEST(TerminalAnswersRead, TheFormsTerminalsAnswerIn) {
-  hosts::TerminalAnswers answers{};
-  hosts::ReadAnswers(
+  hosts::terminal::Answers answers{};
+  hosts::terminal::ReadAnswers(
       "x\x1b]4;1;rgb:ffff/8080/0000\a\x1b]4;2;rgb:ff/80/00\x1b\\\x1b]4;3;rgb:f/8/0\a"
       "\x1b]4;99;rgb:ffff/ffff/ffff\a\x1b]4;4;rgb:zz/00/00\a\x1b[2;4R\x1b[0n",
       answers);
@@ -261,22 +261,24 @@ TEST(TerminalAnswersRead, TheFormsTerminalsAnswerIn) {
   EXPECT_NEAR(answers.colour[3].green, 0x8888, 0x100);
   EXPECT_FALSE(answers.read[4]) << "not a colour";
   EXPECT_EQ(answers.cursorColumn, 4);
-  EXPECT_TRUE(hosts::RepeatsConfirmed(answers));
+  EXPECT_TRUE(hosts::terminal::RepeatsConfirmed(answers));
   EXPECT_TRUE(answers.statusReported);
   EXPECT_FALSE(answers.ended) << "no device attributes yet";
-  hosts::ReadAnswers("\x1b[?62;22c", answers);
+  hosts::terminal::ReadAnswers("\x1b[?62;22c", answers);
   EXPECT_TRUE(answers.ended);
 
-  const hosts::TerminalColour original{0xBBBB, 0, 0};
-  hosts::TerminalColour test;
-  const std::string question = hosts::SetQuestion(original, test);
+  const hosts::terminal::Colour original{0xBBBB, 0, 0};
+  hosts::terminal::Colour test;
+  const std::string question = hosts::terminal::SetQuestion(original, test);
   EXPECT_NE(test, original);
-  EXPECT_NE(question.find(hosts::PaletteSet(hosts::kTestEntry, test)), std::string::npos);
-  hosts::TerminalAnswers ignored{}, taken{};
-  hosts::ReadAnswers("\x1b]4;1;rgb:bbbb/0000/0000\a\x1b[?6c", ignored);
-  EXPECT_FALSE(hosts::SetConfirmed(ignored, test));
-  hosts::ReadAnswers(hosts::PaletteSet(hosts::kTestEntry, test) + "\x1b[?6c", taken);
-  EXPECT_TRUE(hosts::SetConfirmed(taken, test));
+  EXPECT_NE(question.find(hosts::terminal::PaletteSet(hosts::terminal::kTestEntry, test)),
+            std::string::npos);
+  hosts::terminal::Answers ignored{}, taken{};
+  hosts::terminal::ReadAnswers("\x1b]4;1;rgb:bbbb/0000/0000\a\x1b[?6c", ignored);
+  EXPECT_FALSE(hosts::terminal::SetConfirmed(ignored, test));
+  hosts::terminal::ReadAnswers(
+      hosts::terminal::PaletteSet(hosts::terminal::kTestEntry, test) + "\x1b[?6c", taken);
+  EXPECT_TRUE(hosts::terminal::SetConfirmed(taken, test));
 }
 
 }  // namespace

@@ -43,29 +43,29 @@ constexpr int kPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 6
 constexpr int kClockRow = 0, kClockFirst = 70, kClockLast = 77;  // "HH:MM:SS", local time
 
 constexpr int kTextureRow = 23;  // the viewer's all-alike row above the key help
-using hosts::TerminalColours;
+using hosts::terminal::ColourDepth;
 
 struct Style {
   const char* name;
   std::vector<std::string> env;
-  TerminalColours colours;
+  ColourDepth colours;
   bool utf8;
   bool alternateScreen = true;    // terminfo has one
   const char* charset = nullptr;  // outside UTF-8: the locale's set when not ASCII
 };
 
 const Style kTrueColour{
-    "TrueColour", {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"}, TerminalColours::kDirect, true};
-const Style k256Colours{"Colours256", {"LC_ALL=C.UTF-8"}, TerminalColours::k256, true};
-const Style kAscii{"Ascii", {"COLORTERM=24bit", "LC_ALL=C"}, TerminalColours::kDirect, false};
+    "TrueColour", {"COLORTERM=truecolor", "LC_ALL=C.UTF-8"}, ColourDepth::kDirect, true};
+const Style k256Colours{"Colours256", {"LC_ALL=C.UTF-8"}, ColourDepth::k256, true};
+const Style kAscii{"Ascii", {"COLORTERM=24bit", "LC_ALL=C"}, ColourDepth::kDirect, false};
 // The Linux console: 16 colours whatever COLORTERM says, no alternate screen.
 const Style kLinux{"Linux",
                    {"TERM=linux", "COLORTERM=truecolor", "LC_ALL=C.UTF-8"},
-                   TerminalColours::k16,
+                   ColourDepth::k16,
                    true,
                    false};
 // A Latin-2 locale, made for the test: its set has every Czech letter.
-const Style kLatin2{"Latin2",    {"LC_ALL=cs_CZ.ISO-8859-2"}, TerminalColours::k256, false, true,
+const Style kLatin2{"Latin2",    {"LC_ALL=cs_CZ.ISO-8859-2"}, ColourDepth::k256, false, true,
                     "ISO-8859-2"};
 
 // A folder holding the Latin-2 locale that kLatin2 names, for LOCPATH; ""
@@ -78,9 +78,9 @@ std::string MakeLatin2Locale() {
 }
 
 // The locale's set of `style`, opened once.
-hosts::LocaleCharset& Charset(const Style& style) {
-  static hosts::LocaleCharset charset;
-  if (charset.converter == nullptr) hosts::OpenLocaleCharset(charset, style.charset);
+hosts::terminal::LocaleCharset& Charset(const Style& style) {
+  static hosts::terminal::LocaleCharset charset;
+  if (charset.converter == nullptr) hosts::terminal::OpenLocaleCharset(charset, style.charset);
   return charset;
 }
 
@@ -91,7 +91,7 @@ std::string AsUtf8(const std::string& bytes, const Style& style) {
   static const std::vector<char32_t> table = [&] {
     std::vector<char32_t> made(256, U'?');
     for (char32_t u = 0xA0; u < 0x2FF; ++u) {
-      const std::string& encoded = hosts::EncodeInCharset(Charset(style), u);
+      const std::string& encoded = hosts::terminal::EncodeInCharset(Charset(style), u);
       if (encoded.size() == 1) made[static_cast<unsigned char>(encoded[0])] = u;
     }
     return made;
@@ -107,10 +107,11 @@ std::string AsUtf8(const std::string& bytes, const Style& style) {
 // The character a cell shows for one that a glyph depicts.
 char32_t Shown(char32_t c, const Style& style) {
   if (style.utf8) return c;
-  if (style.charset != nullptr && c >= 0xA0 && !hosts::EncodeInCharset(Charset(style), c).empty()) {
+  if (style.charset != nullptr && c >= 0xA0 &&
+      !hosts::terminal::EncodeInCharset(Charset(style), c).empty()) {
     return c;
   }
-  return static_cast<char32_t>(hosts::AsciiStandIn(c));
+  return static_cast<char32_t>(hosts::terminal::AsciiStandIn(c));
 }
 
 std::string BundledDocument() {
@@ -194,8 +195,8 @@ void PrintTo(const Case& c, std::ostream* out) {
 constexpr char kShellScreen[] = "$ vyx\r\n";
 
 uint32_t Terminal(uint32_t rgb, const Style& style) {
-  if (style.colours == TerminalColours::k16) return hosts::NearestAnsi16(rgb);
-  return style.colours == TerminalColours::kDirect ? rgb : hosts::NearestXterm256(rgb);
+  if (style.colours == ColourDepth::k16) return hosts::terminal::NearestAnsi16(rgb);
+  return style.colours == ColourDepth::kDirect ? rgb : hosts::terminal::NearestXterm256(rgb);
 }
 
 uint32_t DacColour(const nlohmann::json& dump, int entry) {
@@ -234,9 +235,9 @@ std::string Mismatch(const Vterm& vterm, const nlohmann::json& dump, const Style
       // A blank shows no foreground: any will do.
       const bool fgOk =
           want == U' ' || (ColourMatches(shown.fg, attr & 15, dump, style) &&
-                           shown.fgIndexed != (style.colours == TerminalColours::kDirect));
+                           shown.fgIndexed != (style.colours == ColourDepth::kDirect));
       if (!characterOk || !fgOk || !ColourMatches(shown.bg, attr >> 4 & 7, dump, style) ||
-          shown.bgIndexed == (style.colours == TerminalColours::kDirect)) {
+          shown.bgIndexed == (style.colours == ColourDepth::kDirect)) {
         char where[160];
         std::snprintf(where, sizeof where,
                       "row %d column %d: shown U+%04X fg %06X bg %06X, dumped U+%04X attr %02X",
@@ -341,7 +342,7 @@ TEST_P(TerminalRun, ShowsTheHeadlessScreenAfterTheFadeAndAfterPgDn) {
     paced += hosts::BeepSounds(dueUs, startUs) ? 1 : 0;
   }
   EXPECT_EQ(StrayBytes(AsUtf8(session.output, style), style.utf8 || style.charset, &bells), "");
-  if (style.colours == TerminalColours::k16) {
+  if (style.colours == ColourDepth::k16) {
     EXPECT_EQ(NotSixteenColours(session.output), "");
   }
   EXPECT_EQ(bells, paced);

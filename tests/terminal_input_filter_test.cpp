@@ -11,10 +11,10 @@
 namespace {
 
 std::string Filtered(const std::vector<std::string>& reads, bool utf8, bool flush = false) {
-  hosts::TerminalInputFilter filter{utf8, 0, {}, false, false, false};
+  hosts::terminal::InputFilter filter{utf8, 0, {}, false, false, false};
   std::string out;
-  for (const std::string& read : reads) hosts::FilterTerminalInput(filter, read, out);
-  if (flush) hosts::FlushTerminalInput(filter, out);
+  for (const std::string& read : reads) hosts::terminal::FilterTerminalInput(filter, read, out);
+  if (flush) hosts::terminal::FlushTerminalInput(filter, out);
   return out;
 }
 

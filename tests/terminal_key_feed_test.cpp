@@ -28,21 +28,22 @@ TEST(TerminalKeyFeed, ABufferFullOfOneSequenceStillTakesEveryByte) {
     ASSERT_NE(decoder, nullptr);
     std::vector<TermKeyKey> keys;
     // The bytes, then a q after a pause, then an Esc after one.
-    hosts::FeedKeys(decoder, bytes, keys);
-    hosts::ForceKeys(decoder, keys);
+    hosts::terminal::FeedKeys(decoder, bytes, keys);
+    hosts::terminal::ForceKeys(decoder, keys);
     keys.clear();
-    hosts::FeedKeys(decoder, "q", keys);
-    hosts::ForceKeys(decoder, keys);
+    hosts::terminal::FeedKeys(decoder, "q", keys);
+    hosts::terminal::ForceKeys(decoder, keys);
     std::vector<uint16_t> words;
     for (const TermKeyKey& key : keys) {
-      if (std::optional<pc::PcKey> pcKey = hosts::PcKeyOf(key, true)) words.push_back(pcKey->word);
+      if (std::optional<pc::PcKey> pcKey = hosts::terminal::PcKeyOf(key, true))
+        words.push_back(pcKey->word);
     }
     EXPECT_EQ(words, std::vector<uint16_t>{pc::CharacterKey('q')});
     keys.clear();
-    hosts::FeedKeys(decoder, "\x1b", keys);
-    hosts::ForceKeys(decoder, keys);
+    hosts::terminal::FeedKeys(decoder, "\x1b", keys);
+    hosts::terminal::ForceKeys(decoder, keys);
     ASSERT_EQ(keys.size(), 1u);
-    EXPECT_EQ(hosts::PcKeyOf(keys[0], true)->word, pc::kKeyEsc);
+    EXPECT_EQ(hosts::terminal::PcKeyOf(keys[0], true)->word, pc::kKeyEsc);
     EXPECT_EQ(termkey_get_buffer_remaining(decoder), termkey_get_buffer_size(decoder));
     termkey_destroy(decoder);
   }
@@ -58,17 +59,17 @@ TEST(TerminalKeyFeed, ASequenceWithoutItsKeysNumberIsNoKey) {
     for (const char* term : {"xterm-256color", "linux"}) {
       TermKey* decoder = termkey_new_abstract(term, TERMKEY_FLAG_UTF8);
       ASSERT_NE(decoder, nullptr);
-      hosts::TerminalInputFilter filter{true, 0, {}, false, false, false};
+      hosts::terminal::InputFilter filter{true, 0, {}, false, false, false};
       std::vector<TermKeyKey> keys;
       for (const std::string& read : {bytes, std::string("\x1b")}) {
         std::string passed;
-        hosts::FilterTerminalInput(filter, read, passed);
-        hosts::FlushTerminalInput(filter, passed);
-        hosts::FeedKeys(decoder, passed, keys);
-        hosts::ForceKeys(decoder, keys);
+        hosts::terminal::FilterTerminalInput(filter, read, passed);
+        hosts::terminal::FlushTerminalInput(filter, passed);
+        hosts::terminal::FeedKeys(decoder, passed, keys);
+        hosts::terminal::ForceKeys(decoder, keys);
       }
       ASSERT_EQ(keys.size(), 1u) << term;
-      EXPECT_EQ(hosts::PcKeyOf(keys[0], true)->word, pc::kKeyEsc) << term;
+      EXPECT_EQ(hosts::terminal::PcKeyOf(keys[0], true)->word, pc::kKeyEsc) << term;
       termkey_destroy(decoder);
     }
   }

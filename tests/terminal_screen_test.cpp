@@ -27,24 +27,24 @@
 
 namespace {
 
-using hosts::TerminalColours;
-using hosts::TerminalStyle;
+using hosts::terminal::ColourDepth;
+using hosts::terminal::Style;
 using testing_support::Vterm;
 
-uint32_t InStyle(uint32_t rgb, const TerminalStyle& style) {
+uint32_t InStyle(uint32_t rgb, const Style& style) {
   switch (style.colours) {
-    case TerminalColours::kDirect:
+    case ColourDepth::kDirect:
       return rgb;
-    case TerminalColours::k256:
-      return hosts::NearestXterm256(rgb);
-    case TerminalColours::k16:
-      return hosts::NearestAnsi16(rgb);
+    case ColourDepth::k256:
+      return hosts::terminal::NearestXterm256(rgb);
+    case ColourDepth::k16:
+      return hosts::terminal::NearestAnsi16(rgb);
   }
   return rgb;
 }
 
 // The colour a cell shows for text colour `c`, straight from the registers.
-uint32_t RegisterColour(int c, const TerminalStyle& style) {
+uint32_t RegisterColour(int c, const Style& style) {
   const uint8_t* rgb = &pc::adapter.dac[(pc::adapter.palette[c] & pc::adapter.pelMask) * 3];
   uint32_t colour = static_cast<uint32_t>(pc::Widen(rgb[0])) << 16 |
                     static_cast<uint32_t>(pc::Widen(rgb[1])) << 8 | pc::Widen(rgb[2]);
@@ -145,18 +145,18 @@ const Step kSteps[] = {
 };
 
 TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
-  const TerminalStyle styles[] = {
-      {TerminalColours::kDirect, true, nullptr},
-      {TerminalColours::k256, true, nullptr},
-      {TerminalColours::k16, true, nullptr},
-      {TerminalColours::kDirect, false, nullptr},
-      {TerminalColours::k256, true, nullptr, pc::kRows - 1},
-      {TerminalColours::kDirect, true, nullptr, pc::kRows, true, true},       // erase, repeat
-      {TerminalColours::k256, true, nullptr, pc::kRows, false, false, true},  // scroll
-      {TerminalColours::kDirect, true, nullptr, pc::kRows - 1, true, true, true},
+  const Style styles[] = {
+      {ColourDepth::kDirect, true, nullptr},
+      {ColourDepth::k256, true, nullptr},
+      {ColourDepth::k16, true, nullptr},
+      {ColourDepth::kDirect, false, nullptr},
+      {ColourDepth::k256, true, nullptr, pc::kRows - 1},
+      {ColourDepth::kDirect, true, nullptr, pc::kRows, true, true},       // erase, repeat
+      {ColourDepth::k256, true, nullptr, pc::kRows, false, false, true},  // scroll
+      {ColourDepth::kDirect, true, nullptr, pc::kRows - 1, true, true, true},
   };
   const char* kColourNames[] = {"24-bit", "256 colours", "16 colours"};
-  for (const TerminalStyle& style : styles) {
+  for (const Style& style : styles) {
     SCOPED_TRACE(std::string(kColourNames[static_cast<int>(style.colours)]) +
                  (style.utf8 ? ", UTF-8, " : ", ASCII, ") + std::to_string(style.rows) + " rows" +
                  (style.erase ? ", erasing" : "") + (style.repeat ? ", repeating" : "") +
@@ -164,13 +164,13 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
     pc::PowerOn(pc::PowerConfig{});
     Vterm vterm(style.rows, pc::kColumns);
     vterm.Feed("\x1b[?25l");
-    hosts::TerminalState state{};
+    hosts::terminal::State state{};
     for (const Step& step : kSteps) {
       SCOPED_TRACE(step.what);
       step.change();
       std::string bytes;
-      hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, step.frame, style), style, state,
-                         bytes);
+      hosts::terminal::AppendFrame(hosts::terminal::ScreenOfAdapter(pc::adapter, step.frame, style),
+                                   style, state, bytes);
       if (step.maxBytes >= 0) {
         EXPECT_LE(static_cast<int>(bytes.size()), step.maxBytes);
       }
@@ -178,14 +178,14 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
       vterm.Feed(bytes);
       const bool blinkOff = step.frame / 32 % 2 == 1;  // 32 frames on, 32 off
       const bool fits = AdapterRow(0, style.rows) >= 0;
-      EXPECT_EQ(hosts::ScreenOfAdapter(pc::adapter, step.frame, style).fits, fits);
+      EXPECT_EQ(hosts::terminal::ScreenOfAdapter(pc::adapter, step.frame, style).fits, fits);
       if (!fits) continue;  // the host shows its size notice instead
       for (int row = 0; row < style.rows; ++row) {
         const int from = AdapterRow(row, style.rows);
         for (int column = 0; column < pc::kColumns; ++column) {
           pc::Cell cell = pc::adapter.text[from][column];
           char32_t meaning = pc::adapter.meanings[cell.character];
-          char32_t character = !style.utf8           ? hosts::AsciiStandIn(meaning)
+          char32_t character = !style.utf8           ? hosts::terminal::AsciiStandIn(meaning)
                                : Unshowable(meaning) ? U'\uFFFD'
                                                      : meaning;
           int fg = cell.attribute & 0x0F, bg = cell.attribute >> 4 & 0x07;
@@ -200,7 +200,7 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
           // A blank shows no foreground: any will do.
           if (character != U' ') {
             ASSERT_EQ(shown.fg, fgColour) << "row " << row << " column " << column;
-            ASSERT_EQ(shown.fgIndexed, style.colours != TerminalColours::kDirect);
+            ASSERT_EQ(shown.fgIndexed, style.colours != ColourDepth::kDirect);
           }
           ASSERT_EQ(shown.bg, bgColour) << "row " << row << " column " << column;
         }
@@ -219,7 +219,8 @@ TEST(TerminalFrames, TheTerminalShowsWhatTheAdapterShows) {
     // Told that the terminal shows something else, it draws everything.
     state.known = false;
     std::string redraw;
-    hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 60, style), style, state, redraw);
+    hosts::terminal::AppendFrame(hosts::terminal::ScreenOfAdapter(pc::adapter, 60, style), style,
+                                 state, redraw);
     EXPECT_GT(redraw.size(), static_cast<size_t>(style.rows * pc::kColumns));
   }
 }
@@ -241,8 +242,8 @@ std::vector<std::string> RegionsSet(const std::string& bytes) {
 TEST(TerminalFrames, ALineMoveLeavesItsRegionForTheNext) {
   pc::PowerOn(pc::PowerConfig{});
   for (int row = 0; row < pc::kRows; ++row) ShiftRows(row, row, pc::kRows);  // a letter pattern
-  const TerminalStyle style{TerminalColours::kDirect, true, nullptr, pc::kRows, true, true, true};
-  hosts::TerminalState state{};
+  const Style style{ColourDepth::kDirect, true, nullptr, pc::kRows, true, true, true};
+  hosts::terminal::State state{};
   Vterm vterm(pc::kRows, pc::kColumns);
   struct Move {
     void (*change)();
@@ -260,7 +261,8 @@ TEST(TerminalFrames, ALineMoveLeavesItsRegionForTheNext) {
   for (const Move& move : moves) {
     move.change();
     std::string bytes;
-    hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 1, style), style, state, bytes);
+    hosts::terminal::AppendFrame(hosts::terminal::ScreenOfAdapter(pc::adapter, 1, style), style,
+                                 state, bytes);
     SCOPED_TRACE(testing::PrintToString(bytes));
     EXPECT_EQ(RegionsSet(bytes), move.regions);
     EXPECT_EQ(bytes.starts_with("\x1b[?2026h") && bytes.ends_with("\x1b[?2026l"), move.held);
@@ -318,7 +320,7 @@ TEST(TerminalKeys, KeySequencesBecomePcKeys) {
       TermKeyResult result = termkey_getkey(keys, &key);
       if (result == TERMKEY_RES_AGAIN) result = termkey_getkey_force(keys, &key);
       if (result != TERMKEY_RES_KEY) break;
-      std::optional<pc::PcKey> pcKey = hosts::PcKeyOf(key, true);
+      std::optional<pc::PcKey> pcKey = hosts::terminal::PcKeyOf(key, true);
       if (pcKey) words.push_back(pcKey->isBreak ? 0xFFFF : pcKey->word);
     }
     termkey_destroy(keys);
@@ -347,7 +349,7 @@ TEST(TerminalKeys, AKeyLeftUnfilledIsNoKey) {
     std::memcpy(&key.type, &c.type, sizeof c.type);
     key.code.codepoint = c.codepoint;
     for (bool unicode : {true, false}) {
-      EXPECT_FALSE(hosts::PcKeyOf(key, unicode).has_value()) << c.what;
+      EXPECT_FALSE(hosts::terminal::PcKeyOf(key, unicode).has_value()) << c.what;
     }
   }
 }
@@ -357,16 +359,16 @@ TEST(TerminalFallbacks, AsciiStandInsAndTheNearestOf256Colours) {
       {U'Č', 'C'}, {U'ů', 'u'}, {U'ľ', 'l'}, {U'Ř', 'R'}, {U'ß', 's'}, {U'─', '-'}, {U'║', '|'},
       {U'╬', '+'}, {U'┐', '+'}, {U'░', '.'}, {U'▓', '#'}, {U'█', '#'}, {U'→', '>'}, {U'€', '?'},
   };
-  for (auto [c, ascii] : standIns) EXPECT_EQ(hosts::AsciiStandIn(c), ascii) << int(c);
+  for (auto [c, ascii] : standIns) EXPECT_EQ(hosts::terminal::AsciiStandIn(c), ascii) << int(c);
   for (int code = 0; code < 256; ++code) {
-    char ascii = hosts::AsciiStandIn(pc::kKamenicky[code]);
+    char ascii = hosts::terminal::AsciiStandIn(pc::kKamenicky[code]);
     EXPECT_TRUE(ascii >= 0x20 && ascii <= 0x7E) << code;
   }
   const std::pair<uint32_t, int> nearest[] = {
       {0x000000, 16},  {0xFFFFFF, 231}, {0xAA0000, 124}, {0x555555, 240},
       {0xAAAAAA, 248}, {0x808080, 244}, {0x5555FF, 63},  {0xFFFF55, 227},
   };
-  for (auto [rgb, index] : nearest) EXPECT_EQ(hosts::NearestXterm256(rgb), index) << rgb;
+  for (auto [rgb, index] : nearest) EXPECT_EQ(hosts::terminal::NearestXterm256(rgb), index) << rgb;
 }
 
 // The palette entries a frame sets, by index, read from its OSC 4 or ESC ] P.
@@ -388,43 +390,46 @@ std::map<int, uint32_t> PaletteSettings(const std::string& bytes) {
 // With a settable palette the cells are drawn once in the 16 indexed
 // colours and a DAC change sets only the entries it changes, in a few bytes.
 TEST(TerminalFrames, ASettablePaletteShowsDacChangesAsPaletteEntries) {
-  for (hosts::TerminalPalette palette :
-       {hosts::TerminalPalette::kOsc4, hosts::TerminalPalette::kLinux}) {
-    SCOPED_TRACE(palette == hosts::TerminalPalette::kOsc4 ? "OSC 4" : "ESC ] P");
+  for (hosts::terminal::Palette palette :
+       {hosts::terminal::Palette::kOsc4, hosts::terminal::Palette::kLinux}) {
+    SCOPED_TRACE(palette == hosts::terminal::Palette::kOsc4 ? "OSC 4" : "ESC ] P");
     pc::PowerOn(pc::PowerConfig{});
     for (int i = 0; i < pc::kRows * pc::kColumns; ++i) {
       pc::WriteCell(i / pc::kColumns, i % pc::kColumns, 'A', static_cast<uint8_t>(i % 128));
     }
-    TerminalStyle style{TerminalColours::k16, true, nullptr};
+    Style style{ColourDepth::k16, true, nullptr};
     style.palette = palette;
-    hosts::TerminalState state{};
+    hosts::terminal::State state{};
     std::string first;
-    hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 1, style), style, state, first);
+    hosts::terminal::AppendFrame(hosts::terminal::ScreenOfAdapter(pc::adapter, 1, style), style,
+                                 state, first);
     std::map<int, uint32_t> shown = PaletteSettings(first);
     ASSERT_EQ(shown.size(), 16u);
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(shown[hosts::AnsiOfVga(c)], pc::adapter.colours[c]) << c;
+    for (int c = 0; c < 16; ++c)
+      EXPECT_EQ(shown[hosts::terminal::AnsiOfVga(c)], pc::adapter.colours[c]) << c;
     Vterm vterm(pc::kRows, pc::kColumns);
     vterm.Feed(first);
     for (int i = 0; i < pc::kRows * pc::kColumns; i += 37) {
       const testing_support::VtermCell cell = vterm.At(i / pc::kColumns, i % pc::kColumns);
       EXPECT_TRUE(cell.fgIndexed && cell.bgIndexed);
-      EXPECT_EQ(cell.fg, hosts::AnsiOfVga(i % 16)) << i;
-      EXPECT_EQ(cell.bg, hosts::AnsiOfVga(i % 128 >> 4)) << i;
+      EXPECT_EQ(cell.fg, hosts::terminal::AnsiOfVga(i % 16)) << i;
+      EXPECT_EQ(cell.bg, hosts::terminal::AnsiOfVga(i % 128 >> 4)) << i;
     }
     // One fade step of one DAC entry: that palette entry alone.
     pc::PortWrite(pc::kPortDacWriteIndex, 1);
     for (int v : {10, 20, 30}) pc::PortWrite(pc::kPortDacData, static_cast<uint8_t>(v));
     pc::ResolveColours();
     std::string step;
-    hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 2, style), style, state, step);
+    hosts::terminal::AppendFrame(hosts::terminal::ScreenOfAdapter(pc::adapter, 2, style), style,
+                                 state, step);
     EXPECT_LE(step.size(), 300u) << testing::PrintToString(step);
     shown = PaletteSettings(step);
     ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(step);
-    EXPECT_EQ(shown.begin()->first, hosts::AnsiOfVga(1));
+    EXPECT_EQ(shown.begin()->first, hosts::terminal::AnsiOfVga(1));
     EXPECT_EQ(shown.begin()->second, pc::adapter.colours[1]);
     EXPECT_EQ(step.find("\x1b[3"), std::string::npos) << "no cell drawn again";
-    EXPECT_STREQ(hosts::PaletteReset(palette),
-                 palette == hosts::TerminalPalette::kOsc4 ? "\x1b]104\a" : "\x1b]R");
+    EXPECT_STREQ(hosts::terminal::PaletteReset(palette),
+                 palette == hosts::terminal::Palette::kOsc4 ? "\x1b]104\a" : "\x1b]R");
   }
 }
 
@@ -433,34 +438,33 @@ TEST(TerminalFrames, ASettablePaletteShowsDacChangesAsPaletteEntries) {
 // has them; else 16.
 TEST(TerminalColoursChosen, ByWhatGetsThrough) {
   struct Case {
-    hosts::ColourFacts facts;
-    TerminalColours colours;
+    hosts::terminal::ColourFacts facts;
+    ColourDepth colours;
   };
   const Case cases[] = {
-      {{256, false, "xterm-256color", "truecolor", false, false}, TerminalColours::kDirect},
-      {{256, false, "xterm-256color", "24bit", false, false}, TerminalColours::kDirect},
-      {{256, false, "xterm-256color", "yes", false, false}, TerminalColours::k256},
-      {{256, false, "xterm-256color", "", false, false}, TerminalColours::k256},
-      {{256, true, "xterm-direct", "", false, false}, TerminalColours::kDirect},  // RGB or Tc
-      {{8, false, "xterm", "", false, false}, TerminalColours::k16},
-      {{8, false, "xterm", "truecolor", false, false}, TerminalColours::kDirect},
-      {{256, false, "screen-256color", "truecolor", false, false}, TerminalColours::k256},
+      {{256, false, "xterm-256color", "truecolor", false, false}, ColourDepth::kDirect},
+      {{256, false, "xterm-256color", "24bit", false, false}, ColourDepth::kDirect},
+      {{256, false, "xterm-256color", "yes", false, false}, ColourDepth::k256},
+      {{256, false, "xterm-256color", "", false, false}, ColourDepth::k256},
+      {{256, true, "xterm-direct", "", false, false}, ColourDepth::kDirect},  // RGB or Tc
+      {{8, false, "xterm", "", false, false}, ColourDepth::k16},
+      {{8, false, "xterm", "truecolor", false, false}, ColourDepth::kDirect},
+      {{256, false, "screen-256color", "truecolor", false, false}, ColourDepth::k256},
       // GNU screen 4 passes 256 colours to a terminal that has them and
       // maps them to the 16 of one that has not, whatever its TERM says;
       // 24-bit it garbles.
-      {{8, false, "screen", "truecolor", false, false}, TerminalColours::k256},
-      {{8, false, "screen", "", false, true}, TerminalColours::k256},
-      {{256, false, "screen-256color", "truecolor", true, false},
-       TerminalColours::kDirect},  // tmux
-      {{256, false, "tmux-256color", "truecolor", true, false}, TerminalColours::kDirect},
-      {{8, false, "linux", "truecolor", false, false}, TerminalColours::k16},
-      {{-1, false, "vt100", "", false, false}, TerminalColours::k16},
+      {{8, false, "screen", "truecolor", false, false}, ColourDepth::k256},
+      {{8, false, "screen", "", false, true}, ColourDepth::k256},
+      {{256, false, "screen-256color", "truecolor", true, false}, ColourDepth::kDirect},  // tmux
+      {{256, false, "tmux-256color", "truecolor", true, false}, ColourDepth::kDirect},
+      {{8, false, "linux", "truecolor", false, false}, ColourDepth::k16},
+      {{-1, false, "vt100", "", false, false}, ColourDepth::k16},
       // GNU screen, also inside tmux or under a TERM of its user's choice.
-      {{256, false, "screen-256color", "truecolor", true, true}, TerminalColours::k256},
-      {{256, true, "xterm-direct", "truecolor", false, true}, TerminalColours::k256},
+      {{256, false, "screen-256color", "truecolor", true, true}, ColourDepth::k256},
+      {{256, true, "xterm-direct", "truecolor", false, true}, ColourDepth::k256},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(hosts::ColoursThatGetThrough(c.facts), c.colours)
+    EXPECT_EQ(hosts::terminal::ColoursThatGetThrough(c.facts), c.colours)
         << c.facts.term << " colors " << c.facts.colors << " COLORTERM=" << c.facts.colorterm
         << (c.facts.inTmux ? " in tmux" : "") << (c.facts.inScreen ? " in screen" : "");
   }
@@ -471,39 +475,40 @@ TEST(TerminalColoursChosen, ByWhatGetsThrough) {
     pc::DefaultDacEntry(pc::kDefaultPalette[c], dac);
     const uint32_t rgb = static_cast<uint32_t>(pc::Widen(dac[0])) << 16 |
                          static_cast<uint32_t>(pc::Widen(dac[1])) << 8 | pc::Widen(dac[2]);
-    EXPECT_EQ(hosts::NearestAnsi16(rgb), kAnsiOfVga[c]) << c;
+    EXPECT_EQ(hosts::terminal::NearestAnsi16(rgb), kAnsiOfVga[c]) << c;
   }
 }
 
 // Outside UTF-8 a character goes out in the locale's set when the set has
 // it: Latin-2 has every Czech letter, ASCII none.
 TEST(TerminalCharacters, TheLocalesOwnSet) {
-  hosts::LocaleCharset latin2, ascii;
-  ASSERT_TRUE(hosts::OpenLocaleCharset(latin2, "ISO-8859-2"));
-  ASSERT_TRUE(hosts::OpenLocaleCharset(ascii, "ANSI_X3.4-1968"));
+  hosts::terminal::LocaleCharset latin2, ascii;
+  ASSERT_TRUE(hosts::terminal::OpenLocaleCharset(latin2, "ISO-8859-2"));
+  ASSERT_TRUE(hosts::terminal::OpenLocaleCharset(ascii, "ANSI_X3.4-1968"));
   const std::pair<char32_t, std::string> inLatin2[] = {
       {U'Č', "\xC8"}, {U'ř', "\xF8"}, {U'ů', "\xF9"}, {U'ž', "\xBE"}, {U'é', "\xE9"},
       {U'Ď', "\xCF"}, {U'ť', "\xBB"}, {U'ň', "\xF2"}, {U'─', ""},     {U'€', ""},
   };
   for (auto [c, bytes] : inLatin2) {
-    EXPECT_EQ(hosts::EncodeInCharset(latin2, c), bytes) << static_cast<int>(c);
-    EXPECT_EQ(hosts::EncodeInCharset(ascii, c), "") << static_cast<int>(c);
+    EXPECT_EQ(hosts::terminal::EncodeInCharset(latin2, c), bytes) << static_cast<int>(c);
+    EXPECT_EQ(hosts::terminal::EncodeInCharset(ascii, c), "") << static_cast<int>(c);
   }
-  EXPECT_FALSE(hosts::OpenLocaleCharset(ascii, "NO-SUCH-SET"));
-  EXPECT_EQ(hosts::EncodeInCharset(ascii, U'A'), "");  // no converter: nothing
+  EXPECT_FALSE(hosts::terminal::OpenLocaleCharset(ascii, "NO-SUCH-SET"));
+  EXPECT_EQ(hosts::terminal::EncodeInCharset(ascii, U'A'), "");  // no converter: nothing
   // A frame in Latin-2: the letters as the set's bytes, the box pieces as stand-ins.
   pc::PowerOn(pc::PowerConfig{});
   pc::adapter.meanings['a'] = U'ř';
   pc::adapter.meanings['b'] = U'╬';
   pc::WriteCell(0, 0, 'a', 0x07);
   pc::WriteCell(0, 1, 'b', 0x07);
-  const TerminalStyle style{TerminalColours::k256, false, &latin2};
-  hosts::TerminalState state{};
+  const Style style{ColourDepth::k256, false, &latin2};
+  hosts::terminal::State state{};
   std::string bytes;
-  hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 1, style), style, state, bytes);
+  hosts::terminal::AppendFrame(hosts::terminal::ScreenOfAdapter(pc::adapter, 1, style), style,
+                               state, bytes);
   EXPECT_NE(bytes.find("\xF8+"), std::string::npos) << testing::PrintToString(bytes);
-  hosts::CloseLocaleCharset(latin2);
-  hosts::CloseLocaleCharset(ascii);
+  hosts::terminal::CloseLocaleCharset(latin2);
+  hosts::terminal::CloseLocaleCharset(ascii);
 }
 
 TEST(Pacing, WaitsWhenAheadAndSkipsAheadWhenFarBehind) {

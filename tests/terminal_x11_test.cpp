@@ -41,7 +41,7 @@
 namespace {
 
 using namespace testing_support;
-using hosts::TerminalColours;
+using hosts::terminal::ColourDepth;
 
 constexpr int kStepShownMs = 3000;               // a terminal repaints well within this
 constexpr int kRepaintMs = 1000;                 // a terminal repaints within this
@@ -312,8 +312,8 @@ Mismatch Compare(const RgbImage& shown, const RgbImage& frame, const nlohmann::j
       for (uint32_t rgb :
            CellColours(frame, column * kCellWidth, from * kCellHeight, kCellWidth, kCellHeight)) {
         want.insert(c.shown == Shown::kExact ? rgb
-                    : c.shown == Shown::k256 ? Xterm256Rgb(hosts::NearestXterm256(rgb))
-                                             : own[hosts::NearestAnsi16(rgb)]);
+                    : c.shown == Shown::k256 ? Xterm256Rgb(hosts::terminal::NearestXterm256(rgb))
+                                             : own[hosts::terminal::NearestAnsi16(rgb)]);
       }
       const std::set<uint32_t> got =
           CellColours(shown, grid.x0 + column * grid.width, grid.y0 + row * grid.height, grid.width,
@@ -569,7 +569,7 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
       faults.push_back(told.str());
       const std::string kept = std::string(VYX_TEST_OUTPUT_DIR) + "/" + c.name + "-" +
                                std::to_string(faults.size()) + ".png";
-      hosts::WritePng(kept, shown.rgb.data(), shown.width, shown.height);
+      hosts::headless::WritePng(kept, shown.rgb.data(), shown.width, shown.height);
       faults.back() += " (the window: " + kept + ")";
     }
   };
@@ -614,8 +614,8 @@ TEST_P(XTerminalRun, ShowsTheHeadlessFramesForEveryNavigationKey) {
             "the screen from before vyx is back");
     }
     if (!faults.empty()) {
-      hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/" + c.name + "-before.png",
-                      before.rgb.data(), before.width, before.height);
+      hosts::headless::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/" + c.name + "-before.png",
+                                before.rgb.data(), before.width, before.height);
     }
     WriteBytes(dir + "/again", "");
     check(WaitFor(
@@ -695,17 +695,19 @@ TEST_P(XPaletteStep, ShowsInTheCellsDrawnBeforeIt) {
     pc::WriteCell(i / pc::kColumns, i % pc::kColumns, ' ', 0x10);
   }
   pc::adapter.cursorRow = pc::kRows;  // parked: no cursor drawn
-  hosts::TerminalStyle style{TerminalColours::k16, true, nullptr};
-  style.palette = hosts::TerminalPalette::kOsc4;
-  hosts::TerminalState state{};
+  hosts::terminal::Style style{ColourDepth::k16, true, nullptr};
+  style.palette = hosts::terminal::Palette::kOsc4;
+  hosts::terminal::State state{};
   std::string first = "\x1b[?25l";  // as the host starts: the cursor hidden
-  hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 1, style), style, state, first);
+  hosts::terminal::AppendFrame(hosts::terminal::ScreenOfAdapter(pc::adapter, 1, style), style,
+                               state, first);
   const uint32_t blue = pc::adapter.colours[1];
   pc::PortWrite(pc::kPortDacWriteIndex, 1);
   for (int v : {63, 0, 0}) pc::PortWrite(pc::kPortDacData, static_cast<uint8_t>(v));
   pc::ResolveColours();
   std::string step;
-  hosts::AppendFrame(hosts::ScreenOfAdapter(pc::adapter, 2, style), style, state, step);
+  hosts::terminal::AppendFrame(hosts::terminal::ScreenOfAdapter(pc::adapter, 2, style), style,
+                               state, step);
   const uint32_t red = pc::adapter.colours[1];
   ASSERT_NE(red, blue);
   ASSERT_NE(step.find("\x1b]4;"), std::string::npos) << "the step sets a palette entry";

@@ -70,7 +70,8 @@ TEST(WebKeys, KeyboardEventsAsPcKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.code + (c.ctrl ? " ctrl" : "") +
                  (c.alt ? " alt" : "") + (c.meta ? " meta" : ""));
-    std::optional<hosts::WebKey> got = hosts::WebKeyOf({c.key, c.code, c.ctrl, c.alt, c.meta});
+    std::optional<hosts::web::WebKey> got =
+        hosts::web::WebKeyOf({c.key, c.code, c.ctrl, c.alt, c.meta});
     if (c.word == kNone) {
       EXPECT_FALSE(got.has_value());
       continue;

@@ -9,10 +9,12 @@ TEST(WebPacing, GivesTheBrowserItsTurnInALongRun) {
     int64_t sinceYieldUs;
     bool due;
   };
-  const Case cases[] = {
-      {0, false}, {hosts::kLongestRunUs - 1, false}, {hosts::kLongestRunUs, true}, {90'000, true}};
+  const Case cases[] = {{0, false},
+                        {hosts::web::kLongestRunUs - 1, false},
+                        {hosts::web::kLongestRunUs, true},
+                        {90'000, true}};
   for (const Case& c : cases) {
-    EXPECT_EQ(hosts::BrowserTurnDue(c.sinceYieldUs), c.due) << c.sinceYieldUs;
+    EXPECT_EQ(hosts::web::BrowserTurnDue(c.sinceYieldUs), c.due) << c.sinceYieldUs;
   }
 }
 

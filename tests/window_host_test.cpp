@@ -261,8 +261,9 @@ struct WindowRun : ::testing::Test {
     }
     if (differing != 0 && !shown.rgb.empty()) {  // to look at
       const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-      hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/" + test->name() + "_wrong.png",
-                      shown.rgb.data(), shown.width, shown.height);
+      hosts::headless::WritePng(
+          std::string(VYX_TEST_OUTPUT_DIR) + "/" + test->name() + "_wrong.png", shown.rgb.data(),
+          shown.width, shown.height);
     }
     return differing;
   }
@@ -295,8 +296,8 @@ TEST_F(WindowRun, ShowsTheHeadlessFrameAndEndsWithEsc) {
   FocusWindow(display, window);
   ASSERT_EQ(RunXdotool(display, {"key", "Next"}), 0);
   EXPECT_EQ(WaitForPicture(window, after, afterMask, shown), 0) << "cells wrong after PgDn";
-  hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/window_after_pgdn.png", shown.rgb.data(),
-                  shown.width, shown.height);
+  hosts::headless::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/window_after_pgdn.png",
+                            shown.rgb.data(), shown.width, shown.height);
   // The keypad's 9 with NumLock off is PgUp; Q typed as text is PgDn.
   ASSERT_EQ(RunXdotool(display, {"key", "KP_Prior"}), 0);
   EXPECT_EQ(WaitForPicture(window, before, beforeMask, shown), 0) << "cells wrong after KP 9";
@@ -333,18 +334,18 @@ TEST_F(WindowRun, GlOnTheVirtualDisplayIsSoftware) {
   const char* was = std::getenv("DISPLAY");
   const std::string saved = was != nullptr ? was : "";
   setenv("DISPLAY", display.name.c_str(), 1);
-  const std::string renderer = hosts::GlRendererName();
-  const bool offered = hosts::HardwareGlOffered();
-  hosts::GlProbe probe = hosts::StartGlProbe();
+  const std::string renderer = hosts::window::GlRendererName();
+  const bool offered = hosts::window::HardwareGlOffered();
+  hosts::window::GlProbe probe = hosts::window::StartGlProbe();
   if (was != nullptr) {
     setenv("DISPLAY", saved.c_str(), 1);
   } else {
     unsetenv("DISPLAY");
   }
-  EXPECT_TRUE(hosts::SoftwareGlRenderer(renderer)) << renderer;
+  EXPECT_TRUE(hosts::window::SoftwareGlRenderer(renderer)) << renderer;
   EXPECT_FALSE(offered);
   EXPECT_EQ(probe.child, -1);
-  EXPECT_EQ(hosts::GlProbeAnswer(probe), "");
+  EXPECT_EQ(hosts::window::GlProbeAnswer(probe), "");
 }
 
 TEST_F(WindowRun, ScalesSharpToAnySizeAndLetterboxes) {
@@ -388,8 +389,8 @@ TEST_F(WindowRun, ScalesSharpToAnySizeAndLetterboxes) {
     }
   }
   EXPECT_EQ(lit, 0);
-  hosts::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/window_letterboxed.png", shown.rgb.data(),
-                  shown.width, shown.height);
+  hosts::headless::WritePng(std::string(VYX_TEST_OUTPUT_DIR) + "/window_letterboxed.png",
+                            shown.rgb.data(), shown.width, shown.height);
   kill(vyx.pid, SIGTERM);
   EXPECT_EQ(End(), 143);
 }
@@ -730,7 +731,7 @@ std::vector<Heard> TonesIn(const std::string& path) {
 
 // The tone at `hz` for `ms` milliseconds, to one sample period.
 void ExpectTone(const Heard& tone, int hz, int ms, const char* what) {
-  const int rate = hosts::kPreferredSampleRate;
+  const int rate = hosts::window::kPreferredSampleRate;
   EXPECT_NEAR(static_cast<double>(tone.count), ms * rate / 1000.0, 1.0) << what;
   EXPECT_NEAR(tone.periodSamples, static_cast<double>(rate) / hz, 1.0) << what;
 }
@@ -752,7 +753,7 @@ TEST_F(WindowRun, PlaysTheExitTone) {
   ExpectTone(tones[0], 400, 40, "exit tone");
   // The device slept until the tone: its stream starts with the queue's
   // lead of silence (50 ms) and at most a frame before the tone.
-  EXPECT_LE(tones[0].first, hosts::kPreferredSampleRate * (50 + 15) / 1000);
+  EXPECT_LE(tones[0].first, hosts::window::kPreferredSampleRate * (50 + 15) / 1000);
 }
 
 TEST_F(WindowRun, BeepsTwiceForAMissingFile) {
@@ -761,7 +762,7 @@ TEST_F(WindowRun, BeepsTwiceForAMissingFile) {
   const unsigned long window = WaitForWindow();
   ASSERT_NE(window, 0u) << vyx.output;
   // The beeps, and silence after them: the file is written as the device plays.
-  const int64_t after = hosts::kPreferredSampleRate / 5;
+  const int64_t after = hosts::window::kPreferredSampleRate / 5;
   std::vector<Heard> tones;
   for (int waited = 0; waited < kSafetyMs; waited += 50) {
     tones = TonesIn(audio);
@@ -784,7 +785,8 @@ TEST_F(WindowRun, BeepsTwiceForAMissingFile) {
   ExpectTone(tones[1], 1000, 100, "second beep");
   // Between them a pause of the same length, or longer where the audio queue
   // was topped up with silence.
-  EXPECT_GE(tones[1].first - tones[0].first - tones[0].count, hosts::kPreferredSampleRate / 10 - 1);
+  EXPECT_GE(tones[1].first - tones[0].first - tones[0].count,
+            hosts::window::kPreferredSampleRate / 10 - 1);
 }
 
 }  // namespace

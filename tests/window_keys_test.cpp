@@ -37,9 +37,9 @@ struct Case {
 };
 
 std::vector<int> WordsOf(const std::vector<SDL_Event>& events) {
-  hosts::WindowKeyReader reader{};
+  hosts::window::WindowKeyReader reader{};
   std::vector<pc::PcKey> keys;
-  for (const SDL_Event& event : events) hosts::TakeKeyEvent(event, reader, keys);
+  for (const SDL_Event& event : events) hosts::window::TakeKeyEvent(event, reader, keys);
   std::vector<int> words;
   for (const pc::PcKey& key : keys) words.push_back(key.isBreak ? kBreak : key.word);
   return words;

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<uint8_t> pixels = tools::IconPicture();
-  if (!hosts::WritePng(argv[1], pixels.data(), tools::kIconSize, tools::kIconSize)) {
+  if (!hosts::headless::WritePng(argv[1], pixels.data(), tools::kIconSize, tools::kIconSize)) {
     std::perror(argv[1]);
     return 1;
   }

@@ -8,7 +8,7 @@
 #include "pc/machine_time.h"
 #include "pc/speaker.h"
 
-namespace hosts {
+namespace hosts::headless {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string DumpJson(std::optional<int> exitCode) {
   return dump.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-}  // namespace hosts
+}  // namespace hosts::headless

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace hosts {
+namespace hosts::headless {
 
 // The dump of the PC as it is now; `exitCode` is null while the program runs.
 std::string DumpJson(std::optional<int> exitCode);
 
-}  // namespace hosts
+}  // namespace hosts::headless

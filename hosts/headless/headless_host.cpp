@@ -15,7 +15,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine_time.h"
 
-namespace hosts {
+namespace hosts::headless {
 
 namespace {
 
@@ -100,4 +100,4 @@ int RunHeadless(const HeadlessRun& run, void (*program)()) {
   return ran.status;
 }
 
-}  // namespace hosts
+}  // namespace hosts::headless

@@ -8,7 +8,7 @@
 #include "hosts/headless/script.h"
 #include "pc/power.h"
 
-namespace hosts {
+namespace hosts::headless {
 
 inline constexpr int kTimeLimitStatus = 124;
 inline constexpr int64_t kDefaultLimitMs = 60'000;
@@ -26,4 +26,4 @@ struct HeadlessRun {
 // first, or 1 when an output file could not be written.
 int RunHeadless(const HeadlessRun& run, void (*program)());
 
-}  // namespace hosts
+}  // namespace hosts::headless

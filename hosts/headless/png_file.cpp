@@ -9,7 +9,7 @@
 #include "pack/output_file.h"
 #include "pc/renderer.h"
 
-namespace hosts {
+namespace hosts::headless {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool WriteFramePng(const std::string& path) {
   return WritePng(path, frame.data(), pc::kFrameWidth, pc::kFrameHeight);
 }
 
-}  // namespace hosts
+}  // namespace hosts::headless

@@ -6,7 +6,7 @@
 #include "hosts/shared/excerpt.h"
 #include "pc/keys.h"
 
-namespace hosts {
+namespace hosts::headless {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
   return true;
 }
 
-}  // namespace hosts
+}  // namespace hosts::headless

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hosts {
+namespace hosts::headless {
 
 enum class StepKind : uint8_t { kWait, kKey, kBreak, kDump, kPng };
 
@@ -37,4 +37,4 @@ struct Script {
 // returns false with `error` naming the line ("line N: what is wrong").
 bool ParseScript(std::string_view text, Script& script, std::string& error);
 
-}  // namespace hosts
+}  // namespace hosts::headless

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace hosts {
+namespace hosts::headless {
 
 namespace {
 
@@ -65,4 +65,4 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
   return ok;
 }
 
-}  // namespace hosts
+}  // namespace hosts::headless

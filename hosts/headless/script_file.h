@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace hosts {
+namespace hosts::headless {
 
 inline constexpr size_t kLongestScriptBytes = size_t{16} << 20;
 
@@ -15,4 +15,4 @@ inline constexpr size_t kLongestScriptBytes = size_t{16} << 20;
 // a regular file, or is longer than kLongestScriptBytes.
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
 
-}  // namespace hosts
+}  // namespace hosts::headless

@@ -9,7 +9,7 @@
 #include "hosts/launch/manual_pointer.h"
 #include "hosts/shared/excerpt.h"
 
-namespace hosts {
+namespace hosts::launch {
 
 namespace {
 
@@ -291,4 +291,4 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   return parsed;
 }
 
-}  // namespace hosts
+}  // namespace hosts::launch

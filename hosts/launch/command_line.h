@@ -11,7 +11,7 @@
 #include "hosts/headless/headless_host.h"
 #include "pc/power.h"
 
-namespace hosts {
+namespace hosts::launch {
 
 inline constexpr int kUsageStatus = 2;
 
@@ -31,7 +31,7 @@ struct CommandLine {
   std::string scriptPath;          // the headless options, empty when not given
   std::optional<int64_t> clockUs;  // --clock as microseconds since midnight
   int64_t memory = pc::kDefaultMemoryLimit;
-  int64_t limitMs = kDefaultLimitMs;
+  int64_t limitMs = hosts::headless::kDefaultLimitMs;
   std::string dumpPath, pngPath;
 };
 
@@ -46,4 +46,4 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 // The message of a usage error, as ParsedCommandLine::err holds it.
 std::string UsageMessage(const std::string& message);
 
-}  // namespace hosts
+}  // namespace hosts::launch

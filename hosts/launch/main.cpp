@@ -27,8 +27,8 @@ namespace {
 std::vector<std::string> documentNotes;
 
 int Usage(const std::string& message) {
-  std::fputs(hosts::UsageMessage(message).c_str(), stderr);
-  return hosts::kUsageStatus;
+  std::fputs(hosts::launch::UsageMessage(message).c_str(), stderr);
+  return hosts::launch::kUsageStatus;
 }
 
 // The program's status, after the reasons why files of the document's name
@@ -53,13 +53,13 @@ int Ended(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const hosts::ParsedCommandLine parsed = hosts::ParseCommandLine(argc, argv);
+  const hosts::launch::ParsedCommandLine parsed = hosts::launch::ParseCommandLine(argc, argv);
   if (parsed.exitStatus) {
     std::fputs(parsed.out.c_str(), stdout);
     std::fputs(parsed.err.c_str(), stderr);
     return *parsed.exitStatus;
   }
-  const hosts::CommandLine& line = parsed.line;
+  const hosts::launch::CommandLine& line = parsed.line;
 
   // As make -C and git -C: each folder taken from the one before, and every
   // relative path on the command line from the last.
@@ -81,14 +81,14 @@ int main(int argc, char** argv) {
     }
     // The text came from standard input: keys come from the terminal, as
     // less takes them.
-    if (line.filePath == "-" && line.host != hosts::HostChoice::kHeadless) {
+    if (line.filePath == "-" && line.host != hosts::launch::HostChoice::kHeadless) {
       const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
       if (tty >= 0 && dup2(tty, STDIN_FILENO) == STDIN_FILENO) close(tty);
     }
   }
 
-  if (line.host == hosts::HostChoice::kHeadless) {
-    hosts::HeadlessRun run;
+  if (line.host == hosts::launch::HostChoice::kHeadless) {
+    hosts::headless::HeadlessRun run;
     run.power = power;
     run.power.memoryLimit = line.memory;
     if (line.clockUs) run.power.timeOfDayUs = *line.clockUs;
@@ -98,32 +98,33 @@ int main(int argc, char** argv) {
     if (!line.scriptPath.empty()) {
       std::string text, error;
       const std::string name = hosts::Quoted(line.scriptPath, hosts::kPathExcerptBytes);
-      if (!hosts::ReadScriptFile(line.scriptPath, text, error)) {
+      if (!hosts::headless::ReadScriptFile(line.scriptPath, text, error)) {
         return Usage("cannot read script " + name + ": " + error);
       }
-      if (!hosts::ParseScript(text, run.script, error)) return Usage(name + ": " + error);
+      if (!hosts::headless::ParseScript(text, run.script, error)) return Usage(name + ": " + error);
     }
-    return Ended(hosts::RunHeadless(run, viewer::ProgramEntry));
+    return Ended(hosts::headless::RunHeadless(run, viewer::ProgramEntry));
   }
   // No host option: the terminal vyx was typed in, as less or vim take it;
   // else (a desktop's launcher, a pipe) the window where a desktop is
   // reachable; else which hosts there are.
-  hosts::HostChoice host = line.host;
+  hosts::launch::HostChoice host = line.host;
   const bool inputIsTerminal = isatty(STDIN_FILENO) != 0,
              outputIsTerminal = isatty(STDOUT_FILENO) != 0;
-  if (host == hosts::HostChoice::kAny && inputIsTerminal && outputIsTerminal) {
-    host = hosts::HostChoice::kTerminal;
+  if (host == hosts::launch::HostChoice::kAny && inputIsTerminal && outputIsTerminal) {
+    host = hosts::launch::HostChoice::kTerminal;
   }
-  if (host == hosts::HostChoice::kTerminal) {
-    return Ended(hosts::RunTerminal(viewer::ProgramEntry, power, line.keepScreen));
+  if (host == hosts::launch::HostChoice::kTerminal) {
+    return Ended(hosts::terminal::RunTerminal(viewer::ProgramEntry, power, line.keepScreen));
   }
-  const bool window = host == hosts::HostChoice::kWindow;
+  const bool window = host == hosts::launch::HostChoice::kWindow;
   std::string error;
-  const hosts::WindowModule* module =
-      window || hosts::DesktopMayBeReachable() ? hosts::LoadWindowModule(error) : nullptr;
+  const hosts::window::WindowModule* module = window || hosts::window::DesktopMayBeReachable()
+                                                  ? hosts::window::LoadWindowModule(error)
+                                                  : nullptr;
   if (module == nullptr && window) {
     std::fprintf(stderr, "vyx: %s\n", error.c_str());
-    return hosts::kNoWindowModuleStatus;
+    return hosts::window::kNoWindowModuleStatus;
   }
   if (module != nullptr && (window || module->desktopReachable(line.verbose))) {
     const std::string document = line.filePath.empty()
@@ -131,13 +132,13 @@ int main(int argc, char** argv) {
                                      : std::filesystem::path(line.filePath).filename().string();
     return Ended(module->run(
         viewer::ProgramEntry,
-        hosts::WindowOptions{line.scale, line.fullscreen, document, line.verbose}, power));
+        hosts::window::WindowOptions{line.scale, line.fullscreen, document, line.verbose}, power));
   }
   if (error.empty()) error = "no graphical display is reachable";
   const char* noTerminal = inputIsTerminal    ? "standard output is no terminal"
                            : outputIsTerminal ? "standard input is no terminal"
                                               : "standard input and output are no terminal";
   return Usage(noTerminal + (" and " + error) + "; choose a host: " +
-               (hosts::WindowHostBuilt() ? "--terminal, --window or --headless"
-                                         : "--terminal or --headless"));
+               (hosts::window::WindowHostBuilt() ? "--terminal, --window or --headless"
+                                                 : "--terminal or --headless"));
 }

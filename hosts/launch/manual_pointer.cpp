@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace hosts {
+namespace hosts::launch {
 
 std::string ManualPointer() {
   std::error_code failure;
@@ -15,4 +15,4 @@ std::string ManualPointer() {
          (pages / "vyx-pack.1").string() + "\n";
 }
 
-}  // namespace hosts
+}  // namespace hosts::launch

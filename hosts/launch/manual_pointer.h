@@ -5,10 +5,10 @@
 
 #include <string>
 
-namespace hosts {
+namespace hosts::launch {
 
 // The help page's last lines: "Manual: man vyx, man vyx-pack.", or from a
 // build tree the two `man -l BUILD/packaging/PAGE.1`, one a line.
 std::string ManualPointer();
 
-}  // namespace hosts
+}  // namespace hosts::launch

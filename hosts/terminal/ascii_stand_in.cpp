@@ -1,6 +1,6 @@
 #include "hosts/terminal/ascii_stand_in.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
@@ -62,4 +62,4 @@ char AsciiStandIn(char32_t c) {
   return '?';
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -4,9 +4,9 @@
 // the nearest look-alike for the PC's symbols, '?' for the rest.
 #pragma once
 
-namespace hosts {
+namespace hosts::terminal {
 
 // A printable ASCII character (20h-7Eh) that stands for `c`.
 char AsciiStandIn(char32_t c);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

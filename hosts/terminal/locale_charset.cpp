@@ -2,7 +2,7 @@
 
 #include <iconv.h>
 
-namespace hosts {
+namespace hosts::terminal {
 
 bool OpenLocaleCharset(LocaleCharset& charset, const char* codeset) {
   CloseLocaleCharset(charset);
@@ -39,4 +39,4 @@ const std::string& EncodeInCharset(LocaleCharset& charset, char32_t c) {
   return entry->second;
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace hosts {
+namespace hosts::terminal {
 
 struct LocaleCharset {
   void* converter = nullptr;                          // iconv_t from UTF-32, or none
@@ -23,4 +23,4 @@ void CloseLocaleCharset(LocaleCharset& charset);
 // converter).
 const std::string& EncodeInCharset(LocaleCharset& charset, char32_t c);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -7,15 +7,15 @@
 #include "hosts/terminal/terminal_sequences.h"
 #include "pc/utf8.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
 // Appends what takes the cursor forward along `row` from column `from` to
 // `column`: nothing, rewriting the cells between when they are few and in
 // the pen's colours, or a move forward (CUF).
-void AppendForward(int row, int from, int column, const TerminalScreen& target,
-                   const TerminalStyle& style, const TerminalPen& pen, std::string& out) {
+void AppendForward(int row, int from, int column, const Screen& target, const Style& style,
+                   const Pen& pen, std::string& out) {
   if (column == from) return;
   std::string step = kControlSequence;
   if (column - from > 1) AppendNumber(step, column - from);
@@ -43,7 +43,7 @@ void AppendNumber(std::string& out, unsigned value) {
 
 // The bytes that show `c`: UTF-8, or the locale's set for a character that
 // CellCharacter let through.
-void AppendCharacter(std::string& out, char32_t c, const TerminalStyle& style) {
+void AppendCharacter(std::string& out, char32_t c, const Style& style) {
   if (style.utf8) {
     pc::AppendUtf8(out, c);
   } else if (c < 0x80 || style.charset == nullptr) {
@@ -53,7 +53,7 @@ void AppendCharacter(std::string& out, char32_t c, const TerminalStyle& style) {
   }
 }
 
-size_t CharacterBytes(char32_t c, const TerminalStyle& style) {
+size_t CharacterBytes(char32_t c, const Style& style) {
   if (style.utf8) return pc::Utf8Length(c);
   if (c < 0x80 || style.charset == nullptr) return 1;
   return EncodeInCharset(*style.charset, c).size();
@@ -61,8 +61,7 @@ size_t CharacterBytes(char32_t c, const TerminalStyle& style) {
 
 // One SGR with what changed of the two colours, or nothing. A blank shows
 // no foreground: it keeps the one in force.
-void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalPen& pen,
-                std::string& out) {
+void SetColours(const Cell& cell, const Style& style, Pen& pen, std::string& out) {
   bool fg = !pen.colourKnown || (cell.fg != pen.fg && cell.character != U' ');
   bool bg = !pen.colourKnown || cell.bg != pen.bg;
   if (!fg && !bg) return;
@@ -77,15 +76,15 @@ void SetColours(const TerminalCell& cell, const TerminalStyle& style, TerminalPe
 }
 
 // The pen writes the cell as it is without a colour change.
-bool InPenColours(const TerminalCell& cell, const TerminalPen& pen) {
+bool InPenColours(const Cell& cell, const Pen& pen) {
   return pen.colourKnown && (cell.fg == pen.fg || cell.character == U' ') && cell.bg == pen.bg;
 }
 
 // Brings the terminal's cursor to a cell by the shortest means: an
 // absolute position, or from where it stands a line feed to the next row
 // (where that scrolls nothing), then a carriage return or a way forward.
-void MoveTo(int row, int column, const TerminalScreen& target, const TerminalStyle& style,
-            TerminalPen& pen, std::string& out) {
+void MoveTo(int row, int column, const Screen& target, const Style& style, Pen& pen,
+            std::string& out) {
   if (pen.row == row && pen.column == column) return;
   std::string best;
   AppendCursorPosition(best, row, column);
@@ -111,7 +110,7 @@ void MoveTo(int row, int column, const TerminalScreen& target, const TerminalSty
 // The region stays set: the next line move in the same band needs only the
 // move and the line feed. The rows that come in are blank in colours
 // unknown: they are drawn later.
-void AppendScroll(const Scroll& scroll, TerminalState& state, std::string& out) {
+void AppendScroll(const Scroll& scroll, State& state, std::string& out) {
   const int k = std::abs(scroll.shift);
   const int first = scroll.shift > 0 ? scroll.top : scroll.top - k;
   const int last = scroll.shift > 0 ? scroll.bottom + k : scroll.bottom;
@@ -135,7 +134,7 @@ void AppendScroll(const Scroll& scroll, TerminalState& state, std::string& out) 
   for (int i = 0; i < k; ++i) out += scroll.shift > 0 ? "\n" : kReverseIndex;
   state.pen.row = from;
   state.pen.column = 0;
-  TerminalScreen& shown = state.screen;
+  Screen& shown = state.screen;
   if (scroll.shift > 0) {
     for (int row = first; row <= last - k; ++row)
       std::copy_n(shown.cells[row + k], pc::kColumns, shown.cells[row]);
@@ -155,11 +154,10 @@ void AppendHex(std::string& out, uint32_t value, int digits) {
 }
 
 // The palette entries that differ from what the terminal has.
-void AppendPalette(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
-                   std::string& out) {
+void AppendPalette(const Screen& target, const Style& style, State& state, std::string& out) {
   for (unsigned i = 0; i < 16; ++i) {
     if (state.paletteKnown && target.palette[i] == state.palette[i]) continue;
-    if (style.palette == TerminalPalette::kLinux) {
+    if (style.palette == Palette::kLinux) {
       out += kLinuxPaletteSet;
       AppendHex(out, i, 1);
       AppendHex(out, target.palette[i], 6);
@@ -175,9 +173,9 @@ void AppendPalette(const TerminalScreen& target, const TerminalStyle& style, Ter
   state.paletteKnown = true;
 }
 
-void AppendColour(std::string& out, bool foreground, uint32_t colour, const TerminalStyle& style) {
+void AppendColour(std::string& out, bool foreground, uint32_t colour, const Style& style) {
   switch (style.colours) {
-    case TerminalColours::kDirect:
+    case ColourDepth::kDirect:
       out += foreground ? "38;2;" : "48;2;";
       AppendNumber(out, colour >> 16 & 0xFF);
       out += ';';
@@ -185,11 +183,11 @@ void AppendColour(std::string& out, bool foreground, uint32_t colour, const Term
       out += ';';
       AppendNumber(out, colour & 0xFF);
       break;
-    case TerminalColours::k256:
+    case ColourDepth::k256:
       out += foreground ? "38;5;" : "48;5;";
       AppendNumber(out, colour);
       break;
-    case TerminalColours::k16:  // 30-37 and 40-47, the bright ones 90-97 and 100-107
+    case ColourDepth::k16:  // 30-37 and 40-47, the bright ones 90-97 and 100-107
       AppendNumber(out, (foreground ? 30 : 40) + (colour < 8 ? colour : 60 + colour - 8));
       break;
   }
@@ -205,4 +203,4 @@ void AppendCursorPosition(std::string& out, int row, int column) {
   out += 'H';
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

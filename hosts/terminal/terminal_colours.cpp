@@ -5,7 +5,7 @@
 
 #include "pc/adapter.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
@@ -58,16 +58,16 @@ uint8_t NearestXterm256(uint32_t rgb) {
   return static_cast<uint8_t>(greyDistance < cubeDistance ? 232 + grey : 16 + cube);
 }
 
-uint32_t ColourIn(uint32_t rgb, TerminalColours colours) {
+uint32_t ColourIn(uint32_t rgb, ColourDepth colours) {
   switch (colours) {
-    case TerminalColours::kDirect:
+    case ColourDepth::kDirect:
       return rgb;
-    case TerminalColours::k256:
+    case ColourDepth::k256:
       return NearestXterm256(rgb);
-    case TerminalColours::k16:
+    case ColourDepth::k16:
       return NearestAnsi16(rgb);
   }
   return rgb;
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -6,7 +6,7 @@
 
 #include "hosts/terminal/terminal_type.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 // The ANSI colour (0-15) of the VGA's 16 default colours nearest to rgb:
 // VGA colour c is ANSI colour c with blue and red swapped.
@@ -22,6 +22,6 @@ constexpr uint8_t AnsiOfVga(int c) {
 uint8_t NearestXterm256(uint32_t rgb);
 
 // What rgb is sent as in `colours`: itself, an xterm colour or an ANSI one.
-uint32_t ColourIn(uint32_t rgb, TerminalColours colours);
+uint32_t ColourIn(uint32_t rgb, ColourDepth colours);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

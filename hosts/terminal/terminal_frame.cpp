@@ -11,7 +11,7 @@
 #include "hosts/terminal/terminal_screen.h"
 #include "hosts/terminal/terminal_sequences.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
@@ -22,15 +22,15 @@ constexpr int kMinErase = 6;       // blanks at least: erased (ESC [ n X) rather
 constexpr int kMaxOrderedRuns = 256;
 
 // Cells alike from here on in the row, this one among them.
-int SameRun(const TerminalScreen& target, int row, int column) {
-  const TerminalCell& first = target.cells[row][column];
+int SameRun(const Screen& target, int row, int column) {
+  const Cell& first = target.cells[row][column];
   int end = column;
   while (end < pc::kColumns && target.cells[row][end] == first) ++end;
   return end - column;
 }
 
 // Blanks on one background from here on in the row, this cell among them.
-int BlankRun(const TerminalScreen& target, int row, int column) {
+int BlankRun(const Screen& target, int row, int column) {
   const uint32_t bg = target.cells[row][column].bg;
   int end = column;
   while (end < pc::kColumns && target.cells[row][end].character == U' ' &&
@@ -41,17 +41,17 @@ int BlankRun(const TerminalScreen& target, int row, int column) {
 }
 
 // A cell shown as `shown` looks as `wanted` does: a blank shows no foreground.
-bool LooksAlike(const TerminalCell& shown, const TerminalCell& wanted) {
+bool LooksAlike(const Cell& shown, const Cell& wanted) {
   return shown.character == wanted.character && shown.bg == wanted.bg &&
          (shown.fg == wanted.fg || wanted.character == U' ');
 }
 
-bool SameRow(const TerminalScreen& a, int rowA, const TerminalScreen& b, int rowB) {
+bool SameRow(const Screen& a, int rowA, const Screen& b, int rowB) {
   return std::equal(a.cells[rowA], a.cells[rowA] + pc::kColumns, b.cells[rowB], LooksAlike);
 }
 
 // The scroll that saves the most rows, or one with no gain.
-Scroll BestScroll(const TerminalScreen& target, const TerminalScreen& shown) {
+Scroll BestScroll(const Screen& target, const Screen& shown) {
   Scroll best{0, 0, -1, 0};
   const int rows = target.rows;
   for (int shift = -(rows - 1); shift < rows; ++shift) {
@@ -70,30 +70,30 @@ Scroll BestScroll(const TerminalScreen& target, const TerminalScreen& shown) {
   return best;
 }
 
-bool SameCells(const TerminalScreen& a, const TerminalScreen& b) {
+bool SameCells(const Screen& a, const Screen& b) {
   return a.rows == b.rows && std::equal(&a.cells[0][0], &a.cells[0][0] + a.rows * pc::kColumns,
                                         &b.cells[0][0], LooksAlike);
 }
 
 // A changed cell that the terminal does not yet show.
-bool Pending(const TerminalScreen& target, const TerminalState& state, int row, int column) {
+bool Pending(const Screen& target, const State& state, int row, int column) {
   return !LooksAlike(target.cells[row][column], state.screen.cells[row][column]);
 }
 
 // Where a run of changed cells starts that one colour setting draws: a
 // changed cell whose left neighbour is unchanged or drawn in other colours.
-bool RunStarts(const TerminalScreen& target, const TerminalState& state, int row, int column) {
+bool RunStarts(const Screen& target, const State& state, int row, int column) {
   if (!Pending(target, state, row, column)) return false;
   if (column == 0 || !Pending(target, state, row, column - 1)) return true;
-  const TerminalCell &left = target.cells[row][column - 1], &cell = target.cells[row][column];
+  const Cell &left = target.cells[row][column - 1], &cell = target.cells[row][column];
   return left.bg != cell.bg ||
          (left.fg != cell.fg && left.character != U' ' && cell.character != U' ');
 }
 
 // The bytes that bring the pen to a cell in its colours, or some number at
 // least `atMost` when they are that many or more.
-size_t CostToStart(const TerminalScreen& target, const TerminalStyle& style, TerminalPen pen,
-                   int row, int column, size_t atMost, std::string& scratch) {
+size_t CostToStart(const Screen& target, const Style& style, Pen pen, int row, int column,
+                   size_t atMost, std::string& scratch) {
   scratch.clear();
   MoveTo(row, column, target, style, pen, scratch);
   if (scratch.size() >= atMost) return scratch.size();
@@ -106,7 +106,7 @@ size_t CostToStart(const TerminalScreen& target, const TerminalStyle& style, Ter
 // back.
 using RunStartList = std::vector<int>;
 
-RunStartList RunStartsOf(const TerminalScreen& target, const TerminalState& state) {
+RunStartList RunStartsOf(const Screen& target, const State& state) {
   RunStartList starts;
   for (int r = target.rows - 1; r >= 0; --r) {
     for (int c = pc::kColumns - 1; c >= 0; --c) {
@@ -119,8 +119,8 @@ RunStartList RunStartsOf(const TerminalScreen& target, const TerminalState& stat
 // After the cells from `column` to `end` of `row` are drawn: no run starts
 // among them any more, and the cell after them may start one now (its left
 // neighbour is drawn). No other cell's start changes.
-void RunDrawn(const TerminalScreen& target, const TerminalState& state, int row, int column,
-              int end, RunStartList& starts) {
+void RunDrawn(const Screen& target, const State& state, int row, int column, int end,
+              RunStartList& starts) {
   const int from = row * pc::kColumns + column, to = row * pc::kColumns + end;
   const auto first = std::lower_bound(starts.begin(), starts.end(), to - 1, std::greater<>());
   const auto last = std::upper_bound(first, starts.end(), from, std::greater<>());
@@ -134,7 +134,7 @@ void RunDrawn(const TerminalScreen& target, const TerminalState& state, int row,
 // The run to draw next: the first in reading order, or (cheapest) the one
 // the pen reaches for the fewest bytes, the first among equals; with very
 // many runs the first. false when every cell is drawn.
-bool NextRun(const TerminalScreen& target, const TerminalStyle& style, const TerminalState& state,
+bool NextRun(const Screen& target, const Style& style, const State& state,
              const RunStartList& starts, bool cheapest, int& row, int& column) {
   if (starts.empty()) return false;
   int next = starts.back();
@@ -158,8 +158,8 @@ bool NextRun(const TerminalScreen& target, const TerminalStyle& style, const Ter
 // Whether `blanks` blanks from (row, column) on are erased (ECH) rather
 // than written: from kMinErase on, unless changed cells follow right after
 // them, when the move past them must be paid as well.
-bool Erases(const TerminalScreen& target, const TerminalStyle& style, const TerminalState& state,
-            int row, int column, int blanks) {
+bool Erases(const Screen& target, const Style& style, const State& state, int row, int column,
+            int blanks) {
   if (!style.erase || blanks < kMinErase) return false;
   const int end = column + blanks;
   if (end >= pc::kColumns || !Pending(target, state, row, end)) return true;
@@ -173,14 +173,14 @@ bool Erases(const TerminalScreen& target, const TerminalStyle& style, const Term
 // in the colours in force, erasing a long blank run (ECH) and repeating a
 // long run of one character (REP) where the terminal can.
 // The column after the run.
-int DrawRun(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state, int row,
-            int column, std::string& out) {
-  TerminalPen& pen = state.pen;
+int DrawRun(const Screen& target, const Style& style, State& state, int row, int column,
+            std::string& out) {
+  Pen& pen = state.pen;
   MoveTo(row, column, target, style, pen, out);
   SetColours(target.cells[row][column], style, pen, out);
   while (column < pc::kColumns && Pending(target, state, row, column) &&
          InPenColours(target.cells[row][column], pen)) {
-    const TerminalCell& cell = target.cells[row][column];
+    const Cell& cell = target.cells[row][column];
     MoveTo(row, column, target, style, pen, out);
     int drawn = 1;
     if (const int blanks = BlankRun(target, row, column);
@@ -217,8 +217,8 @@ int DrawRun(const TerminalScreen& target, const TerminalStyle& style, TerminalSt
 
 // Draws every cell the terminal does not yet show, run by run, and brings
 // the cursor to the PC's.
-void DrawCells(const TerminalScreen& target, const TerminalStyle& style, bool cheapest,
-               TerminalState& state, std::string& out) {
+void DrawCells(const Screen& target, const Style& style, bool cheapest, State& state,
+               std::string& out) {
   RunStartList starts = RunStartsOf(target, state);
   for (int row, column; NextRun(target, style, state, starts, cheapest, row, column);) {
     const int end = DrawRun(target, style, state, row, column, out);
@@ -237,8 +237,7 @@ void DrawCells(const TerminalScreen& target, const TerminalStyle& style, bool ch
 // 4 in what it reads. A change within one row needs no wrapper: however it
 // is cut, each cell shows the old or the new, as in any terminal program's
 // update of a line.
-bool HeldUntilWhole(const TerminalScreen& target, const TerminalState& before, bool scrolls,
-                    bool paletteChanges) {
+bool HeldUntilWhole(const Screen& target, const State& before, bool scrolls, bool paletteChanges) {
   if (!before.known || scrolls || paletteChanges) return true;
   int rows = 0;
   for (int row = 0; row < target.rows; ++row) {
@@ -249,8 +248,7 @@ bool HeldUntilWhole(const TerminalScreen& target, const TerminalState& before, b
 
 }  // namespace
 
-void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
-                 std::string& out) {
+void AppendFrame(const Screen& target, const Style& style, State& state, std::string& out) {
   if (!state.known || state.screen.rows != target.rows) state.known = false;
   const bool cellsChange = !state.known || !SameCells(target, state.screen);
   const bool cursorMoves =
@@ -259,7 +257,7 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
        target.cursorColumn != state.screen.cursorColumn || state.pen.row != target.cursorRow ||
        state.pen.column != target.cursorColumn);
   const bool cursorHides = !target.cursorShown && state.cursorVisible;
-  const bool palette = style.palette != TerminalPalette::kNone;
+  const bool palette = style.palette != Palette::kNone;
   const bool paletteChanges =
       palette &&
       (!state.paletteKnown || !std::equal(target.palette, target.palette + 16, state.palette));
@@ -281,7 +279,7 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
   if (!state.known) {
     if (state.pen.regionBottom > state.pen.regionTop) out += kWholeScreenRegion;
     out += kClearAll;
-    state.pen = TerminalPen{-1, -1, false, 0, 0, 0, 0};
+    state.pen = Pen{-1, -1, false, 0, 0, 0, 0};
     std::fill_n(&state.screen.cells[0][0], pc::kRows * pc::kColumns, kUnknownCell);
     state.screen.rows = target.rows;
   } else if (scroll.gain > 0) {
@@ -290,7 +288,7 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
   // Runs in reading order keep the moves short on a page of text; runs
   // taken cheapest first save colour changes where a few are scattered
   // (the edges of a line scrolled in). The shorter of the two is sent.
-  TerminalState cheapest = state;
+  State cheapest = state;
   std::string cheapestBytes;
   DrawCells(target, style, true, cheapest, cheapestBytes);
   std::string inOrder;
@@ -310,4 +308,4 @@ void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, Termi
   if (held) out += kSyncEnd;
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

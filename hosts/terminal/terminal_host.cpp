@@ -45,7 +45,7 @@
 #include "pc/screen_changes.h"
 #include "pc/speaker.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
@@ -101,43 +101,43 @@ struct Terminal {
   struct sigaction previousCrash[kCrashes];
   char crashBytes[1024];  // what gives the terminal back, made in advance
   size_t crashLength;
-  TerminalType type;                             // what the terminal takes
-  TerminalStyle style;                           // colours and characters the terminal takes
-  bool paletteRead;                              // savedPalette holds the terminal's entries 0-15
-  TerminalColour savedPalette[kPaletteEntries];  // as they were before vyx
-  LocaleCharset charset;                         // the locale's set, outside UTF-8
-  bool keepScreen;                               // the last screen stays: no alternate screen
-  bool breakPressed;                             // a Ctrl-Break reached the PC
-  TerminalState state;                           // what the terminal shows
-  pc::ScreenChanges unshown;                     // changes of the frame's plans not yet shown
-  std::string frameBytes;                        // one frame's output, sent in one write
-  int columns, rows;                             // the terminal's size
-  bool tooSmall;                                 // the size notice stands in for the screen
-  bool noticeShown;                              // the size notice is what the terminal shows
-  size_t bellsOwed;                              // new tones of the plans not yet rung
-  bool coloursPending;                           // colours changed since they were last shown
-  int64_t coloursShownFrame;                     // the frame they were last shown in
-  int64_t escapeDeadlineUs;                      // when a partial key sequence is forced; 0 none
-  TerminalInputFilter inputFilter;               // what libtermkey must not see
-  bool hungUp;                                   // the terminal has gone
-  TerminalOutput output;                         // the bytes on their way to it
-  int outputFlags;                   // its file status flags before vyx made it non-blocking
-  bool answersStatus;                // it answers a device status request (ESC [ 5 n)
-  int questionsOwed;                 // requests sent, not yet answered
-  int64_t askedUs[kQuestionsAhead];  // when each was sent, the oldest first
-  int64_t probeAskedUs;              // when the start asked
-  bool readsSlowly;                  // its last answer came later than kSlowAnswerUs
-  int64_t answerTookUs;              // how long the last answer took
-  int64_t coloursChangedFrame;       // the last frame whose colours were seen to change
-  uint32_t shownColours[16];         // the text colours the terminal was last given
-  size_t unconfirmedBytes;           // frame bytes sent since it last answered
-  bool answersAttributes;            // it answered the start's device attributes request
-  int attributesOwed;                // the start's rounds it had not answered when given up
-  int64_t attributesAskedUs;         // when the last of them was asked
-  bool ending;                       // an end key reached the PC: its last frame counts
-  bool lastFrameSent;                // the screen as the program left it went out whole
-  PcCursor frameCursor;              // the PC's cursor at the last frame start
-  bool cursorWaited;                 // the last frame start was not shown: its cursor had just come
+  Type type;                             // what the terminal takes
+  Style style;                           // colours and characters the terminal takes
+  bool paletteRead;                      // savedPalette holds the terminal's entries 0-15
+  Colour savedPalette[kPaletteEntries];  // as they were before vyx
+  LocaleCharset charset;                 // the locale's set, outside UTF-8
+  bool keepScreen;                       // the last screen stays: no alternate screen
+  bool breakPressed;                     // a Ctrl-Break reached the PC
+  State state;                           // what the terminal shows
+  pc::ScreenChanges unshown;             // changes of the frame's plans not yet shown
+  std::string frameBytes;                // one frame's output, sent in one write
+  int columns, rows;                     // the terminal's size
+  bool tooSmall;                         // the size notice stands in for the screen
+  bool noticeShown;                      // the size notice is what the terminal shows
+  size_t bellsOwed;                      // new tones of the plans not yet rung
+  bool coloursPending;                   // colours changed since they were last shown
+  int64_t coloursShownFrame;             // the frame they were last shown in
+  int64_t escapeDeadlineUs;              // when a partial key sequence is forced; 0 none
+  InputFilter inputFilter;               // what libtermkey must not see
+  bool hungUp;                           // the terminal has gone
+  Output output;                         // the bytes on their way to it
+  int outputFlags;                       // its file status flags before vyx made it non-blocking
+  bool answersStatus;                    // it answers a device status request (ESC [ 5 n)
+  int questionsOwed;                     // requests sent, not yet answered
+  int64_t askedUs[kQuestionsAhead];      // when each was sent, the oldest first
+  int64_t probeAskedUs;                  // when the start asked
+  bool readsSlowly;                      // its last answer came later than kSlowAnswerUs
+  int64_t answerTookUs;                  // how long the last answer took
+  int64_t coloursChangedFrame;           // the last frame whose colours were seen to change
+  uint32_t shownColours[16];             // the text colours the terminal was last given
+  size_t unconfirmedBytes;               // frame bytes sent since it last answered
+  bool answersAttributes;                // it answered the start's device attributes request
+  int attributesOwed;                    // the start's rounds it had not answered when given up
+  int64_t attributesAskedUs;             // when the last of them was asked
+  bool ending;                           // an end key reached the PC: its last frame counts
+  bool lastFrameSent;                    // the screen as the program left it went out whole
+  PcCursor frameCursor;                  // the PC's cursor at the last frame start
+  bool cursorWaited;  // the last frame start was not shown: its cursor had just come
 };
 
 Terminal terminal;
@@ -149,7 +149,7 @@ Terminal terminal;
 // the reset.
 std::string PaletteGivenBack() {
   std::string out = PaletteReset(terminal.style.palette);
-  if (terminal.style.palette == TerminalPalette::kOsc4 && terminal.paletteRead) {
+  if (terminal.style.palette == Palette::kOsc4 && terminal.paletteRead) {
     for (int entry = 0; entry < kPaletteEntries; ++entry) {
       out += PaletteSet(entry, terminal.savedPalette[entry]);
     }
@@ -249,7 +249,7 @@ void AppendScreen(bool last, std::string& out) {
       !terminal.readsSlowly || pc::clock.frame - terminal.coloursChangedFrame >= kSettledFrames;
   const bool coloursDue =
       terminal.coloursPending &&
-      (terminal.style.palette != TerminalPalette::kNone || (last && terminal.keepScreen) ||
+      (terminal.style.palette != Palette::kNone || (last && terminal.keepScreen) ||
        (pc::clock.frame - terminal.coloursShownFrame >= kColourStepFrames && settled));
   if (!terminal.tooSmall && (changes.Any() || coloursDue || !terminal.state.known)) {
     if (coloursDue || !terminal.state.known) {
@@ -257,7 +257,7 @@ void AppendScreen(bool last, std::string& out) {
       terminal.coloursPending = false;
       std::copy_n(pc::adapter.colours, 16, terminal.shownColours);
     }
-    TerminalScreen target =
+    Screen target =
         ScreenOfAdapter(pc::adapter, pc::clock.frame, terminal.style, terminal.shownColours);
     if (target.fits) {
       terminal.noticeShown = false;
@@ -417,14 +417,14 @@ void LeaveTerminal() {
   if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags);
   std::string out = std::string(kSyncEnd) + kWholeScreenRegion + kDefaultColours;
   terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
-  const TerminalScreen& shown = terminal.state.screen;
-  if (terminal.style.palette != TerminalPalette::kNone) {
+  const Screen& shown = terminal.state.screen;
+  if (terminal.style.palette != Palette::kNone) {
     // What stays is drawn again in direct colours before the palette goes back.
     if (!alternate && terminal.state.known && !terminal.tooSmall && !terminal.noticeShown) {
-      TerminalStyle direct = terminal.style;
-      direct.palette = TerminalPalette::kNone;
+      Style direct = terminal.style;
+      direct.palette = Palette::kNone;
       direct.colours = terminal.type.colours;
-      TerminalState redrawn = terminal.state;
+      State redrawn = terminal.state;
       redrawn.known = false;
       AppendFrame(ScreenOfAdapter(pc::adapter, pc::clock.frame, direct), direct, redrawn, out);
       out += kDefaultColours;
@@ -685,10 +685,10 @@ bool Owed() {
 
 // Sends `questions` and reads the answers until the device attributes come
 // (or kAnswerMs pass).
-TerminalAnswers Ask(const std::string& questions) {
+Answers Ask(const std::string& questions) {
   WriteAll(questions);
   std::string answer;
-  TerminalAnswers answers{};
+  Answers answers{};
   const int64_t deadline = RealTimeUs() + kAnswerMs * 1000;
   for (int64_t now; !answers.ended && (now = RealTimeUs()) < deadline;) {
     pollfd in{kInput, POLLIN, 0};
@@ -700,7 +700,7 @@ TerminalAnswers Ask(const std::string& questions) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     answer.append(buffer, static_cast<size_t>(got));
-    answers = TerminalAnswers{};
+    answers = Answers{};
     ReadAnswers(answer, answers);
   }
   return answers;
@@ -721,22 +721,22 @@ void OweAttributes(int64_t askedUs) {
 void ProbeTerminal() {
   const bool linux = terminal.type.linuxConsole;
   terminal.probeAskedUs = RealTimeUs();  // for an answer after it gave up
-  const TerminalAnswers first = Ask(FirstQuestions(!linux));
+  const Answers first = Ask(FirstQuestions(!linux));
   terminal.answersAttributes = first.ended;
   if (!first.ended && SomeAnswered(first)) OweAttributes(terminal.probeAskedUs);
   terminal.style.repeat = RepeatsConfirmed(first);
   terminal.answersStatus = first.statusReported;
-  terminal.style.palette = linux ? TerminalPalette::kLinux : TerminalPalette::kNone;
+  terminal.style.palette = linux ? Palette::kLinux : Palette::kNone;
   terminal.paletteRead = !linux && std::all_of(first.read, first.read + kPaletteEntries,
                                                [](bool read) { return read; });
   if (!terminal.paletteRead) return;
   std::copy_n(first.colour, kPaletteEntries, terminal.savedPalette);
-  TerminalColour test;
+  Colour test;
   const int64_t secondAskedUs = RealTimeUs();
-  const TerminalAnswers second = Ask(SetQuestion(terminal.savedPalette[kTestEntry], test));
+  const Answers second = Ask(SetQuestion(terminal.savedPalette[kTestEntry], test));
   if (!second.ended && SomeAnswered(second)) OweAttributes(secondAskedUs);
   WriteAll(PaletteSet(kTestEntry, terminal.savedPalette[kTestEntry]));
-  if (SetConfirmed(second, test)) terminal.style.palette = TerminalPalette::kOsc4;
+  if (SetConfirmed(second, test)) terminal.style.palette = Palette::kOsc4;
 }
 
 /*** the host ***/
@@ -756,8 +756,8 @@ struct TerminalHost final : pc::Host {
   void Start() override {
     EnterTerminal();
     ProbeTerminal();
-    if (terminal.style.palette != TerminalPalette::kNone) {
-      terminal.style.colours = TerminalColours::k16;
+    if (terminal.style.palette != Palette::kNone) {
+      terminal.style.colours = ColourDepth::k16;
       PrepareCrashBytes();
     }
     ReadSize();  // the trial of REP erased a line of what was shown
@@ -824,7 +824,7 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
                  " (for scripted runs: --headless)\n");
     return kNoTerminalStatus;
   }
-  TerminalType type;
+  Type type;
   if (std::string why; !UsableTerminalType(type, why)) {
     std::fprintf(stderr, "vyx: %s\n", why.c_str());
     return kNoTerminalStatus;
@@ -887,4 +887,4 @@ int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   return run.status;
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -4,7 +4,7 @@
 
 #include "pc/power.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 inline constexpr int kNoTerminalStatus = 2;
 
@@ -17,4 +17,4 @@ inline constexpr int kNoTerminalStatus = 2;
 // standing, as on DOS.
 int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen = false);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

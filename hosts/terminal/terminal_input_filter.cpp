@@ -1,6 +1,6 @@
 #include "hosts/terminal/terminal_input_filter.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
@@ -56,7 +56,7 @@ bool Parsable(std::string_view sequence) {
 }
 
 // Bytes on their way to libtermkey.
-void Pass(TerminalInputFilter& filter, std::string& out, std::string_view bytes) {
+void Pass(InputFilter& filter, std::string& out, std::string_view bytes) {
   if (bytes.empty()) return;
   out += bytes;
   filter.escapeLast = bytes.back() == static_cast<char>(kEscape);
@@ -66,13 +66,13 @@ void Pass(TerminalInputFilter& filter, std::string& out, std::string_view bytes)
 // it), a harmless ending (a CSI sequence that names no key) is sent in
 // place of what is left out: libtermkey would take the ESC for the Esc key,
 // or join it to the bytes that follow into a sequence it cannot parse.
-void LeaveOut(TerminalInputFilter& filter, std::string& out) {
+void LeaveOut(InputFilter& filter, std::string& out) {
   if (filter.escapeLast) Pass(filter, out, "[0~");
 }
 
 // A sequence that ends here goes on, or is left out; one cut by an ESC
 // before its final byte is left out.
-void EndSequence(TerminalInputFilter& filter, std::string& out, bool cut = false) {
+void EndSequence(InputFilter& filter, std::string& out, bool cut = false) {
   if (!cut && Parsable(filter.pending)) {
     Pass(filter, out, std::string_view(filter.pending).substr(filter.escapeSent ? 1 : 0));
   } else {
@@ -83,7 +83,7 @@ void EndSequence(TerminalInputFilter& filter, std::string& out, bool cut = false
 }
 
 // A control string begins: it is left out up to its end.
-void BeginString(TerminalInputFilter& filter, std::string& out) {
+void BeginString(InputFilter& filter, std::string& out) {
   LeaveOut(filter, out);
   filter.pending.clear();
   filter.escapeSent = false;
@@ -92,7 +92,7 @@ void BeginString(TerminalInputFilter& filter, std::string& out) {
 
 }  // namespace
 
-void FilterTerminalInput(TerminalInputFilter& filter, std::string_view in, std::string& out) {
+void FilterTerminalInput(InputFilter& filter, std::string_view in, std::string& out) {
   for (size_t i = 0; i < in.size(); ++i) {
     const auto c = static_cast<unsigned char>(in[i]);
     std::string& pending = filter.pending;
@@ -173,9 +173,9 @@ void FilterTerminalInput(TerminalInputFilter& filter, std::string_view in, std::
   }
 }
 
-void FlushTerminalInput(TerminalInputFilter& filter, std::string& out) {
+void FlushTerminalInput(InputFilter& filter, std::string& out) {
   if (!filter.pending.empty()) EndSequence(filter, out);
   filter.escapeSent = false;
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-namespace hosts {
+namespace hosts::terminal {
 
-struct TerminalInputFilter {
+struct InputFilter {
   bool utf8;            // the input is UTF-8: 9Bh inside a character is no CSI
   int continuation;     // UTF-8 continuation bytes still to come
   std::string pending;  // a CSI sequence begun and not yet ended
@@ -32,9 +32,9 @@ struct TerminalInputFilter {
 
 // Appends to `out` what of `in` may go on to libtermkey; a sequence cut at
 // the end of `in` is held until the rest arrives.
-void FilterTerminalInput(TerminalInputFilter& filter, std::string_view in, std::string& out);
+void FilterTerminalInput(InputFilter& filter, std::string_view in, std::string& out);
 
 // The sequence held back, as it is when no more comes (a key's lone bytes).
-void FlushTerminalInput(TerminalInputFilter& filter, std::string& out);
+void FlushTerminalInput(InputFilter& filter, std::string& out);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

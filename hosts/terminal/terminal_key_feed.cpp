@@ -1,6 +1,6 @@
 #include "hosts/terminal/terminal_key_feed.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
@@ -39,4 +39,4 @@ void ForceKeys(TermKey* decoder, std::vector<TermKeyKey>& keys) {
   }
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hosts {
+namespace hosts::terminal {
 
 // Hands `bytes` to libtermkey and appends the keys it decodes to `keys`.
 // When its buffer is full and holds no whole key (a sequence longer than
@@ -18,4 +18,4 @@ void FeedKeys(TermKey* decoder, std::string_view bytes, std::vector<TermKeyKey>&
 // when no more come: the lone Esc, or the start of a sequence as keys.
 void ForceKeys(TermKey* decoder, std::vector<TermKeyKey>& keys);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

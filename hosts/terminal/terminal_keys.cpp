@@ -4,7 +4,7 @@
 
 #include "pc/keys.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 using pc::PcKey;
 
@@ -110,4 +110,4 @@ std::optional<PcKey> PcKeyOf(const TermKeyKey& key, bool unicode) {
   }
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -8,11 +8,11 @@
 
 #include "pc/keys.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 // The PC key for a decoded key, or nothing for keys the PC keyboard has no
 // counterpart for. `unicode`: the key's codepoints are Unicode (a UTF-8
 // terminal), else raw bytes of which only ASCII is taken.
 std::optional<pc::PcKey> PcKeyOf(const TermKeyKey& key, bool unicode);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr size_t kLinuxPaletteSet = 10;  // ESC ] P n rr gg bb
 
 // Writes from output.sent on while the device takes bytes; waits for it
 // when `wait`.
-void Write(TerminalOutput& output, bool wait) {
+void Write(Output& output, bool wait) {
   while (output.sent < output.pending.size() && !output.hungUp) {
     const ssize_t written =
         write(output.fd, output.pending.data() + output.sent, output.pending.size() - output.sent);
@@ -64,20 +64,20 @@ size_t UnitEnd(std::string_view bytes, size_t at) {
   return end;
 }
 
-void Send(TerminalOutput& output, std::string_view bytes) {
+void Send(Output& output, std::string_view bytes) {
   output.pending.append(bytes);
   Write(output, false);
 }
 
-void Flush(TerminalOutput& output) {
+void Flush(Output& output) {
   Write(output, false);
 }
 
-bool Unsent(const TerminalOutput& output) {
+bool Unsent(const Output& output) {
   return output.sent < output.pending.size();
 }
 
-void DropUnsent(TerminalOutput& output) {
+void DropUnsent(Output& output) {
   if (!Unsent(output)) return;
   size_t end = 0;
   while (end < output.sent) end = UnitEnd(output.pending, end);
@@ -85,9 +85,9 @@ void DropUnsent(TerminalOutput& output) {
   Write(output, true);
 }
 
-void SendAndWait(TerminalOutput& output, std::string_view bytes) {
+void SendAndWait(Output& output, std::string_view bytes) {
   output.pending.append(bytes);
   Write(output, true);
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

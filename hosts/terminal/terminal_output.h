@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace hosts {
+namespace hosts::terminal {
 
-struct TerminalOutput {
+struct Output {
   int fd;
   std::string pending;  // from the start of a sequence or character on
   size_t sent;          // of pending, taken by the device already
@@ -21,20 +21,20 @@ struct TerminalOutput {
 };
 
 // Writes what the device takes now of `bytes` after what waits already.
-void Send(TerminalOutput& output, std::string_view bytes);
+void Send(Output& output, std::string_view bytes);
 
 // Writes what the device takes now of what waits.
-void Flush(TerminalOutput& output);
+void Flush(Output& output);
 
 // True while bytes wait for the device.
-bool Unsent(const TerminalOutput& output);
+bool Unsent(const Output& output);
 
 // Leaves out what waits, after the sequence or character being sent.
-void DropUnsent(TerminalOutput& output);
+void DropUnsent(Output& output);
 
 // Writes what waits and `bytes`, waiting for the device as long as it
 // takes (the way out: a few bytes).
-void SendAndWait(TerminalOutput& output, std::string_view bytes);
+void SendAndWait(Output& output, std::string_view bytes);
 
 // Where the sequence or character that starts at `at` of `bytes` ends:
 // ESC [ ... final byte, ESC ] P and seven digits (the Linux console's
@@ -42,4 +42,4 @@ void SendAndWait(TerminalOutput& output, std::string_view bytes);
 // character, or one byte. bytes.size() when it is cut there.
 size_t UnitEnd(std::string_view bytes, size_t at);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

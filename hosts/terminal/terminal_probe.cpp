@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
@@ -49,9 +49,9 @@ bool Skip(std::string_view text, size_t& at, std::string_view what) {
 }
 
 // ESC ] 4 ; n ; rgb:R/G/B, ended by BEL or ST, at `at`.
-void ReadColourAnswer(std::string_view text, size_t at, TerminalAnswers& answers) {
+void ReadColourAnswer(std::string_view text, size_t at, Answers& answers) {
   int entry;
-  TerminalColour colour{};
+  Colour colour{};
   if (!Skip(text, at, "\x1b]4;") || !ReadNumber(text, at, entry) || !Skip(text, at, ";rgb:") ||
       !ReadChannel(text, at, colour.red) || !Skip(text, at, "/") ||
       !ReadChannel(text, at, colour.green) || !Skip(text, at, "/") ||
@@ -74,7 +74,7 @@ size_t AttributesEnd(std::string_view text, size_t at) {
 }
 
 // ESC [ row ; column R, or ESC [ ? ... c, at `at`.
-void ReadControlAnswer(std::string_view text, size_t at, TerminalAnswers& answers) {
+void ReadControlAnswer(std::string_view text, size_t at, Answers& answers) {
   if (text.substr(at + 2, 1) == "?") {
     if (AttributesEnd(text, at) != std::string_view::npos) answers.ended = true;
     return;
@@ -110,17 +110,17 @@ std::string FirstQuestions(bool askPalette) {
          kAttributesQuestion;
 }
 
-std::string SetQuestion(const TerminalColour& original, TerminalColour& test) {
+std::string SetQuestion(const Colour& original, Colour& test) {
   // Far from the original in every channel, so no rounding can pass for it.
   auto away = [](uint16_t channel) {
     return static_cast<uint16_t>(channel < 0x8000 ? 0xC0C0 : 0x3030);
   };
-  test = TerminalColour{away(original.red), away(original.green), away(original.blue)};
+  test = Colour{away(original.red), away(original.green), away(original.blue)};
   return PaletteSet(kTestEntry, test) + "\x1b]4;" + std::to_string(kTestEntry) + ";?\a" +
          kAttributesQuestion;
 }
 
-void ReadAnswers(std::string_view bytes, TerminalAnswers& answers) {
+void ReadAnswers(std::string_view bytes, Answers& answers) {
   for (size_t at = bytes.find('\x1b'); at != std::string_view::npos;
        at = bytes.find('\x1b', at + 1)) {
     if (bytes.substr(at, 2) == "\x1b]") ReadColourAnswer(bytes, at, answers);
@@ -136,23 +136,23 @@ size_t AttributesAnswerEnd(std::string_view bytes) {
   return std::string_view::npos;
 }
 
-bool SomeAnswered(const TerminalAnswers& answers) {
+bool SomeAnswered(const Answers& answers) {
   return answers.ended || answers.statusReported || answers.cursorColumn != 0 ||
          std::find(answers.read, answers.read + kPaletteEntries, true) !=
              answers.read + kPaletteEntries;
 }
 
-bool RepeatsConfirmed(const TerminalAnswers& first) {
+bool RepeatsConfirmed(const Answers& first) {
   return first.cursorColumn == kRepeatedColumn;
 }
 
-bool SetConfirmed(const TerminalAnswers& second, const TerminalColour& test) {
-  const TerminalColour& got = second.colour[kTestEntry];
+bool SetConfirmed(const Answers& second, const Colour& test) {
+  const Colour& got = second.colour[kTestEntry];
   return second.read[kTestEntry] && Top8(got.red) == Top8(test.red) &&
          Top8(got.green) == Top8(test.green) && Top8(got.blue) == Top8(test.blue);
 }
 
-std::string PaletteSet(int entry, const TerminalColour& colour) {
+std::string PaletteSet(int entry, const Colour& colour) {
   std::string out = "\x1b]4;" + std::to_string(entry) + ";rgb:";
   AppendHex4(out, colour.red);
   out += '/';
@@ -162,4 +162,4 @@ std::string PaletteSet(int entry, const TerminalColour& colour) {
   return out + '\a';
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -13,23 +13,23 @@
 #include <string>
 #include <string_view>
 
-namespace hosts {
+namespace hosts::terminal {
 
 inline constexpr int kPaletteEntries = 16;  // the terminal's indexed colours vyx sets
 inline constexpr int kTestEntry = 1;        // the entry that a set is tried on
 
 // A palette entry as OSC 4 reports it: 16 bits a channel.
-struct TerminalColour {
+struct Colour {
   uint16_t red, green, blue;
-  bool operator==(const TerminalColour&) const = default;
+  bool operator==(const Colour&) const = default;
 };
 
-struct TerminalAnswers {
-  bool ended;                              // the device attributes came: no more will
-  bool read[kPaletteEntries];              // the entry's colour was reported
-  TerminalColour colour[kPaletteEntries];  // the last colour reported for it
-  int cursorColumn;                        // 1-based, from the last position report; 0 none
-  bool statusReported;                     // the device status report came (ESC [ 0 n)
+struct Answers {
+  bool ended;                      // the device attributes came: no more will
+  bool read[kPaletteEntries];      // the entry's colour was reported
+  Colour colour[kPaletteEntries];  // the last colour reported for it
+  int cursorColumn;                // 1-based, from the last position report; 0 none
+  bool statusReported;             // the device status report came (ESC [ 0 n)
 };
 
 // Asks for the device status report, answered ESC [ 0 n once the terminal
@@ -50,11 +50,11 @@ std::string FirstQuestions(bool askPalette);
 
 // The second round: `test` (unlike `original`) set on kTestEntry, the entry
 // asked back, then DA1. The caller puts `original` back after the answer.
-std::string SetQuestion(const TerminalColour& original, TerminalColour& test);
+std::string SetQuestion(const Colour& original, Colour& test);
 
 // Reads every answer in `bytes` (what the terminal sent so far) into
 // `answers`, which starts zeroed for each round; other bytes are skipped.
-void ReadAnswers(std::string_view bytes, TerminalAnswers& answers);
+void ReadAnswers(std::string_view bytes, Answers& answers);
 
 // Where the first device attributes answer in `bytes` ends, or npos when
 // none has come whole.
@@ -62,17 +62,17 @@ size_t AttributesAnswerEnd(std::string_view bytes);
 
 // True when some answer of a round came: a terminal that answers, though
 // perhaps not yet to the end.
-bool SomeAnswered(const TerminalAnswers& answers);
+bool SomeAnswered(const Answers& answers);
 
 // True when the first round shows a terminal that repeats: the character
 // and its two repeats left the cursor in column 4.
-bool RepeatsConfirmed(const TerminalAnswers& first);
+bool RepeatsConfirmed(const Answers& first);
 
 // True when the second round read back the colour that was set, to 8 bits
 // a channel (what a terminal may keep of it).
-bool SetConfirmed(const TerminalAnswers& second, const TerminalColour& test);
+bool SetConfirmed(const Answers& second, const Colour& test);
 
 // The bytes that set entry `entry` to `colour` (OSC 4 ; n ; rgb:...).
-std::string PaletteSet(int entry, const TerminalColour& colour);
+std::string PaletteSet(int entry, const Colour& colour);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

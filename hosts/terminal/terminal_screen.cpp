@@ -8,7 +8,7 @@
 #include "pc/renderer.h"
 #include "pc/screen_changes.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
@@ -42,7 +42,7 @@ bool OneCellWide(char32_t c) {
 
 // The character a cell shows for a glyph depicting `c`: `c` itself when it
 // is printable, one cell wide and in the locale's set, else a stand-in.
-char32_t CellCharacter(char32_t c, const TerminalStyle& style) {
+char32_t CellCharacter(char32_t c, const Style& style) {
   if (style.utf8) return OneCellWide(c) ? c : kReplacement;
   if (c >= 0x80 && style.charset != nullptr && OneCellWide(c) &&
       !EncodeInCharset(*style.charset, c).empty()) {
@@ -53,13 +53,13 @@ char32_t CellCharacter(char32_t c, const TerminalStyle& style) {
 
 }  // namespace
 
-const char* PaletteReset(TerminalPalette palette) {
+const char* PaletteReset(Palette palette) {
   switch (palette) {
-    case TerminalPalette::kNone:
+    case Palette::kNone:
       return "";
-    case TerminalPalette::kOsc4:
+    case Palette::kOsc4:
       return kOsc4Reset;
-    case TerminalPalette::kLinux:
+    case Palette::kLinux:
       return kLinuxPaletteReset;
   }
   return "";
@@ -78,16 +78,16 @@ int RowToLeaveOut(const pc::Adapter& adapter) {
   return -1;
 }
 
-TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
-                               const TerminalStyle& style, const uint32_t* given) {
-  TerminalScreen screen;
+Screen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame, const Style& style,
+                       const uint32_t* given) {
+  Screen screen;
   const int leftOut = style.rows < pc::kRows ? RowToLeaveOut(adapter) : -1;
   screen.rows = std::min(style.rows, pc::kRows);
   screen.fits = style.rows >= pc::kRows || leftOut >= 0;
   uint32_t colours[16];
   const uint32_t* resolved = given != nullptr ? given : adapter.colours;
   for (int c = 0; c < 16; ++c) colours[c] = ColourIn(resolved[c], style.colours);
-  const bool palette = style.palette != TerminalPalette::kNone;
+  const bool palette = style.palette != Palette::kNone;
   for (int c = 0; c < 16; ++c) {
     screen.palette[AnsiOfVga(c)] = adapter.refreshOn ? resolved[c] : 0;
     if (palette) colours[c] = AnsiOfVga(c);
@@ -95,7 +95,7 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
   if (!adapter.refreshOn || !screen.fits) {
     const uint32_t black = palette ? AnsiOfVga(0) : ColourIn(0, style.colours);
     std::fill(&screen.cells[0][0], &screen.cells[0][0] + pc::kRows * pc::kColumns,
-              TerminalCell{U' ', black, black});
+              Cell{U' ', black, black});
     screen.cursorShown = false;
     screen.cursorRow = screen.cursorColumn = 0;
     return screen;
@@ -111,7 +111,7 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
       const pc::AttributeColourPair pair =
           pc::AttributeColours(cell.attribute, blinkEnabled, blinkOn);
       screen.cells[row][column] =
-          TerminalCell{shown[cell.character], colours[pair.foreground], colours[pair.background]};
+          Cell{shown[cell.character], colours[pair.foreground], colours[pair.background]};
     }
   }
   screen.cursorShown = pc::CursorShown(adapter);
@@ -123,4 +123,4 @@ TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
   return screen;
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -27,17 +27,17 @@
 #include "hosts/terminal/terminal_type.h"
 #include "pc/adapter.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 // How the terminal's 16 indexed colours can be set.
-enum class TerminalPalette {
+enum class Palette {
   kNone,   // not at all: colours are drawn as they are
   kOsc4,   // xterm's OSC 4 (the terminal answered OSC 4;n;?)
   kLinux,  // the Linux console's ESC ] P nrrggbb
 };
 
-struct TerminalStyle {
-  TerminalColours colours;
+struct Style {
+  ColourDepth colours;
   bool utf8;               // the locale's characters are UTF-8
   LocaleCharset* charset;  // else the locale's set, ASCII stand-ins for what it
                            // lacks; nullptr: ASCII stand-ins throughout
@@ -49,17 +49,17 @@ struct TerminalStyle {
   // Settable: cells are drawn once in the 16 indexed colours (the VGA's
   // colour c as ANSI colour AnsiOfVga(c)), and every change of the DAC is
   // shown by setting the changed palette entries only.
-  TerminalPalette palette = TerminalPalette::kNone;
+  Palette palette = Palette::kNone;
 };
 
-struct TerminalCell {
+struct Cell {
   char32_t character;  // as it is sent: always one printable cell wide
   uint32_t fg, bg;     // 0xRRGGBB, an xterm colour index (16-255), or an ANSI one (0-15)
-  bool operator==(const TerminalCell&) const = default;
+  bool operator==(const Cell&) const = default;
 };
 
-struct TerminalScreen {
-  TerminalCell cells[pc::kRows][pc::kColumns];
+struct Screen {
+  Cell cells[pc::kRows][pc::kColumns];
   int rows;              // the rows in use: the terminal's
   bool fits;             // false: the terminal is a row short and no row may go
   uint32_t palette[16];  // with a settable palette: 0xRRGGBB of each ANSI colour
@@ -70,19 +70,19 @@ struct TerminalScreen {
 
 // The terminal's cursor, the colours it writes in and the rows its line
 // feeds scroll.
-struct TerminalPen {
+struct Pen {
   int row, column;   // 0-based; -1 when unknown
   bool colourKnown;  // fg and bg hold the terminal's current colours
-  uint32_t fg, bg;   // its current colours, as in TerminalCell
+  uint32_t fg, bg;   // its current colours, as in Cell
   int regionTop;     // the scroll region's rows, 0-based, when one is set
   int regionBottom;  // (regionBottom > regionTop); else both 0: the whole screen
 };
 
 // What the terminal shows, as far as the host knows.
-struct TerminalState {
-  TerminalScreen screen;
+struct State {
+  Screen screen;
   bool known;  // false: something else is shown; redraw everything
-  TerminalPen pen;
+  Pen pen;
   bool cursorVisible;  // the terminal's cursor is shown
   bool paletteKnown;   // palette holds the terminal's palette entries 0-15
   uint32_t palette[16];
@@ -90,19 +90,18 @@ struct TerminalState {
 
 // The screen as the PC shows it in frame `frame`, in `colours` (the 16
 // resolved text colours, 0xRRGGBB) when given, else in the adapter's.
-TerminalScreen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame,
-                               const TerminalStyle& style, const uint32_t* colours = nullptr);
+Screen ScreenOfAdapter(const pc::Adapter& adapter, int64_t frame, const Style& style,
+                       const uint32_t* colours = nullptr);
 
 // Appends to `out` the bytes that take the terminal from `state` to
 // `target` (none when nothing differs) and makes `state` the target.
-void AppendFrame(const TerminalScreen& target, const TerminalStyle& style, TerminalState& state,
-                 std::string& out);
+void AppendFrame(const Screen& target, const Style& style, State& state, std::string& out);
 
 // The lowest row of the adapter's text whose 80 cells hold the same
 // character in the same attribute, or -1.
 int RowToLeaveOut(const pc::Adapter& adapter);
 
 // The bytes that give the terminal its own palette back.
-const char* PaletteReset(TerminalPalette palette);
+const char* PaletteReset(Palette palette);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

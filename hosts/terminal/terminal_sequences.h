@@ -3,10 +3,10 @@
 // its successors, xterm) takes alike. Where terminfo has a capability for
 // one, its name is beside it; those the host takes from terminfo itself,
 // since they differ from one terminal to another (the alternate screen,
-// the keypad's mode), are in TerminalType.
+// the keypad's mode), are in Type.
 #pragma once
 
-namespace hosts {
+namespace hosts::terminal {
 
 inline constexpr char kControlSequence[] = "\x1b[";    // CSI: parameters and a final byte follow
 inline constexpr char kSyncBegin[] = "\x1b[?2026h";    // synchronized update: hold the picture
@@ -34,4 +34,4 @@ inline constexpr char kStatusAnswer[] = "\x1b[0n";      // a device status repor
 inline constexpr char kOsc4Reset[] = "\x1b]104\a";      // xterm: the 16 colours its own again
 inline constexpr char kLinuxPaletteReset[] = "\x1b]R";  // the Linux console's the same
 
-}  // namespace hosts
+}  // namespace hosts::terminal

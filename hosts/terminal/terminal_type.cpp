@@ -9,7 +9,7 @@ extern "C" {  // the header does not say so itself
 
 #include "hosts/shared/excerpt.h"
 
-namespace hosts {
+namespace hosts::terminal {
 
 namespace {
 
@@ -35,16 +35,16 @@ const char* Environment(const char* name) {
 
 }  // namespace
 
-TerminalColours ColoursThatGetThrough(const ColourFacts& facts) {
-  if (facts.term == "linux" || facts.term.starts_with("linux-")) return TerminalColours::k16;
+ColourDepth ColoursThatGetThrough(const ColourFacts& facts) {
+  if (facts.term == "linux" || facts.term.starts_with("linux-")) return ColourDepth::k16;
   const bool screen4 = facts.inScreen || (facts.term.starts_with("screen") && !facts.inTmux);
   const bool announced = facts.colorterm == "truecolor" || facts.colorterm == "24bit";
-  if (screen4) return TerminalColours::k256;
-  if (facts.rgbFlag || announced) return TerminalColours::kDirect;
-  return facts.colors >= 256 ? TerminalColours::k256 : TerminalColours::k16;
+  if (screen4) return ColourDepth::k256;
+  if (facts.rgbFlag || announced) return ColourDepth::kDirect;
+  return facts.colors >= 256 ? ColourDepth::k256 : ColourDepth::k16;
 }
 
-bool UsableTerminalType(TerminalType& type, std::string& why) {
+bool UsableTerminalType(Type& type, std::string& why) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     why = "TERM is not set, so the terminal's kind is unknown (for scripted runs: --headless)";
@@ -83,4 +83,4 @@ bool UsableTerminalType(TerminalType& type, std::string& why) {
   return true;
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

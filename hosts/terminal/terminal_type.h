@@ -4,18 +4,18 @@
 
 #include <string>
 
-namespace hosts {
+namespace hosts::terminal {
 
-enum class TerminalColours {
+enum class ColourDepth {
   kDirect,  // 24-bit
   k256,     // the nearest of xterm's 256
   k16,      // the nearest of the VGA's 16, as the terminal's 16 indexed colours
 };
 
-struct TerminalType {
+struct Type {
   std::string keypadTransmit;  // what puts the keypad in application mode
   std::string keypadLocal;     // what takes it out again
-  TerminalColours colours;     // the most that gets through to the screen
+  ColourDepth colours;         // the most that gets through to the screen
   std::string screenEnter;     // to the alternate screen, or "" when it has none
   std::string screenLeave;     // back to the screen that was there before
   bool erase;                  // ECH erases in the current background (terminfo's bce and ech)
@@ -38,12 +38,12 @@ struct ColourFacts {
 // 24-bit. Else 24-bit colour where the terminal says it takes it (the RGB
 // or Tc flag, or COLORTERM truecolor or 24bit); else 256 colours where
 // terminfo has them; else the 16 (the Linux console among them).
-TerminalColours ColoursThatGetThrough(const ColourFacts& facts);
+ColourDepth ColoursThatGetThrough(const ColourFacts& facts);
 
 // True when TERM names a terminal that the host can draw on: set, known to
 // terminfo, and able to place the cursor and clear the screen; `type` then
 // holds what the host needs of it. Otherwise false, with `why` saying so in
 // one line for the user.
-bool UsableTerminalType(TerminalType& type, std::string& why);
+bool UsableTerminalType(Type& type, std::string& why);
 
-}  // namespace hosts
+}  // namespace hosts::terminal

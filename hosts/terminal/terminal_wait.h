@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace hosts {
+namespace hosts::terminal {
 
 constexpr int64_t TerminalWaitUs(std::optional<int64_t> planLeftUs,
                                  std::optional<int64_t> escapeLeftUs) {
@@ -14,4 +14,4 @@ constexpr int64_t TerminalWaitUs(std::optional<int64_t> planLeftUs,
   return escapeLeftUs ? std::clamp<int64_t>(*escapeLeftUs, 0, timeoutUs) : timeoutUs;
 }
 
-}  // namespace hosts
+}  // namespace hosts::terminal

@@ -26,7 +26,7 @@
 #include "pc/screen_changes.h"
 #include "pc/speaker.h"
 
-namespace hosts {
+namespace hosts::web {
 
 namespace {
 
@@ -266,4 +266,4 @@ void WebWake() {
   JsWake();
 }
 
-}  // namespace hosts
+}  // namespace hosts::web

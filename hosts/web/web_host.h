@@ -20,7 +20,7 @@
 
 #include "pc/power.h"
 
-namespace hosts {
+namespace hosts::web {
 
 // Powers the PC on with `power`, at the local time of day, and runs
 // `program` on the page. Returns its exit code, or nothing when StopWebRun
@@ -42,4 +42,4 @@ void StopWebRun();
 void WebSleep(int ms);
 void WebWake();
 
-}  // namespace hosts
+}  // namespace hosts::web

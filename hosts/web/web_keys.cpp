@@ -4,7 +4,7 @@
 
 #include "pc/utf8.h"
 
-namespace hosts {
+namespace hosts::web {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::optional<WebKey> WebKeyOf(const WebKeyEvent& event) {
   return WebKey{{false, *word}, true};
 }
 
-}  // namespace hosts
+}  // namespace hosts::web

@@ -8,7 +8,7 @@
 
 #include "pc/keys.h"
 
-namespace hosts {
+namespace hosts::web {
 
 // What a KeyboardEvent says.
 struct WebKeyEvent {
@@ -26,4 +26,4 @@ struct WebKey {
 // counterpart for and for the browser's and the system's shortcuts.
 std::optional<WebKey> WebKeyOf(const WebKeyEvent& event);
 
-}  // namespace hosts
+}  // namespace hosts::web

@@ -91,7 +91,7 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void vyx_run_again() {
   page.runWanted = true;
-  hosts::WebWake();
+  hosts::web::WebWake();
 }
 
 EMSCRIPTEN_KEEPALIVE int vyx_largest_document() {
@@ -106,7 +106,7 @@ EMSCRIPTEN_KEEPALIVE const char* vyx_quoted(const char* name) {
 }
 
 EMSCRIPTEN_KEEPALIVE int vyx_press_key(const char* name) {
-  return hosts::PressNamedKey(name) ? 1 : 0;
+  return hosts::web::PressNamedKey(name) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int vyx_first_left_out() {
@@ -138,7 +138,7 @@ EMSCRIPTEN_KEEPALIVE int vyx_open_document(const char* bytes, int length) {
   }
   page.document.name = viewer::kDataFileName;
   page.runWanted = true;
-  hosts::StopWebRun();
+  hosts::web::StopWebRun();
   return kOpened;
 }
 }
@@ -150,9 +150,9 @@ int main() {
     pc::PowerConfig power;
     power.served = page.document;
     JsStarted();
-    if (std::optional<int> status = hosts::RunWeb(viewer::ProgramEntry, power)) {
-      JsEnded(*status, hosts::WebRunBroken());
-      while (!page.runWanted) hosts::WebSleep(kWaitForPageMs);
+    if (std::optional<int> status = hosts::web::RunWeb(viewer::ProgramEntry, power)) {
+      JsEnded(*status, hosts::web::WebRunBroken());
+      while (!page.runWanted) hosts::web::WebSleep(kWaitForPageMs);
     }
   }
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace hosts {
+namespace hosts::web {
 
 inline constexpr int64_t kLongestRunUs = 50'000;
 
@@ -24,4 +24,4 @@ constexpr int SleepMs(int64_t leftUs) {
   return static_cast<int>((leftUs + 999) / 1000);
 }
 
-}  // namespace hosts
+}  // namespace hosts::web

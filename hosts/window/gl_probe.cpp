@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace hosts {
+namespace hosts::window {
 
 namespace {
 
@@ -137,4 +137,4 @@ void DropGlProbe(GlProbe& probe) {
   probe = GlProbe{};
 }
 
-}  // namespace hosts
+}  // namespace hosts::window

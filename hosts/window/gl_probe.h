@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace hosts {
+namespace hosts::window {
 
 // True when `renderer` (a GL_RENDERER string) names a software rasteriser:
 // llvmpipe, softpipe, swrast, "Software Rasterizer".
@@ -45,4 +45,4 @@ std::string GlProbeAnswer(GlProbe& probe);
 // Ends a probe unheard (nothing when it is over).
 void DropGlProbe(GlProbe& probe);
 
-}  // namespace hosts
+}  // namespace hosts::window

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <optional>
 
-namespace hosts {
+namespace hosts::window {
 
 inline timespec PlanPollTimeout(std::optional<int64_t> leftUs) {
   const int64_t us = leftUs.value_or(0);
   return timespec{static_cast<time_t>(us / 1'000'000), static_cast<long>(us % 1'000'000 * 1000)};
 }
 
-}  // namespace hosts
+}  // namespace hosts::window

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace hosts {
+namespace hosts::window {
 
 namespace {
 
@@ -97,4 +97,4 @@ uint64_t LineHash(const uint8_t* line, size_t bytes) {
   return hash;
 }
 
-}  // namespace hosts
+}  // namespace hosts::window

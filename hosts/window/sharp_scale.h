@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace hosts {
+namespace hosts::window {
 
 // Where one picture pixel takes its colour from, in one direction: frame
 // pixels `low` and `high`, `high` weighing `weight` 256ths.
@@ -41,4 +41,4 @@ void BlendLines(const uint32_t* low, const uint32_t* high, int weight, size_t wi
 // alike in it one time in 2^64).
 uint64_t LineHash(const uint8_t* line, size_t bytes);
 
-}  // namespace hosts
+}  // namespace hosts::window

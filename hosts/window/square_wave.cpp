@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace hosts {
+namespace hosts::window {
 
 void SynthesizeSquareWave(const std::vector<pc::Tone>& tones, int rate, int64_t first,
                           int16_t* samples, int64_t count) {
@@ -25,4 +25,4 @@ void SynthesizeSquareWave(const std::vector<pc::Tone>& tones, int rate, int64_t 
   }
 }
 
-}  // namespace hosts
+}  // namespace hosts::window

@@ -13,7 +13,7 @@
 
 #include "pc/speaker.h"
 
-namespace hosts {
+namespace hosts::window {
 
 inline constexpr int kPreferredSampleRate = 48'000;
 inline constexpr int16_t kSquareAmplitude =
@@ -29,4 +29,4 @@ constexpr int64_t SampleAt(int64_t us, int rate) {
 void SynthesizeSquareWave(const std::vector<pc::Tone>& tones, int rate, int64_t first,
                           int16_t* samples, int64_t count);
 
-}  // namespace hosts
+}  // namespace hosts::window

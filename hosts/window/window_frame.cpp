@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace hosts {
+namespace hosts::window {
 
 namespace {
 
@@ -96,4 +96,4 @@ SDL_Point FramedPosition(const SDL_Rect& usable, const FrameSizes& frame, int wi
                    usable.y + std::max(0, (usable.h - framedHeight) / 2)};
 }
 
-}  // namespace hosts
+}  // namespace hosts::window

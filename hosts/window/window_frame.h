@@ -10,7 +10,7 @@
 
 #include <SDL.h>
 
-namespace hosts {
+namespace hosts::window {
 
 struct FrameSizes {
   int top = 0, left = 0, bottom = 0, right = 0;
@@ -26,4 +26,4 @@ FrameSizes FrameOf(SDL_Window* window);
 // corner (the window gravity that SDL leaves as X's default).
 SDL_Point FramedPosition(const SDL_Rect& usable, const FrameSizes& frame, int width, int height);
 
-}  // namespace hosts
+}  // namespace hosts::window

@@ -35,7 +35,7 @@
 #include "pc/screen_changes.h"
 #include "pc/speaker.h"
 
-namespace hosts {
+namespace hosts::window {
 
 namespace {
 
@@ -757,9 +757,10 @@ int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig p
   return kNoDisplayStatus;
 }
 
-}  // namespace hosts
+}  // namespace hosts::window
 
-const hosts::WindowModule* vyx_window_module() {
-  static const hosts::WindowModule module{&hosts::DesktopReachable, &hosts::RunWindow};
+const hosts::window::WindowModule* vyx_window_module() {
+  static const hosts::window::WindowModule module{&hosts::window::DesktopReachable,
+                                                  &hosts::window::RunWindow};
   return &module;
 }

@@ -15,7 +15,7 @@
 
 #include "pc/power.h"
 
-namespace hosts {
+namespace hosts::window {
 
 inline constexpr int kNoDisplayStatus = 2;
 inline constexpr int kWindowClosedStatus = 255;  // as switching the PC off
@@ -41,4 +41,4 @@ bool DesktopReachable(bool verbose);
 // kNoDisplayStatus (with a message) when no window can be opened.
 int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig power = {});
 
-}  // namespace hosts
+}  // namespace hosts::window

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace hosts {
+namespace hosts::window {
 
 using pc::PcKey;
 
@@ -113,4 +113,4 @@ void TakeKeyEvent(const SDL_Event& event, WindowKeyReader& reader, std::vector<P
   }
 }
 
-}  // namespace hosts
+}  // namespace hosts::window

@@ -17,7 +17,7 @@
 
 #include "pc/keys.h"
 
-namespace hosts {
+namespace hosts::window {
 
 // The PC key for a key event with these modifiers (KMOD_NUM for NumLock),
 // or nothing when the key types a character (it comes as text) or the PC
@@ -38,4 +38,4 @@ struct WindowKeyReader {
 // Appends the PC keys that `event` gives to `keys`.
 void TakeKeyEvent(const SDL_Event& event, WindowKeyReader& reader, std::vector<pc::PcKey>& keys);
 
-}  // namespace hosts
+}  // namespace hosts::window

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace hosts {
+namespace hosts::window {
 
 bool DesktopMayBeReachable() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SDL_VIDEODRIVER"}) {
@@ -56,4 +56,4 @@ const WindowModule* LoadWindowModule(std::string& error) {
   return nullptr;
 }
 
-}  // namespace hosts
+}  // namespace hosts::window

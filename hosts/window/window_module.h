@@ -12,7 +12,7 @@
 
 #include "hosts/window/window_host.h"
 
-namespace hosts {
+namespace hosts::window {
 
 inline constexpr int kNoWindowModuleStatus = 2;
 inline constexpr const char* kWindowModuleFile = "vyx-window.so";
@@ -23,12 +23,12 @@ struct WindowModule {
   int (*run)(void (*program)(), const WindowOptions& options, pc::PowerConfig power);
 };
 
-}  // namespace hosts
+}  // namespace hosts::window
 
 // The module's one C symbol, found by name: its WindowModule.
-extern "C" const hosts::WindowModule* vyx_window_module();
+extern "C" const hosts::window::WindowModule* vyx_window_module();
 
-namespace hosts {
+namespace hosts::window {
 
 inline constexpr const char* kWindowModuleEntry = "vyx_window_module";
 using WindowModuleEntry = decltype(&vyx_window_module);
@@ -46,4 +46,4 @@ bool WindowHostBuilt();
 // cannot.
 const WindowModule* LoadWindowModule(std::string& error);
 
-}  // namespace hosts
+}  // namespace hosts::window

@@ -32,5 +32,5 @@ void CursorVisits() {
 }  // namespace
 
 int main() {
-  return hosts::RunTerminal(CursorVisits, pc::PowerConfig{});
+  return hosts::terminal::RunTerminal(CursorVisits, pc::PowerConfig{});
 }

@@ -38,7 +38,7 @@ constexpr int kUsageStatus = 2;
 constexpr int kTimeLimitStatus = 124;
 
 struct NodeHost final : pc::Host {
-  hosts::Script script;
+  hosts::headless::Script script;
   size_t next = 0;    // next step to run
   int64_t dueUs = 0;  // when it is due
   int64_t limitUs = 0;
@@ -49,10 +49,10 @@ struct NodeHost final : pc::Host {
   void Alarm() override {
     if (pc::clock.nowUs >= limitUs) throw pc::MachineStop{kTimeLimitStatus};
     for (; next < script.steps.size() && pc::clock.nowUs >= dueUs; ++next) {
-      const hosts::Step& step = script.steps[next];
-      if (step.kind == hosts::StepKind::kWait) dueUs = pc::clock.nowUs + step.waitUs;
-      if (step.kind == hosts::StepKind::kBreak) pc::PressBreak();
-      if (step.kind == hosts::StepKind::kKey) {
+      const hosts::headless::Step& step = script.steps[next];
+      if (step.kind == hosts::headless::StepKind::kWait) dueUs = pc::clock.nowUs + step.waitUs;
+      if (step.kind == hosts::headless::StepKind::kBreak) pc::PressBreak();
+      if (step.kind == hosts::headless::StepKind::kKey) {
         for (uint32_t i = 0; i < step.count; ++i) pc::TypeKey(script.keys[step.first + i]);
       }
     }
@@ -110,12 +110,13 @@ int main(int argc, char** argv) {
   }
   std::string text, error;
   for (int i = first; i < argc; ++i) text += std::string(argv[i]) + "\n";
-  if (!hosts::ParseScript(text, host.script, error)) {
+  if (!hosts::headless::ParseScript(text, host.script, error)) {
     std::fprintf(stderr, "vyx_node: %s\n", error.c_str());
     return kUsageStatus;
   }
-  for (const hosts::Step& step : host.script.steps) {
-    if (step.kind == hosts::StepKind::kDump || step.kind == hosts::StepKind::kPng) {
+  for (const hosts::headless::Step& step : host.script.steps) {
+    if (step.kind == hosts::headless::StepKind::kDump ||
+        step.kind == hosts::headless::StepKind::kPng) {
       std::fprintf(stderr, "vyx_node: line %d: no files here; the screen is printed\n", step.line);
       return kUsageStatus;
     }
