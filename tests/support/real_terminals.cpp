@@ -81,6 +81,146 @@ void WriteSetting(const std::string& path, const std::string& text) {
   WriteBytes(path, text);
 }
 
+// What a terminal is started with: the launch, its folder, and the script it
+// runs.
+struct Launching {
+  const TerminalLaunch& launch;
+  std::string dir, rows, geometry, script;
+};
+
+using Words = std::vector<std::string>;
+
+Words XtermWords(const Launching& l) {
+  // Without colour operations xterm neither sets nor tells its palette.
+  return {
+      "xterm",    "-geometry",
+      l.geometry, "-fn",
+      kCoreFont,  "+sb",
+      "-b",       "0",
+      "-bw",      "0",
+      "-tn",      "xterm-256color",
+      "-xrm",     "XTerm*cursorBlink: false",
+      "-xrm",     std::string("XTerm*allowColorOps: ") + (l.launch.colourOps ? "true" : "false")};
+}
+
+Words UrxvtWords(const Launching& l) {
+  return {"urxvt", "-geometry", l.geometry, "-fn", kCoreFont, "+sb",
+          "-b",    "0",         "-bw",      "0",   "-tn",     "rxvt-unicode-256color",
+          "-bl"};
+}
+
+Words PtermWords(const Launching& l) {
+  Words words{"pterm", "-geometry", l.geometry, "-fn", std::string("server:") + kCoreFont, "-sb-"};
+  if (l.launch.term != nullptr) {
+    words.insert(words.end(), {"-xrm", std::string("TerminalType: ") + l.launch.term});
+  }
+  return words;
+}
+
+Words StWords(const Launching& l) {
+  return {"stterm", "-g", l.geometry, "-f",
+          std::string(kFontFamily) + ":pixelsize=15:antialias=false:autohint=false"};
+}
+
+Words MltermWords(const Launching& l) {
+  // Its own font settings: the core font of 9x15 cells for every character
+  // set.
+  WriteSetting(l.dir + "/.mlterm/font",
+               "ISO10646_UCS4_1 = " + std::string(kCoreFont) + "\nDEFAULT = " + kCoreFont + "\n");
+  Words words{"mlterm", "-g",         l.geometry,      "--sbmod=none", "--border=0", "-w",
+              "15",     "--aa=false", "--blink=false", "-7",           "none"};
+  if (l.launch.term != nullptr) words.push_back(std::string("--term=") + l.launch.term);
+  return words;
+}
+
+// kitty runs the script as its own command, with no -e.
+Words KittyWords(const Launching& l) {
+  Words words{"kitty", "--config", "NONE"};
+  for (const std::string& option :
+       {std::string("font_family=") + kFontFamily, std::string("font_size=11"),
+        std::string("window_padding_width=0"), std::string("cursor_blink_interval=0"),
+        std::string("remember_window_size=no"), std::string("initial_window_width=80c"),
+        "initial_window_height=" + l.rows + "c", std::string("placement_strategy=top-left"),
+        std::string("enable_audio_bell=no"), std::string("update_check_interval=0"),
+        std::string("shell_integration=disabled"), std::string("allow_remote_control=no")}) {
+    words.insert(words.end(), {"-o", option});
+  }
+  words.insert(words.end(), {"sh", l.script});
+  return words;
+}
+
+Words AlacrittyWords(const Launching& l) {
+  WriteSetting(l.dir + "/alacritty.yml",
+               "window:\n  dimensions:\n    columns: 80\n    lines: " + l.rows +
+                   "\n  padding:\n    x: 0\n    y: 0\n  dynamic_padding: false\n"
+                   "font:\n  normal:\n    family: " +
+                   kFontFamily +
+                   "\n  size: 11\ncursor:\n  blinking: Never\n"
+                   "scrolling:\n  history: 0\n");
+  return {"alacritty", "--config-file", l.dir + "/alacritty.yml"};
+}
+
+Words KonsoleWords(const Launching& l) {
+  WriteSetting(l.dir + "/data/konsole/Test.profile",
+               "[Appearance]\nAntiAliasFonts=false\nFont=" + std::string(kFontFamily) +
+                   ",11,-1,5,50,0,0,0,0,0\nUseFontLineChararacters=false\n"
+                   "[General]\nName=Test\nParent=FALLBACK/\nTerminalColumns=80\nTerminalRows=" +
+                   l.rows +
+                   "\nTerminalMargin=0\nTerminalCenter=false\nShowTerminalSizeHint=false\n"
+                   "[Scrolling]\nScrollBarPosition=2\n"
+                   "[Terminal Features]\nBlinkingCursorEnabled=false\n");
+  WriteSetting(l.dir + "/config/konsolerc",
+               "[Desktop Entry]\nDefaultProfile=Test.profile\n"
+               "[KonsoleWindow]\nShowMenuBarByDefault=false\nRememberWindowSize=false\n"
+               "[TabBar]\nTabBarVisibility=AlwaysHideTabBar\n");
+  return {"konsole", "--nofork", "--hide-menubar", "--hide-tabbar", "--profile", "Test"};
+}
+
+Words QterminalWords(const Launching& l) {
+  WriteSetting(
+      l.dir + "/config/qterminal.org/qterminal.ini",
+      "[General]\nfontFamily=" + std::string(kFontFamily) +
+          "\nfontSize=11\nHideTabBarWithOneTab=true\nMenuVisible=false\n"
+          "ScrollbarPosition=0\nTerminalMargin=0\nBorderless=true\n"
+          "AskOnExit=false\nSavePosOnExit=false\nSaveSizeOnExit=true\n"
+          "ShowCloseTabButton=false\nTabsPosition=0\nKeyboardCursorShape=0\n"
+          "TerminalTransparency=0\nApplicationTransparency=0\nUseFontBoxDrawingChars=false\n"
+          // Its window in pixels: 80 cells of 9x18 and the rows, a margin of 2
+          // around them.
+          "[MainWindow]\nsize=@Size(724 " +
+          std::to_string(18 * l.launch.rows + 4) + ")\n");
+  return {"qterminal"};
+}
+
+Words ZuttyWords(const Launching& l) {
+  return {"zutty", "-geometry", l.geometry, "-border", "0", "-quiet", "-font", "9x18"};
+}
+
+// sakura runs the script as its own -x command line.
+Words SakuraWords(const Launching& l) {
+  // DejaVu Sans Mono at 11 points, no scroll bar and no tab bar, a steady
+  // cursor.
+  WriteSetting(l.dir + "/config/sakura/sakura.conf",
+               "[sakura]\nfont=DejaVu Sans Mono 11\nscrollbar=false\nshow_tab_bar=multiple\n"
+               "blinking_cursor=No\nless_questions=true\naudible_bell=No\nurgent_bell=No\n");
+  return {"sakura", "-c", "80", "-r", l.rows, "-x", "sh " + l.script};
+}
+
+struct TerminalWords {
+  const char* name;
+  Words (*words)(const Launching&);
+  bool runsScript;  // the words hold the command, no -e after them
+};
+
+constexpr TerminalWords kWords[] = {
+    {"xterm", XtermWords, false},         {"urxvt", UrxvtWords, false},
+    {"pterm", PtermWords, false},         {"st", StWords, false},
+    {"mlterm", MltermWords, false},       {"kitty", KittyWords, true},
+    {"alacritty", AlacrittyWords, false}, {"konsole", KonsoleWords, false},
+    {"qterminal", QterminalWords, false}, {"zutty", ZuttyWords, false},
+    {"sakura", SakuraWords, true},
+};
+
 }  // namespace
 
 const RealTerminal& RealTerminalNamed(const std::string& name) {
@@ -94,118 +234,20 @@ const RealTerminal& RealTerminalNamed(const std::string& name) {
 std::vector<std::string> RealTerminalCommand(const RealTerminal& terminal,
                                              const TerminalLaunch& launch, const std::string& dir,
                                              const std::string& script) {
-  const std::string name = terminal.name, rows = std::to_string(launch.rows);
-  const std::string geometry = "80x" + rows;
+  const std::string rows = std::to_string(launch.rows);
   std::filesystem::create_directories(dir + "/runtime");
   std::filesystem::permissions(dir + "/runtime", std::filesystem::perms::owner_all);
   WriteBytes(dir + "/fonts.conf", kSharpFonts);
   std::vector<std::string> args = Environment(dir);
-  auto add = [&](std::initializer_list<std::string> more) {
-    args.insert(args.end(), more.begin(), more.end());
-  };
-  if (name == "xterm") {
-    // Without colour operations xterm neither sets nor tells its palette.
-    add({"xterm", "-geometry", geometry, "-fn", kCoreFont, "+sb", "-b", "0", "-bw", "0", "-tn",
-         "xterm-256color", "-xrm", "XTerm*cursorBlink: false", "-xrm",
-         std::string("XTerm*allowColorOps: ") + (launch.colourOps ? "true" : "false")});
-  } else if (name == "urxvt") {
-    add({"urxvt", "-geometry", geometry, "-fn", kCoreFont, "+sb", "-b", "0", "-bw", "0", "-tn",
-         "rxvt-unicode-256color", "-bl"});
-  } else if (name == "pterm") {
-    add({"pterm", "-geometry", geometry, "-fn", std::string("server:") + kCoreFont, "-sb-"});
-    if (launch.term != nullptr) add({"-xrm", std::string("TerminalType: ") + launch.term});
-  } else if (name == "st") {
-    add({"stterm", "-g", geometry, "-f",
-         std::string(kFontFamily) + ":pixelsize=15:antialias=false:autohint=false"});
-  } else if (name == "mlterm") {
-    // Its own font settings: the core font of 9x15 cells for every
-    // character set.
-    WriteSetting(dir + "/.mlterm/font",
-                 "ISO10646_UCS4_1 = " + std::string(kCoreFont) + "\nDEFAULT = " + kCoreFont + "\n");
-    add({"mlterm", "-g", geometry, "--sbmod=none", "--border=0", "-w", "15", "--aa=false",
-         "--blink=false", "-7", "none"});
-    if (launch.term != nullptr) add({std::string("--term=") + launch.term});
-  } else if (name == "kitty") {
-    add({"kitty",
-         "--config",
-         "NONE",
-         "-o",
-         std::string("font_family=") + kFontFamily,
-         "-o",
-         "font_size=11",
-         "-o",
-         "window_padding_width=0",
-         "-o",
-         "cursor_blink_interval=0",
-         "-o",
-         "remember_window_size=no",
-         "-o",
-         "initial_window_width=80c",
-         "-o",
-         "initial_window_height=" + rows + "c",
-         "-o",
-         "placement_strategy=top-left",
-         "-o",
-         "enable_audio_bell=no",
-         "-o",
-         "update_check_interval=0",
-         "-o",
-         "shell_integration=disabled",
-         "-o",
-         "allow_remote_control=no"});
-    args.push_back("sh");
-    args.push_back(script);
-    return args;
-  } else if (name == "alacritty") {
-    WriteSetting(dir + "/alacritty.yml",
-                 "window:\n  dimensions:\n    columns: 80\n    lines: " + rows +
-                     "\n  padding:\n    x: 0\n    y: 0\n  dynamic_padding: false\n"
-                     "font:\n  normal:\n    family: " +
-                     kFontFamily +
-                     "\n  size: 11\ncursor:\n  blinking: Never\n"
-                     "scrolling:\n  history: 0\n");
-    add({"alacritty", "--config-file", dir + "/alacritty.yml"});
-  } else if (name == "konsole") {
-    WriteSetting(dir + "/data/konsole/Test.profile",
-                 "[Appearance]\nAntiAliasFonts=false\nFont=" + std::string(kFontFamily) +
-                     ",11,-1,5,50,0,0,0,0,0\nUseFontLineChararacters=false\n"
-                     "[General]\nName=Test\nParent=FALLBACK/\nTerminalColumns=80\nTerminalRows=" +
-                     rows +
-                     "\nTerminalMargin=0\nTerminalCenter=false\nShowTerminalSizeHint=false\n"
-                     "[Scrolling]\nScrollBarPosition=2\n"
-                     "[Terminal Features]\nBlinkingCursorEnabled=false\n");
-    WriteSetting(dir + "/config/konsolerc",
-                 "[Desktop Entry]\nDefaultProfile=Test.profile\n"
-                 "[KonsoleWindow]\nShowMenuBarByDefault=false\nRememberWindowSize=false\n"
-                 "[TabBar]\nTabBarVisibility=AlwaysHideTabBar\n");
-    add({"konsole", "--nofork", "--hide-menubar", "--hide-tabbar", "--profile", "Test"});
-  } else if (name == "qterminal") {
-    WriteSetting(
-        dir + "/config/qterminal.org/qterminal.ini",
-        "[General]\nfontFamily=" + std::string(kFontFamily) +
-            "\nfontSize=11\nHideTabBarWithOneTab=true\nMenuVisible=false\n"
-            "ScrollbarPosition=0\nTerminalMargin=0\nBorderless=true\n"
-            "AskOnExit=false\nSavePosOnExit=false\nSaveSizeOnExit=true\n"
-            "ShowCloseTabButton=false\nTabsPosition=0\nKeyboardCursorShape=0\n"
-            "TerminalTransparency=0\nApplicationTransparency=0\nUseFontBoxDrawingChars=false\n"
-            // Its window in pixels: 80 cells of 9x18 and the rows, a margin of 2
-            // around them.
-            "[MainWindow]\nsize=@Size(724 " +
-            std::to_string(18 * launch.rows + 4) + ")\n");
-    add({"qterminal"});
-  } else if (name == "zutty") {
-    add({"zutty", "-geometry", geometry, "-border", "0", "-quiet", "-font", "9x18"});
-  } else if (name == "sakura") {
-    // DejaVu Sans Mono at 11 points, no scroll bar and no
-    // tab bar, a steady cursor.
-    WriteSetting(dir + "/config/sakura/sakura.conf",
-                 "[sakura]\nfont=DejaVu Sans Mono 11\nscrollbar=false\nshow_tab_bar=multiple\n"
-                 "blinking_cursor=No\nless_questions=true\naudible_bell=No\nurgent_bell=No\n");
-    add({"sakura", "-c", "80", "-r", rows, "-x", "sh " + script});
+  for (const TerminalWords& known : kWords) {
+    if (terminal.name != std::string_view(known.name)) continue;
+    const Words words = known.words({launch, dir, rows, "80x" + rows, script});
+    args.insert(args.end(), words.begin(), words.end());
+    if (!known.runsScript) args.insert(args.end(), {"-e", "sh", script});
     return args;
   }
-  add({"-e", "sh", script});
-  return args;
+  std::cerr << "no command for the terminal " << terminal.name << "\n";
+  std::abort();
 }
 
 }  // namespace testing_support
