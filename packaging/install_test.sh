@@ -27,11 +27,29 @@ module=$(find "$prefix" -path '*/vyx/vyx-window.so')
 [ -n "$module" ] || fail "not installed: the window host's vyx-window.so"
 for file in bin/vyx bin/vyx-pack 'share/vyx/vyx!!!.TXT' share/man/man1/vyx.1.gz \
   share/man/man1/vyx-pack.1.gz share/applications/vyx.desktop \
-  share/icons/hicolor/64x64/apps/vyx.png share/doc/vyx/copyright share/doc/vyx/changelog.Debian.gz; do
+  share/doc/vyx/copyright share/doc/vyx/changelog.Debian.gz; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
-head -c 8 "$prefix/share/icons/hicolor/64x64/apps/vyx.png" | od -An -c | grep -q 'P   N   G' ||
-  fail "the icon is no PNG"
+
+# The icon in each of the hicolor theme's sizes: a PNG whose header (its
+# signature, then IHDR's width and height, 8-bit RGB) says that size, and
+# the scalable SVG on the picture's 64-unit grid.
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/vyx.png
+  header=$(od -An -tu1 -N26 "$icon" 2>/dev/null | tr -s ' \n' ' ')
+  expected=" 137 80 78 71 13 10 26 10 0 0 0 13 73 72 68 82 0 0 $((size / 256)) $((size % 256))"
+  expected="$expected 0 0 $((size / 256)) $((size % 256)) 8 2 "
+  [ "$header" = "$expected" ] || fail "the ${size}x${size} icon's PNG header is: $header"
+done
+svg=$prefix/share/icons/hicolor/scalable/apps/vyx.svg
+xmllint --noout "$svg" 2>"$work/svg.err" || fail "the SVG icon is no XML: $(cat "$work/svg.err")"
+[ "$(xmllint --xpath 'name(/*)' "$svg" 2>&1)" = svg ] &&
+  [ "$(xmllint --xpath 'namespace-uri(/*)' "$svg" 2>&1)" = http://www.w3.org/2000/svg ] ||
+  fail "the SVG icon's root is no svg element"
+[ "$(xmllint --xpath 'string(/*/@viewBox)' "$svg" 2>&1)" = "0 0 64 64" ] ||
+  fail "the SVG icon's viewBox is: $(xmllint --xpath 'string(/*/@viewBox)' "$svg" 2>&1)"
+[ "$(xmllint --xpath 'count(/*/*[local-name()="rect"])' "$svg" 2>&1)" -gt 4 ] ||
+  fail "the SVG icon draws no picture"
 
 for page in vyx vyx-pack; do
   man_page=$prefix/share/man/man1/$page.1.gz
