@@ -2,10 +2,11 @@
 # cmake --install into a fresh prefix: the programs, the document, the icon,
 # man pages that render without warnings, a desktop entry that validates,
 # and vyx -C on the installed document from elsewhere.
-# Usage: install_test.sh BUILD_DIR WORK_DIR
+# Usage: install_test.sh BUILD_DIR WORK_DIR SOURCE_DIR
 set -u
 build=$1
 work=$2
+source=$3
 rm -rf "$work"
 mkdir -p "$work"
 # A short prefix without hyphens, whatever the build's path: the man pages
@@ -50,6 +51,16 @@ xmllint --noout "$svg" 2>"$work/svg.err" || fail "the SVG icon is no XML: $(cat 
   fail "the SVG icon's viewBox is: $(xmllint --xpath 'string(/*/@viewBox)' "$svg" 2>&1)"
 [ "$(xmllint --xpath 'count(/*/*[local-name()="rect"])' "$svg" 2>&1)" -gt 4 ] ||
   fail "the SVG icon draws no picture"
+
+# The copyright file gives the licence of LICENSE, word for word.
+sed -n '/^Permission/,$p' "$source/LICENSE" >"$work/license.txt"
+sed -n '/^ Permission/,$p' "$prefix/share/doc/vyx/copyright" | sed -e 's/^ //' -e 's/^\.$//' \
+  >"$work/copyright.txt"
+[ -s "$work/license.txt" ] && cmp -s "$work/license.txt" "$work/copyright.txt" ||
+  fail "the copyright file's licence is not LICENSE's: $(diff "$work/license.txt" "$work/copyright.txt")"
+grep -qx 'Copyright: 2027 the vyx authors' "$prefix/share/doc/vyx/copyright" &&
+  grep -qx 'Copyright (c) 2027 the vyx authors' "$source/LICENSE" ||
+  fail "the copyright file and LICENSE do not name the same holder"
 
 for page in vyx vyx-pack; do
   man_page=$prefix/share/man/man1/$page.1.gz
