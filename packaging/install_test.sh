@@ -1,7 +1,8 @@
 #!/bin/sh
-# cmake --install into a fresh prefix: the programs, the document, the icon,
-# man pages that render without warnings, a desktop entry that validates,
-# and vyx -C on the installed document from elsewhere.
+# cmake --install into a fresh prefix: the programs, the document, the icons,
+# man pages that render without warnings, a desktop entry that validates and
+# opens a text in the window, and vyx -C on the installed document from
+# elsewhere.
 # Usage: install_test.sh BUILD_DIR WORK_DIR SOURCE_DIR
 set -u
 build=$1
@@ -13,7 +14,8 @@ mkdir -p "$work"
 # name it, and a long one (or a hyphen, where groff may break the line)
 # keeps it from fitting one 80-column line.
 prefix=$(mktemp -d /tmp/vyxprefix.XXXXXX) || exit 1
-trap 'rm -rf "$prefix"' EXIT
+xvfb=  # the virtual display's server, once started
+trap 'rm -rf "$prefix"; [ -n "$xvfb" ] && kill "$xvfb"' EXIT
 failures=0
 fail() {
   printf 'FAIL: %s\n' "$1"
@@ -115,6 +117,90 @@ desktop-file-validate "$prefix/share/applications/vyx.desktop" >"$work/desktop.e
   fail "desktop-file-validate: $(cat "$work/desktop.err")"
 grep -qxF "Path=$prefix/share/vyx" "$prefix/share/applications/vyx.desktop" ||
   fail "the desktop entry's Path is not the installed document's folder"
+
+# A file manager opens a text with the entry: it claims text/plain, and its
+# Exec line, run with a file as the desktop runs it (in Path, %f the file's
+# path, vyx found on PATH), opens the window on that file, whose title names
+# it; the same words with --headless in place of --window show its text.
+entry=$prefix/share/applications/vyx.desktop
+grep -qx 'MimeType=\(.*;\)*text/plain;.*' "$entry" || fail "the desktop entry does not open text/plain"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+folder=$(sed -n 's/^Path=//p' "$entry")
+text="$work/Poznámky k textu.txt"
+printf 'Příliš žluťoučký kůň\núpěl ďábelské ódy.\n' >"$text"
+printf 'wait 2500\n' >"$work/opened.script"
+case $exec_line in
+  *[\"\'\\]*) fail "the test splits the Exec line at blanks, which it quotes: $exec_line" ;;
+  *%[!f]*) fail "the Exec line has a field code the test does not know: $exec_line" ;;
+esac
+exec_words() {  # the Exec line's words, one a line: %f the file, --window as "$@" says
+  set -f
+  for word in $exec_line; do
+    case $word in
+      %f) printf '%s\n' "$text" ;;
+      --window) for host in "$@"; do printf '%s\n' "$host"; done ;;
+      *) printf '%s\n' "$word" ;;
+    esac
+  done
+  set +f
+}
+exec_words --window >"$work/exec.words"
+grep -qxF -- "$text" "$work/exec.words" || fail "the Exec line does not pass the file: $exec_line"
+: >"$work/display"
+for attempt in 1 2 3 4 5; do
+  # -displayfd: Xvfb takes a free number and writes it when ready; one that
+  # loses a race for the number ends at once, and another is started.
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  waited=0
+  while [ ! -s "$work/display" ] && kill -0 "$xvfb" 2>/dev/null && [ "$waited" -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  [ -s "$work/display" ] && kill -0 "$xvfb" 2>/dev/null && break
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb"
+  xvfb=
+  : >"$work/display"
+done
+if [ -z "$xvfb" ]; then
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+else
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  (
+    cd "$folder" || exit 1
+    IFS='
+'
+    set -f
+    # shellcheck disable=SC2046
+    PATH="$prefix/bin:$PATH" SDL_AUDIODRIVER=dummy exec $(cat "$work/exec.words")
+  ) >"$work/window.out" 2>&1 &
+  vyx=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$vyx" 2>/dev/null | head -n 1)
+  title=$([ -n "$window" ] && xdotool getwindowname "$window")
+  [ "$title" = "vyx - Poznámky k textu.txt" ] ||
+    fail "the Exec line's window is titled '$title': $(cat "$work/window.out")"
+  kill -0 "$vyx" 2>/dev/null || fail "the Exec line's vyx ended: $(cat "$work/window.out")"
+  kill "$vyx" 2>/dev/null
+  wait "$vyx"
+  status=$?
+  [ "$status" -eq 143 ] || fail "the Exec line's vyx, sent SIGTERM: status $status"
+  unset DISPLAY
+fi
+exec_words --headless --script "$work/opened.script" --limit 3000 --dump "$work/opened.json" \
+  >"$work/exec.words"
+(
+  cd "$folder" || exit 1
+  IFS='
+'
+  set -f
+  # shellcheck disable=SC2046
+  PATH="$prefix/bin:$PATH" exec $(cat "$work/exec.words")
+) >"$work/opened.out" 2>&1
+status=$?
+[ "$status" -eq 124 ] || fail "the Exec line, headless: status $status: $(cat "$work/opened.out")"
+grep -qF 'Příliš žluťoučký kůň' "$work/opened.json" && grep -qF 'úpěl ďábelské ódy.' "$work/opened.json" ||
+  fail "the Exec line, headless, does not show the file's text"
 
 # The installed viewer, from elsewhere, on the installed document.
 printf 'wait 2500\n' >"$work/script"
