@@ -54,6 +54,18 @@ xmllint --noout "$svg" 2>"$work/svg.err" || fail "the SVG icon is no XML: $(cat 
 [ "$(xmllint --xpath 'count(/*/*[local-name()="rect"])' "$svg" 2>&1)" -gt 4 ] ||
   fail "the SVG icon draws no picture"
 
+# The shell completions where bash-completion and zsh look: bash-completion
+# loads the file for either program from the prefix's share/, as it does
+# for /usr/share.
+for file in share/bash-completion/completions/vyx share/bash-completion/completions/vyx-pack \
+  share/zsh/vendor-completions/_vyx; do
+  [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+loaded=$(XDG_DATA_DIRS=$prefix/share bash -c '. /usr/share/bash-completion/bash_completion &&
+  __load_completion vyx && __load_completion vyx-pack && complete -p vyx vyx-pack' 2>&1)
+[ "$loaded" = "complete -F _vyx vyx
+complete -F _vyx_pack vyx-pack" ] || fail "bash-completion does not load the installed completions: $loaded"
+
 # The copyright file gives the licence of LICENSE, word for word.
 sed -n '/^Permission/,$p' "$source/LICENSE" >"$work/license.txt"
 sed -n '/^ Permission/,$p' "$prefix/share/doc/vyx/copyright" | sed -e 's/^ //' -e 's/^\.$//' \
