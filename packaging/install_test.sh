@@ -1,18 +1,21 @@
 #!/bin/sh
-# cmake --install into a fresh prefix: the programs, the document, the icon,
-# man pages that render without warnings, a desktop entry that validates,
-# and vyx -C on the installed document from elsewhere.
-# Usage: install_test.sh BUILD_DIR WORK_DIR
+# cmake --install into a fresh prefix: the programs, the document, the icons,
+# man pages that render without warnings, a desktop entry that validates and
+# opens a text in the window, and vyx -C on the installed document from
+# elsewhere.
+# Usage: install_test.sh BUILD_DIR WORK_DIR SOURCE_DIR
 set -u
 build=$1
 work=$2
+source=$3
 rm -rf "$work"
 mkdir -p "$work"
 # A short prefix without hyphens, whatever the build's path: the man pages
 # name it, and a long one (or a hyphen, where groff may break the line)
 # keeps it from fitting one 80-column line.
 prefix=$(mktemp -d /tmp/vyxprefix.XXXXXX) || exit 1
-trap 'rm -rf "$prefix"' EXIT
+xvfb=  # the virtual display's server, once started
+trap 'rm -rf "$prefix"; [ -n "$xvfb" ] && kill "$xvfb"' EXIT
 failures=0
 fail() {
   printf 'FAIL: %s\n' "$1"
@@ -27,11 +30,51 @@ module=$(find "$prefix" -path '*/vyx/vyx-window.so')
 [ -n "$module" ] || fail "not installed: the window host's vyx-window.so"
 for file in bin/vyx bin/vyx-pack 'share/vyx/vyx!!!.TXT' share/man/man1/vyx.1.gz \
   share/man/man1/vyx-pack.1.gz share/applications/vyx.desktop \
-  share/icons/hicolor/64x64/apps/vyx.png share/doc/vyx/copyright share/doc/vyx/changelog.Debian.gz; do
+  share/doc/vyx/copyright share/doc/vyx/changelog.Debian.gz; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
-head -c 8 "$prefix/share/icons/hicolor/64x64/apps/vyx.png" | od -An -c | grep -q 'P   N   G' ||
-  fail "the icon is no PNG"
+
+# The icon in each of the hicolor theme's sizes: a PNG whose header (its
+# signature, then IHDR's width and height, 8-bit RGB) says that size, and
+# the scalable SVG on the picture's 64-unit grid.
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/vyx.png
+  header=$(od -An -tu1 -N26 "$icon" 2>/dev/null | tr -s ' \n' ' ')
+  expected=" 137 80 78 71 13 10 26 10 0 0 0 13 73 72 68 82 0 0 $((size / 256)) $((size % 256))"
+  expected="$expected 0 0 $((size / 256)) $((size % 256)) 8 2 "
+  [ "$header" = "$expected" ] || fail "the ${size}x${size} icon's PNG header is: $header"
+done
+svg=$prefix/share/icons/hicolor/scalable/apps/vyx.svg
+xmllint --noout "$svg" 2>"$work/svg.err" || fail "the SVG icon is no XML: $(cat "$work/svg.err")"
+[ "$(xmllint --xpath 'name(/*)' "$svg" 2>&1)" = svg ] &&
+  [ "$(xmllint --xpath 'namespace-uri(/*)' "$svg" 2>&1)" = http://www.w3.org/2000/svg ] ||
+  fail "the SVG icon's root is no svg element"
+[ "$(xmllint --xpath 'string(/*/@viewBox)' "$svg" 2>&1)" = "0 0 64 64" ] ||
+  fail "the SVG icon's viewBox is: $(xmllint --xpath 'string(/*/@viewBox)' "$svg" 2>&1)"
+[ "$(xmllint --xpath 'count(/*/*[local-name()="rect"])' "$svg" 2>&1)" -gt 4 ] ||
+  fail "the SVG icon draws no picture"
+
+# The shell completions where bash-completion and zsh look: bash-completion
+# loads the file for either program from the prefix's share/, as it does
+# for /usr/share.
+for file in share/bash-completion/completions/vyx share/bash-completion/completions/vyx-pack \
+  share/zsh/vendor-completions/_vyx; do
+  [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+loaded=$(XDG_DATA_DIRS=$prefix/share bash -c '. /usr/share/bash-completion/bash_completion &&
+  __load_completion vyx && __load_completion vyx-pack && complete -p vyx vyx-pack' 2>&1)
+[ "$loaded" = "complete -F _vyx vyx
+complete -F _vyx_pack vyx-pack" ] || fail "bash-completion does not load the installed completions: $loaded"
+
+# The copyright file gives the licence of LICENSE, word for word.
+sed -n '/^Permission/,$p' "$source/LICENSE" >"$work/license.txt"
+sed -n '/^ Permission/,$p' "$prefix/share/doc/vyx/copyright" | sed -e 's/^ //' -e 's/^\.$//' \
+  >"$work/copyright.txt"
+[ -s "$work/license.txt" ] && cmp -s "$work/license.txt" "$work/copyright.txt" ||
+  fail "the copyright file's licence is not LICENSE's: $(diff "$work/license.txt" "$work/copyright.txt")"
+grep -qx 'Copyright: 2027 the vyx authors' "$prefix/share/doc/vyx/copyright" &&
+  grep -qx 'Copyright (c) 2027 the vyx authors' "$source/LICENSE" ||
+  fail "the copyright file and LICENSE do not name the same holder"
 
 for page in vyx vyx-pack; do
   man_page=$prefix/share/man/man1/$page.1.gz
@@ -86,6 +129,90 @@ desktop-file-validate "$prefix/share/applications/vyx.desktop" >"$work/desktop.e
   fail "desktop-file-validate: $(cat "$work/desktop.err")"
 grep -qxF "Path=$prefix/share/vyx" "$prefix/share/applications/vyx.desktop" ||
   fail "the desktop entry's Path is not the installed document's folder"
+
+# A file manager opens a text with the entry: it claims text/plain, and its
+# Exec line, run with a file as the desktop runs it (in Path, %f the file's
+# path, vyx found on PATH), opens the window on that file, whose title names
+# it; the same words with --headless in place of --window show its text.
+entry=$prefix/share/applications/vyx.desktop
+grep -qx 'MimeType=\(.*;\)*text/plain;.*' "$entry" || fail "the desktop entry does not open text/plain"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+folder=$(sed -n 's/^Path=//p' "$entry")
+text="$work/Poznámky k textu.txt"
+printf 'Příliš žluťoučký kůň\núpěl ďábelské ódy.\n' >"$text"
+printf 'wait 2500\n' >"$work/opened.script"
+case $exec_line in
+  *[\"\'\\]*) fail "the test splits the Exec line at blanks, which it quotes: $exec_line" ;;
+  *%[!f]*) fail "the Exec line has a field code the test does not know: $exec_line" ;;
+esac
+exec_words() {  # the Exec line's words, one a line: %f the file, --window as "$@" says
+  set -f
+  for word in $exec_line; do
+    case $word in
+      %f) printf '%s\n' "$text" ;;
+      --window) for host in "$@"; do printf '%s\n' "$host"; done ;;
+      *) printf '%s\n' "$word" ;;
+    esac
+  done
+  set +f
+}
+exec_words --window >"$work/exec.words"
+grep -qxF -- "$text" "$work/exec.words" || fail "the Exec line does not pass the file: $exec_line"
+: >"$work/display"
+for attempt in 1 2 3 4 5; do
+  # -displayfd: Xvfb takes a free number and writes it when ready; one that
+  # loses a race for the number ends at once, and another is started.
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  waited=0
+  while [ ! -s "$work/display" ] && kill -0 "$xvfb" 2>/dev/null && [ "$waited" -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  [ -s "$work/display" ] && kill -0 "$xvfb" 2>/dev/null && break
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb"
+  xvfb=
+  : >"$work/display"
+done
+if [ -z "$xvfb" ]; then
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+else
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  (
+    cd "$folder" || exit 1
+    IFS='
+'
+    set -f
+    # shellcheck disable=SC2046
+    PATH="$prefix/bin:$PATH" SDL_AUDIODRIVER=dummy exec $(cat "$work/exec.words")
+  ) >"$work/window.out" 2>&1 &
+  vyx=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$vyx" 2>/dev/null | head -n 1)
+  title=$([ -n "$window" ] && xdotool getwindowname "$window")
+  [ "$title" = "vyx - Poznámky k textu.txt" ] ||
+    fail "the Exec line's window is titled '$title': $(cat "$work/window.out")"
+  kill -0 "$vyx" 2>/dev/null || fail "the Exec line's vyx ended: $(cat "$work/window.out")"
+  kill "$vyx" 2>/dev/null
+  wait "$vyx"
+  status=$?
+  [ "$status" -eq 143 ] || fail "the Exec line's vyx, sent SIGTERM: status $status"
+  unset DISPLAY
+fi
+exec_words --headless --script "$work/opened.script" --limit 3000 --dump "$work/opened.json" \
+  >"$work/exec.words"
+(
+  cd "$folder" || exit 1
+  IFS='
+'
+  set -f
+  # shellcheck disable=SC2046
+  PATH="$prefix/bin:$PATH" exec $(cat "$work/exec.words")
+) >"$work/opened.out" 2>&1
+status=$?
+[ "$status" -eq 124 ] || fail "the Exec line, headless: status $status: $(cat "$work/opened.out")"
+grep -qF 'Příliš žluťoučký kůň' "$work/opened.json" && grep -qF 'úpěl ďábelské ódy.' "$work/opened.json" ||
+  fail "the Exec line, headless, does not show the file's text"
 
 # The installed viewer, from elsewhere, on the installed document.
 printf 'wait 2500\n' >"$work/script"
