@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,14 @@ int OpenRegularFile(const std::string& entry) {
     return -1;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
+    dos.refusals.push_back({entry, std::strerror(error)});
+    close(fd);
+    errno = error;  // the fault is fstat's, whatever close left
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
     dos.refusals.push_back({entry, S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file"});
     close(fd);
     return -1;
@@ -173,7 +181,6 @@ void ResetDos(int64_t memoryLimit, int64_t timeOfDayAtPowerOnUs) {
   dos.memoryLimit = memoryLimit;
   dos.timeOfDayAtPowerOnUs = timeOfDayAtPowerOnUs;
   dos.echoStdout = true;
-  dos.readFaultAfter = -1;
 }
 
 void CloseAllFiles() {
@@ -238,20 +245,13 @@ int DosReadThroughCache(int handle, uint8_t* buffer, int count) {
       if (got == 0) break;
     }
     size_t take = std::min(static_cast<size_t>(count - done), file->cacheLength - file->cachePos);
-    if (dos.readFaultAfter >= 0 &&
-        file->cacheOffset + static_cast<int64_t>(file->cachePos + take) > dos.readFaultAfter) {
-      return -1;
-    }
     std::memcpy(buffer + done, file->cache.data() + file->cachePos, take);
     file->cachePos += take;
     done += static_cast<int>(take);
   }
-  // Reads that the cache covers are served inline from now on, unless a
-  // test wants every read to count.
-  if (dos.readFaultAfter < 0) {
-    dosReadWindow = DosReadWindow{handle, file->cache.data() + file->cachePos,
-                                  file->cache.data() + file->cacheLength};
-  }
+  // Reads that the cache covers are served inline from now on.
+  dosReadWindow = DosReadWindow{handle, file->cache.data() + file->cachePos,
+                                file->cache.data() + file->cacheLength};
   return done;
 }
 

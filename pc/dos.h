@@ -49,7 +49,6 @@ struct Dos {
   int64_t timeOfDayHeldAtUs;      // the time of day it stands at until then
   std::string stdoutText;         // everything written to standard output
   bool echoStdout;                // also write it to the process's stdout
-  int64_t readFaultAfter;         // tests: reads fail past this many bytes; -1 never
   ServedFile served;              // the host's file, found before the directory's
   std::vector<Refusal> refusals;  // what the last open passed over
   std::string cutName;            // a file that kLargestDocument cut short; empty: none

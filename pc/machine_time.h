@@ -12,7 +12,12 @@
 
 namespace pc {
 
-// Costs of the services, in microseconds of machine time.
+// Costs of the services, in microseconds of machine time. They alone set the
+// program's own pace: an idle pass of the viewer's main loop makes a key test
+// (keyboard BIOS), a DOS get time and a cursor park (video BIOS), 25 + 50 +
+// 25 = 100 us, so 10,000 passes take a second, and the colour blink, which
+// changes every 5,000 passes, holds each colour for half a second; a little
+// more, as each change waits for the next retrace (36 frames, 513.7 ms).
 inline constexpr int64_t kPortAccessUs = 1;
 inline constexpr int64_t kBiosCallUs = 25;   // keyboard and video BIOS
 inline constexpr int64_t kTimeOfDayUs = 50;  // DOS get time

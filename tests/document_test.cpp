@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/utf8_decode.h"
+#include "tools/panel_colours.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ using testing_support::RunVyx;
 using testing_support::TextAt;
 
 constexpr int kPageLines = 19;
-constexpr double kLeastContrast = 2.75;
 constexpr int kPanelTop = 4, kPanelRows = 19, kPanelLeft = 4, kPanelColumns = 74;
 
 std::string Source() {
@@ -55,8 +54,24 @@ TEST(BundledDocument, HoldsEveryCzechAndSlovakLetter) {
   }
 }
 
+// The foreground colour of the cell at `row`, `column` (1-based).
+int ColourAt(const nlohmann::json& dump, int row, int column) {
+  return dump["attrs"][row - 1][column - 1].get<int>() & 15;
+}
+
+// The colour of the first character in the panel below `row`; -1 for none.
+int ColourOfTextBelow(const nlohmann::json& dump, int row) {
+  for (int r = row + 1; r < kPanelTop + kPanelRows; ++r) {
+    for (int column = kPanelLeft; column < kPanelLeft + kPanelColumns; ++column) {
+      if (dump["chars"][r - 1][column - 1].get<int>() != ' ') return ColourAt(dump, r, column);
+    }
+  }
+  return -1;
+}
+
 // The contents page lists "Strana N  Title"; after N times PgDn the frame
-// says Strana:N and the panel's first row is that chapter's heading.
+// says Strana:N and the panel's first row is that chapter's heading, in a
+// colour of its own.
 TEST(BundledDocument, ContentsNamePagesAsTheFrameNumbersThem) {
   const std::vector<std::string> lines = SourceLines();
   ASSERT_EQ(lines.size() % kPageLines, 0u) << "whole pages of 19 lines";
@@ -97,29 +112,15 @@ TEST(BundledDocument, ContentsNamePagesAsTheFrameNumbersThem) {
                         heading[i] == c - 1;                        // Latin Extended-A pairs
       EXPECT_TRUE(same) << "page " << page << " heading for '" << title << "'";
     }
+    EXPECT_NE(ColourAt(dump, kPanelTop, kPanelLeft + 1), ColourOfTextBelow(dump, kPanelTop))
+        << "page " << page << ": the heading in the colour of the text below it";
   }
 }
 
-// Relative luminance and contrast ratio as WCAG defines them.
-double Luminance(const uint8_t* dac) {
-  double sum = 0;
-  const double weights[] = {0.2126, 0.7152, 0.0722};
-  for (int k = 0; k < 3; ++k) {
-    const double v = (dac[k] * 255 / 63) / 255.0;
-    sum += weights[k] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-  }
-  return sum;
-}
-
-double Contrast(const uint8_t* a, const uint8_t* b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// Every character on every page, at both colours of the blink, stands out
-// from the panel at least as much as the program's own end marker in its
-// blue phase (2.76 : 1, the yellow phase 2.9); the panel's default light
-// cyan (2.54) and red (2.49) do not.
+// Every character on every page, at both phases of the blink, stands out
+// from the panel by the contrast vyx-pack asks of every document (3:1): so
+// none is in the blinking colour 5 (yellow 2.9, blue 2.76), in yellow (2.9)
+// or in the panel's default light cyan (2.54).
 TEST(BundledDocument, EveryColourIsReadableOnThePanel) {
   pc::PowerOn({});
   uint8_t palette[16];
@@ -144,16 +145,17 @@ TEST(BundledDocument, EveryColourIsReadableOnThePanel) {
           const int attr = dump["attrs"][row - 1][column - 1].get<int>();
           const int fore = attr & 15, back = attr >> 4 & 7;
           used.insert(fore);
-          const double ratio = Contrast(&dac[palette[fore] * 3u], &dac[palette[back] * 3u]);
-          EXPECT_GE(ratio, kLeastContrast) << "page " << page << " row " << row << " column "
-                                           << column << ": colour " << fore << " on " << back;
-          if (ratio < kLeastContrast) return;
+          const double ratio = tools::Contrast(tools::DacRgb(&dac[palette[fore] * 3u]),
+                                               tools::DacRgb(&dac[palette[back] * 3u]));
+          EXPECT_GE(ratio, tools::kLeastContrast)
+              << "page " << page << " row " << row << " column " << column << ": colour " << fore
+              << " on " << back;
+          if (ratio < tools::kLeastContrast) return;
         }
       }
     }
   }
-  EXPECT_TRUE(used.count(5)) << "some text flashes with the end marker";
-  EXPECT_GE(used.size(), 4u);
+  EXPECT_GE(used.size(), 3u) << "text, headings and tables";
 }
 
 // The hosts in the lines of `lines` that begin (after a colour mark and
@@ -177,7 +179,7 @@ TEST(BundledDocument, ListsTheHostsTheBuildHas) {
   ASSERT_FALSE(built.empty());
 
   const std::vector<std::string> lines = SourceLines();
-  const auto page = std::find(lines.begin(), lines.end(), "{14}HOSTITELÉ A INSTALACE");
+  const auto page = std::find(lines.begin(), lines.end(), "{1}HOSTITELÉ A INSTALACE");
   ASSERT_NE(page, lines.end());
   const std::vector<std::string> lastPage(page, lines.end());
   EXPECT_EQ(HostOptions(lastPage), built);

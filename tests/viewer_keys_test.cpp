@@ -55,33 +55,33 @@ void RunCases(int lines, const std::vector<KeyCase>& cases) {
 
 TEST(KeyRules, HundredLines) {
   RunCases(100, {
-                    {1, kKeyHome, 1, false},
-                    {50, kKeyHome, 1, false},
-                    {1, kKeyUp, 1, false},
-                    {50, kKeyUp, 49, false},
-                    {81, kKeyUp, 80, false},  // from the end position: the last page
-                    {1, kKeyPgUp, 1, false},
-                    {10, kKeyPgUp, 1, false},
-                    {81, kKeyPgUp, 62, false},
-                    {1, kKeyDown, 2, false},
-                    {80, kKeyDown, 81, true},
-                    {81, kKeyDown, 81, true},
-                    {61, kKeyPgDn, 80, false},
-                    {62, kKeyPgDn, 81, true},
-                    {81, kKeyPgDn, 81, true},
-                    {1, kKeyEnd, 81, true},
-                    {81, kKeyEnd, 81, true},
+                    {1, kScanHome, 1, false},
+                    {50, kScanHome, 1, false},
+                    {1, kScanUp, 1, false},
+                    {50, kScanUp, 49, false},
+                    {81, kScanUp, 80, false},  // from the end position: the last page
+                    {1, kScanPgUp, 1, false},
+                    {10, kScanPgUp, 1, false},
+                    {81, kScanPgUp, 62, false},
+                    {1, kScanDown, 2, false},
+                    {80, kScanDown, 81, true},
+                    {81, kScanDown, 81, true},
+                    {61, kScanPgDn, 80, false},
+                    {62, kScanPgDn, 81, true},
+                    {81, kScanPgDn, 81, true},
+                    {1, kScanEnd, 81, true},
+                    {81, kScanEnd, 81, true},
                 });
 }
 
 TEST(KeyRules, TwentyOneLines) {
   RunCases(21, {
-                   {1, kKeyDown, 2, true},
-                   {1, kKeyPgDn, 2, true},
-                   {1, kKeyEnd, 2, true},
-                   {2, kKeyUp, 1, false},
-                   {2, kKeyPgUp, 1, false},
-                   {2, kKeyHome, 1, false},
+                   {1, kScanDown, 2, true},
+                   {1, kScanPgDn, 2, true},
+                   {1, kScanEnd, 2, true},
+                   {2, kScanUp, 1, false},
+                   {2, kScanPgUp, 1, false},
+                   {2, kScanHome, 1, false},
                });
 }
 
@@ -89,12 +89,12 @@ TEST(KeyRules, TwentyOneLines) {
 TEST(KeyRules, ShortTexts) {
   for (int lines : {1, 5, 19, 20}) {
     RunCases(lines, {
-                        {1, kKeyDown, 2, true},
-                        {1, kKeyPgDn, 2, true},
-                        {1, kKeyEnd, 2, true},
-                        {2, kKeyUp, 1, false},
-                        {2, kKeyPgUp, 1, false},
-                        {2, kKeyDown, 2, true},
+                        {1, kScanDown, 2, true},
+                        {1, kScanPgDn, 2, true},
+                        {1, kScanEnd, 2, true},
+                        {2, kScanUp, 1, false},
+                        {2, kScanPgUp, 1, false},
+                        {2, kScanDown, 2, true},
                     });
   }
 }

@@ -19,11 +19,6 @@ constexpr const char* kNames[kColours] = {"black",     "blue",          "green",
                                           "dark grey", "light blue",    "light green", "light cyan",
                                           "light red", "light magenta", "yellow",      "white"};
 
-uint32_t Rgb(const uint8_t rgb6[3]) {
-  return static_cast<uint32_t>(pc::Widen(rgb6[0])) << 16 |
-         static_cast<uint32_t>(pc::Widen(rgb6[1])) << 8 | pc::Widen(rgb6[2]);
-}
-
 double Linear(uint32_t component) {
   const double c = component / 255.0;
   return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -42,10 +37,15 @@ std::string Ratio(double contrast) {
 
 }  // namespace
 
+uint32_t DacRgb(const uint8_t rgb6[3]) {
+  return static_cast<uint32_t>(pc::Widen(rgb6[0])) << 16 |
+         static_cast<uint32_t>(pc::Widen(rgb6[1])) << 8 | pc::Widen(rgb6[2]);
+}
+
 uint32_t ColourRgb(int colour) {
   uint8_t rgb6[3];
   pc::DefaultDacEntry(pc::kDefaultPalette[colour], rgb6);
-  return Rgb(rgb6);
+  return DacRgb(rgb6);
 }
 
 double Contrast(uint32_t a, uint32_t b) {
@@ -59,8 +59,8 @@ PanelColour PanelColourOf(int colour) {
   if (pc::kDefaultPalette[colour] == display::kBlinkEntry) {
     shown.blinks = true;
     shown.shades = "magenta, then blinking yellow and blue";  // see BlinkTick
-    shown.contrast = std::min({shown.contrast, Contrast(Rgb(display::kBlinkYellow), panel),
-                               Contrast(Rgb(display::kBlinkBlue), panel)});
+    shown.contrast = std::min({shown.contrast, Contrast(DacRgb(display::kBlinkYellow), panel),
+                               Contrast(DacRgb(display::kBlinkBlue), panel)});
   }
   return shown;
 }

@@ -12,7 +12,10 @@
 namespace tools {
 
 inline constexpr int kColours = 16;
-inline constexpr double kLeastContrast = 3.0;  // below it, text on the panel is hard to read
+// The least contrast a document's text needs on the panel: WCAG 2's 3:1 for
+// large text and non-text, which the panel's big 8x16 cells are. vyx-pack
+// warns below it, and the bundled document's tests hold it.
+inline constexpr double kLeastContrast = 3.0;
 
 struct PanelColour {
   const char* name;
@@ -23,6 +26,8 @@ struct PanelColour {
 
 // 0xRRGGBB of `colour` (0-15) as the adapter shows it after mode 3 is set.
 uint32_t ColourRgb(int colour);
+// 0xRRGGBB of a DAC entry's three 6-bit components, widened as the adapter does.
+uint32_t DacRgb(const uint8_t rgb6[3]);
 // The contrast of two colours, 0xRRGGBB each.
 double Contrast(uint32_t a, uint32_t b);
 PanelColour PanelColourOf(int colour);

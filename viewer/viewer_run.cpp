@@ -60,31 +60,31 @@ void PollKey() {
 void ApplyKey() {
   using presentation::EndPosition;
   using presentation::LastPageTop;
-  if (keyCode == kKeyEsc) ExitViewer();
-  if (keyCode == kKeyHome) {
+  if (keyCode == kCharEsc) ExitViewer();
+  if (keyCode == kScanHome) {
     topLine = 1;
     ShowTop();
   }
-  if (keyCode == kKeyEnd) {
+  if (keyCode == kScanEnd) {
     topLine = static_cast<int16_t>(LastPageTop());
     ShowTop();
-    keyCode = kKeyDown;
+    keyCode = kScanDown;
   }
-  if (keyCode == kKeyUp) {
+  if (keyCode == kScanUp) {
     topLine = static_cast<int16_t>(topLine - 1);
     if (topLine < 1) topLine = 1;
     ShowTop();
   }
-  if (keyCode == kKeyDown) {
+  if (keyCode == kScanDown) {
     if (topLine <= LastPageTop()) topLine = static_cast<int16_t>(topLine + 1);
     ShowTop();
   }
-  if (keyCode == kKeyPgUp) {
+  if (keyCode == kScanPgUp) {
     topLine = static_cast<int16_t>(topLine - presentation::kPageLines);
     if (topLine < 1) topLine = 1;
     ShowTop();
   }
-  if (keyCode == kKeyPgDn) {
+  if (keyCode == kScanPgDn) {
     topLine = static_cast<int16_t>(topLine + presentation::kPageLines);
     if (topLine >= EndPosition()) topLine = static_cast<int16_t>(EndPosition());
     ShowTop();
