@@ -82,20 +82,24 @@ std::size_t LineEndAt(const char* bytes, std::size_t at, std::size_t size) {
   return size;
 }
 
-// The LFs in `bytes`, eight bytes a step: each byte of `lanes` counts the
-// LFs seen in its place, up to 255 of them.
-std::size_t CountLfs(std::string_view bytes) {
-  constexpr uint64_t kOnes = 0x0101010101010101, kLow7 = 0x7F7F7F7F7F7F7F7F;
+// The LFs in `bytes`, 32 bytes a step (on x86-64 with the vector units the
+// processor has): each lane of `lanes` counts the LFs seen in its place, up
+// to 255 of them.
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+#if defined(__x86_64__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+std::size_t
+CountLfs(std::string_view bytes) {
   std::size_t count = 0, at = 0;
-  while (at + 8 <= bytes.size()) {
-    uint64_t lanes = 0;
-    for (int step = 0; step < 255 && at + 8 <= bytes.size(); ++step, at += 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes.data() + at, sizeof word);
-      const uint64_t x = word ^ (kOnes * '\n');  // 0 where an LF is
-      lanes += (~(((x & kLow7) + kLow7) | x) >> 7) & kOnes;
+  while (at + 32 <= bytes.size()) {
+    Bytes32 lanes{};
+    for (int step = 0; step < 255 && at + 32 <= bytes.size(); ++step, at += 32) {
+      Bytes32 block;
+      std::memcpy(&block, bytes.data() + at, sizeof block);
+      lanes -= reinterpret_cast<Bytes32>(block == '\n');  // -1 where an LF is
     }
-    count += (lanes * kOnes) >> 56;
+    for (int lane = 0; lane < 32; ++lane) count += lanes[lane];
   }
   return count + static_cast<std::size_t>(std::count(bytes.begin() + at, bytes.end(), '\n'));
 }
