@@ -5,7 +5,11 @@
 // are its wall time, its CPU time and its peak resident size (getrusage of
 // the child; the bench's own CPU column is not the child's).
 // iconv reads /dev/zero for ever: it is stopped after kEndlessSeconds.
-// And vyx FILE's and vyx-pack's on a 64 MiB Windows-1250 text, beside iconv.
+// And vyx FILE's and vyx-pack's on a 64 MiB Windows-1250 text, beside iconv;
+// vyx FILE's and vyx -'s peak memory on 64 MiB and 1 GiB texts beside less
+// (which, its output no terminal, copies the file); a 1 MiB Windows-1250
+// text beside its UTF-8 twin, for vyx and vyx-pack; and vyx on a 64 MiB
+// UTF-8 text beside wc -l.
 //   build/bench/pack_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -85,6 +90,39 @@ const std::string& LatinText() {
     std::string block;
     while (block.size() < (1 << 20)) block += line + "\n" + line + " " + line + "\n";
     return RepeatedFile("vyx-bench-text-1250.txt", block, 64 << 20);
+  }();
+  return path;
+}
+
+// The Czech lines of LargeText, in UTF-8 to `size` bytes.
+std::string CzechText(const std::string& name, long long size) {
+  const std::string line = "Příliš žluťoučký kůň úpěl ďábelské ódy, řekl Čech Šťastný.\n";
+  std::string block;
+  while (static_cast<long long>(block.size() + line.size()) <= std::min(size, 1LL << 20)) {
+    block += line;
+  }
+  return RepeatedFile(name, block, size);
+}
+
+// 64 MiB of UTF-8: the most vyx FILE reads, every byte of it counted.
+const std::string& MiddleText() {
+  static const std::string path = CzechText("vyx-bench-text-64.txt", 64 << 20);
+  return path;
+}
+
+// 1 MiB of Czech lines in UTF-8, and the same text in Windows-1250.
+const std::string& SmallText() {
+  static const std::string path = CzechText("vyx-bench-text-1.txt", 1 << 20);
+  return path;
+}
+const std::string& SmallLatinText() {
+  static const std::string path = [] {
+    const std::string name = ScratchFolder() + "/vyx-bench-text-1-1250.txt";
+    const std::string command =
+        "iconv -f UTF-8 -t WINDOWS-1250 < '" + SmallText() + "' > '" + name + "'";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make " + name);
+    Made(name);
+    return name;
   }();
   return path;
 }
@@ -203,6 +241,66 @@ void IconvLatinText(benchmark::State& state) {
   Measure(state, {"iconv", "-f", "WINDOWS-1250", "-t", "UTF-8"}, LatinText());
 }
 
+// Peak memory: vyx on a file and on standard input, and less, on 64 MiB
+// and 1 GiB texts.
+void ViewMiddleText(benchmark::State& state) {
+  Measure(state, {kVyx, "--headless", "--limit", "100", MiddleText()}, "/dev/null");
+}
+void ViewMiddleTextFromStandardInput(benchmark::State& state) {
+  Measure(state, {kVyx, "--headless", "--limit", "100", "-"}, MiddleText());
+}
+void LessMiddleText(benchmark::State& state) {
+  Measure(state, {"less", MiddleText()}, "/dev/null");
+}
+void ViewLargeText(benchmark::State& state) {
+  Measure(state, {kVyx, "--headless", "--limit", "100", LargeText()}, "/dev/null");
+}
+void ViewLargeTextFromStandardInput(benchmark::State& state) {
+  Measure(state, {kVyx, "--headless", "--limit", "100", "-"}, LargeText());
+}
+void LessLargeText(benchmark::State& state) {
+  Measure(state, {"less", LargeText()}, "/dev/null");
+}
+// Time: the same 1 MiB text in Windows-1250 and in UTF-8.
+void ViewSmallLatinText(benchmark::State& state) {
+  Measure(state, {kVyx, "--headless", "--limit", "100", SmallLatinText()}, "/dev/null");
+}
+void ViewSmallText(benchmark::State& state) {
+  Measure(state, {kVyx, "--headless", "--limit", "100", SmallText()}, "/dev/null");
+}
+void PackSmallLatinText(benchmark::State& state) {
+  Measure(state, {kPack, "--wrap", "-", "-o", "/dev/null"}, SmallLatinText());
+}
+void PackSmallText(benchmark::State& state) {
+  Measure(state, {kPack, "--wrap", "-", "-o", "/dev/null"}, SmallText());
+}
+// Time: every line of 64 MiB counted, by vyx and by wc.
+void CountMiddleTextLikeWc(benchmark::State& state) {
+  Measure(state, {"wc", "-l", MiddleText()}, "/dev/null");
+}
+
+BENCHMARK(ViewMiddleText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewMiddleTextFromStandardInput)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LessMiddleText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewLargeText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewLargeTextFromStandardInput)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LessLargeText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewSmallLatinText)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewSmallText)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PackSmallLatinText)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PackSmallText)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CountMiddleTextLikeWc)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewMiddleText)
+    ->Name("ViewMiddleTextTimed")
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewLatinText)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewLatinTextFromStandardInput)
     ->Iterations(1)

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "pack/text_encoding.h"
+
 namespace pack {
 
 struct ViewerOptions {
@@ -28,6 +30,46 @@ struct ViewerText {
 // (or ASCII) whose every line ends with a CR and fits the panel, without a
 // tab (which only a text holds).
 bool IsDataFile(std::string_view bytes);
+
+// A text read for the viewer as it comes, in blocks cut anywhere: only what
+// the viewer gets is kept (converted and wrapped as it is decoded; a data
+// file's lines as they are, while the text may still be one), the rest is
+// counted.
+struct ViewerReading {
+  std::string encoding;  // asked for; empty: detected
+  std::size_t first = 1;
+  ViewerText text;  // the text's lines as they are taken
+  // Whether the text is a data file to serve as it is (IsDataFile), as far
+  // as read, and its lines from `first` on, as many as the viewer reads.
+  bool dataFile = true;
+  bool dataFileEnded = false;  // its end mark was seen: no more is looked at
+  bool lastWasCr = false;
+  bool lastByteLf = false;
+  bool nothingYet = true;
+  bool beyondAscii = false;
+  std::size_t lineLength = 0;
+  std::size_t asIsLine = 1;     // the line being read
+  std::size_t asIsKept = 0;     // of its lines from `first` on, those kept
+  bool asIsSkipLf = false;      // an LF right after the CR before `first` is not kept
+  std::string asIs;             // the data file's bytes the viewer reads
+  EncodingDetection detection;  // while no encoding is known
+  bool decoding = false;        // the decoder has started
+  TextDecoder decoder;
+  std::size_t shown = 0;      // lines of the viewer taken
+  std::size_t lineBytes = 0;  // of the line being decoded
+  std::string line;           // as much of it as may still fit
+  bool ended = false;         // a DOS text's end mark ended the text
+  std::string utf8;           // a block decoded
+};
+
+// Starts reading a text for the viewer.
+void StartViewerReading(ViewerReading& reading, const ViewerOptions& options);
+// The next block of the text; false with a message in `error` when its
+// encoding is unknown.
+bool ReadForViewer(ViewerReading& reading, std::string_view bytes, std::string& error);
+// The text's end: what the viewer gets in `text`, as TextForViewer gives it;
+// false with a message in `error` when the encoding is unknown.
+bool FinishViewerReading(ViewerReading& reading, ViewerText& text, std::string& error);
 
 // `bytes` for the viewer: as they are when IsDataFile (and no other
 // encoding is asked for), else decoded (DecodeText) and packed with

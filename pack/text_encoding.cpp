@@ -26,8 +26,6 @@ namespace pack {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::size_t kBinaryLookBytes = 64 * 1024;
-constexpr std::size_t kDetectBytes = 1 << 20;
 // Fewer bytes beyond ASCII than this do not tell the 8-bit sets apart.
 constexpr int kFewestTellingBytes = 8;
 constexpr char32_t kReplacement = 0xFFFD;
@@ -39,13 +37,6 @@ std::optional<std::string_view> MarkedEncoding(std::string_view bytes) {
   if (bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) return "UTF-32";
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return "UTF-16";
   return std::nullopt;
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    if (!pc::DecodeUtf8(bytes, pos)) return false;
-  }
-  return true;
 }
 
 // Whether a text that is not valid UTF-8 still is UTF-8 with a fault or
@@ -151,11 +142,17 @@ void PassUtf8(TextDecoder& decoder, std::string_view bytes, std::string& out) {
     decoder.started = true;
     if (bytes.starts_with(kUtf8Mark)) bytes.remove_prefix(kUtf8Mark.size());
   }
-  for (const char byte : bytes) {
-    const bool afterCr = decoder.afterCr;
-    decoder.afterCr = byte == '\r';
-    if (afterCr && byte == '\n') continue;
-    out.push_back(byte == '\r' ? '\n' : byte);
+  CheckUtf8(decoder.check, bytes);
+  // The bytes between CRs as they are; a CR as LF, an LF right after it left out.
+  while (!bytes.empty()) {
+    if (decoder.afterCr && bytes.front() == '\n') bytes.remove_prefix(1);
+    decoder.afterCr = false;
+    const std::size_t cr = bytes.find('\r');
+    out.append(bytes.substr(0, cr));
+    if (cr == std::string_view::npos) return;
+    out.push_back('\n');
+    decoder.afterCr = true;
+    bytes.remove_prefix(cr + 1);
   }
 }
 
@@ -225,24 +222,24 @@ std::size_t CodeUnitBytes(const std::string& encoding) {
   return bytes;
 }
 
-}  // namespace
-
-bool IsKamenickyName(std::string_view name) {
-  for (const std::string_view known : {"KAMENICKY", "KEYBCS2", "CP895", "Kamenický"}) {
-    if (name.size() == known.size() && strncasecmp(name.data(), known.data(), known.size()) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-DecodedText DetectEncoding(std::string_view bytes) {
+// Which encoding a text is in that starts with `bytes` (all of it when
+// `whole`); `tells` when a longer start would not tell otherwise: a mark,
+// UTF-8 beyond ASCII, a sure choice.
+DecodedText DetectOnStart(std::string_view bytes, bool whole, bool& tells) {
+  tells = true;
   if (const auto marked = MarkedEncoding(bytes)) return Named(std::string(*marked));
-  if (IsValidUtf8(bytes)) return Named("UTF-8");
-  bytes = bytes.substr(0, kDetectBytes);  // enough to tell, and no more work
+  if (IsValidUtf8(bytes, !whole)) {
+    // Plain ASCII so far: what comes after it decides.
+    tells = whole || std::any_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return Named("UTF-8");
+  }
   const std::string guess = UchardetGuess(bytes);
   if (IsUnicodeName(guess)) return Named(guess);
-  if (MostlyUtf8(bytes)) return Named("UTF-8", true);
+  if (MostlyUtf8(bytes)) {
+    tells = false;
+    return Named("UTF-8", true);
+  }
   std::array<int, 128> counts{};
   int beyondAscii = 0;
   bool lineStart = true;
@@ -273,7 +270,49 @@ DecodedText DetectEncoding(std::string_view bytes) {
   }
   // Sure: uchardet's own choice, or one that none of the others comes near.
   const bool clear = best == guess || (bestScore > 0 && runnerUp * 4 < bestScore * 3);
-  return Named(best, !clear || beyondAscii < kFewestTellingBytes);
+  tells = clear && beyondAscii >= kFewestTellingBytes;
+  return Named(best, !tells);
+}
+
+}  // namespace
+
+bool IsKamenickyName(std::string_view name) {
+  for (const std::string_view known : {"KAMENICKY", "KEYBCS2", "CP895", "Kamenický"}) {
+    if (name.size() == known.size() && strncasecmp(name.data(), known.data(), known.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+DecodedText DetectEncoding(std::string_view bytes) {
+  EncodingDetection detection;
+  DetectFrom(detection, bytes);
+  FinishDetection(detection);
+  return detection.found;
+}
+
+std::size_t DetectFrom(EncodingDetection& detection, std::string_view bytes) {
+  std::size_t taken = 0;
+  while (!detection.done && taken < bytes.size()) {
+    const std::size_t room = detection.look - detection.head.size();
+    const std::size_t piece = std::min(room, bytes.size() - taken);
+    detection.head.append(bytes.substr(taken, piece));
+    taken += piece;
+    if (detection.head.size() < detection.look) break;
+    bool tells = false;
+    detection.found = DetectOnStart(detection.head, false, tells);
+    detection.done = tells || detection.look >= kMostDetectBytes;
+    detection.look *= 2;
+  }
+  return taken;
+}
+
+void FinishDetection(EncodingDetection& detection) {
+  if (detection.done) return;
+  bool tells = false;
+  detection.found = DetectOnStart(detection.head, true, tells);
+  detection.done = true;
 }
 
 bool StartDecoding(TextDecoder& decoder, std::string_view encoding, std::string& error) {
@@ -308,12 +347,21 @@ void DecodeBytes(TextDecoder& decoder, std::string_view bytes, std::string& utf8
 void FinishDecoding(TextDecoder& decoder, std::string& utf8) {
   if (decoder.encoding == "UTF-8") {
     if (!decoder.pending.empty()) PassUtf8(decoder, std::exchange(decoder.pending, {}), utf8);
+    FinishUtf8Check(decoder.check);
   } else if (!decoder.pending.empty()) {
     Emit(decoder, kReplacement, utf8);  // a sequence cut off by the end
     decoder.pending.clear();
   }
   if (decoder.converter != reinterpret_cast<iconv_t>(-1)) iconv_close(decoder.converter);
   decoder.converter = reinterpret_cast<iconv_t>(-1);
+}
+
+void CheckPassedBytes(TextDecoder& decoder, std::string_view bytes) {
+  if (decoder.encoding == "UTF-8") CheckUtf8(decoder.check, bytes);
+}
+
+bool MetFaults(const TextDecoder& decoder) {
+  return decoder.check.faulty;
 }
 
 bool DecodeText(std::string_view bytes, std::string_view encoding, DecodedText& decoded,
@@ -325,6 +373,7 @@ bool DecodeText(std::string_view bytes, std::string_view encoding, DecodedText& 
   decoded.utf8.reserve(bytes.size());
   DecodeBytes(decoder, bytes, decoded.utf8);
   FinishDecoding(decoder, decoded.utf8);
+  decoded.assumed = decoded.assumed || (encoding.empty() && MetFaults(decoder));
   return true;
 }
 

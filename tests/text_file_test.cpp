@@ -414,6 +414,79 @@ TEST(TextFile, EveryDocumentIsReadWithinTheBound) {
   EXPECT_EQ(small.err, "") << "a document within the bound is not cut";
 }
 
+// Past the bound the lines read are only the least the text has, and the
+// note says so; a text of exactly 64 MiB is read whole and counted true.
+// The big inputs are made as the test runs: a pipe, and sparse files.
+TEST(TextFile, TheCountPastTheBoundIsTheLeastTheTextHas) {
+  const std::string dir = MakeTempDir();
+  WriteBytes(dir + "/s", "wait 100\n");
+  const std::string holds = " on was left out (the viewer holds 798 lines)";
+  // 8 bytes a line: the 64 MiB end at a line's end, and more lines follow.
+  const auto piped = RunProgramIn(
+      dir, "/bin/sh",
+      {"-c", "yes 'řádek' | head -c 100000000 | \"$0\" --headless --script s --limit 100 -",
+       VYX_BINARY});
+  ASSERT_EQ(piped.status, 124) << piped.err;
+  EXPECT_EQ(piped.err,
+            "vyx: standard input: only its first 64 MiB were read\n"
+            "vyx: standard input: the text from line 799 of at least 8388608" +
+                holds + "; vyx +799 - starts there\n");
+
+  // A sparse file: 1,000 lines, then zeros to 64 MiB (one more line), and
+  // then past it.
+  std::string text;
+  for (int i = 1; i <= 1000; ++i) text += "line " + std::to_string(i) + "\n";
+  for (const bool past : {false, true}) {
+    const std::string path = dir + (past ? "/past.txt" : "/exact.txt");
+    WriteBytes(path, text);
+    ASSERT_EQ(truncate(path.c_str(), (int64_t{64} << 20) + (past ? 1 : 0)), 0);
+    const auto run = Show(dir, {"--binary", path});
+    ASSERT_EQ(run.status, 124) << run.err;
+    EXPECT_EQ(PanelLines(run.dump)[0], "line 1");
+    const std::string cut = past ? "vyx: " + path + ": only its first 64 MiB were read\n" : "";
+    EXPECT_EQ(run.err, cut + "vyx: " + path + ": the text from line 799 of " +
+                           (past ? "at least " : "") + "1001" + holds + "; vyx +799 " + path +
+                           " starts there\n")
+        << path;
+    const auto beyond = Show(dir, {"+2000", "--binary", path});
+    EXPECT_NE(beyond.err.find(past ? ": +2000 is past the last line read, 1001\n"
+                                   : ": +2000 is past its last line, 1001\n"),
+              std::string::npos)
+        << beyond.err;
+  }
+}
+
+// Detection looks at the text's start: plain ASCII there does not tell, so
+// it reads on to where the text does; a UTF-8 text with a fault far past
+// its start is said to be assumed UTF-8, as a faulty start would be.
+TEST(TextFile, DetectionReadsOnWhileTheStartDoesNotTell) {
+  const std::string dir = MakeTempDir();
+  std::string ascii;
+  for (int i = 1; i <= 700; ++i)
+    ascii += "line " + std::to_string(i) + std::string(100, '.') + "\n";
+  ASSERT_GT(ascii.size(), pack::kDetectBytes);
+  WriteBytes(dir + "/late.txt", ascii + Encoded(Joined(kCzechLines, "\n"), "WINDOWS-1250"));
+  const auto late = Show(dir, {"+701", "late.txt"});
+  ASSERT_EQ(late.status, 124) << late.err;
+  EXPECT_EQ(PanelLines(late.dump)[0], kCzechLines[0]);
+  EXPECT_EQ(late.err, "");
+
+  std::string utf8;
+  while (utf8.size() < 3 * pack::kMostDetectBytes) utf8 += Joined(kCzechLines, "\n");
+  WriteBytes(dir + "/sound.txt", utf8 + "konec\n");
+  WriteBytes(dir + "/fault.txt", utf8 + "kone\xE8\n");
+  const auto sound = Show(dir, {"sound.txt"});
+  EXPECT_EQ(sound.err.find("assumed"), std::string::npos) << sound.err;
+  const auto fault = Show(dir, {"fault.txt"});
+  ASSERT_EQ(fault.status, 124) << fault.err;
+  EXPECT_EQ(PanelLines(fault.dump)[0], kCzechLines[0]);
+  EXPECT_EQ(fault.err.rfind("vyx: fault.txt: read as UTF-8, which was assumed (--encoding NAME "
+                            "names another)\n",
+                            0),
+            0u)
+      << fault.err;
+}
+
 // A FIFO without a writer is waited for, as less waits; a signal still
 // ends the wait, and what the writer sends is the document.
 TEST(TextFile, AFifoWaitsForItsWriter) {

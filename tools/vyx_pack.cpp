@@ -187,22 +187,31 @@ void Report(const std::string& source, const pack::Faults& faults, const char* k
   }
 }
 
-// The most of a source's start that its encoding is detected from.
-constexpr std::size_t kDetectBytes = 1 << 20;
-
 // Packs the source in `encoding`, or in the one detected from its start.
 int Pack(const std::string& input, int fd, const std::string& output, bool check,
          const pack::PackOptions& options, const std::string& encoding) {
-  std::string head, block;
+  // Without an encoding, the start is read until detection has what it needs.
+  pack::EncodingDetection detection;
+  std::string block;
+  std::size_t taken = 0;
   do {
     if (!ReadBlock(fd, block))
       return Refused(input, std::string("cannot read: ") + std::strerror(errno));
-    head += block;
-  } while (!block.empty() && encoding.empty() && head.size() < kDetectBytes);
+    if (encoding.empty()) {
+      taken = pack::DetectFrom(detection, block);
+    } else {
+      detection.head += block;
+      taken = block.size();
+    }
+  } while (!block.empty() && encoding.empty() && !detection.done);
   bool more = !block.empty();
   pack::DecodedText detected;
   detected.encoding = encoding;
-  if (encoding.empty()) detected = pack::DetectEncoding(head);
+  if (encoding.empty()) {
+    pack::FinishDetection(detection);
+    detected = detection.found;
+  }
+  const std::string head = std::move(detection.head) + block.substr(taken);
   pack::TextDecoder decoder;
   std::string error;
   if (!pack::StartDecoding(decoder, detected.encoding, error)) {

@@ -22,46 +22,64 @@ namespace {
 
 enum class ReadEnd { kWhole, kCut, kEscaped, kFault };
 
-// Reads `fd` to its end, or to pc::kLargestDocument bytes (kCut when there
-// was more). A FIFO without a writer, or a pipe with nothing in it yet, is
-// waited for, with Esc on the `watch`ed terminal ending the wait (kEscaped).
-ReadEnd ReadBounded(int fd, std::string& bytes, KeyWatch& watch) {
-  const auto bound = static_cast<std::size_t>(pc::kLargestDocument);
-  struct stat st;
-  bool wait = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);  // a writer may not have come yet
-  const int flags = fcntl(fd, F_GETFL);
-  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  // Room for all it may read, taken as it is filled: the string never
-  // moves, so a large document is never held twice.
-  bytes.reserve(bound + 1);
+// A file read in blocks to its end, or to pc::kLargestDocument bytes (kCut
+// when there was more). A FIFO without a writer, or a pipe with nothing in
+// it yet, is waited for, with Esc on the watched terminal ending the wait
+// (kEscaped).
+struct BoundedRead {
+  int fd = -1;
+  int flags = 0;  // the file's own, given back at the end
+  bool wait = false;
+  std::size_t done = 0;  // bytes read
   ReadEnd end = ReadEnd::kWhole;
-  char buffer[64 * 1024];
-  for (;;) {
-    if (wait) {
-      if (!WaitReadable(watch, fd)) {
-        end = ReadEnd::kEscaped;
-        break;
-      }
+};
+
+void StartBoundedRead(BoundedRead& reading, int fd) {
+  reading = {};
+  reading.fd = fd;
+  struct stat st;
+  reading.wait = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);  // a writer may not have come yet
+  reading.flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, reading.flags | O_NONBLOCK);
+}
+
+// The next block of the file into `block`; false at the end of the reading
+// (`end` says why, errno for a fault).
+bool ReadBounded(BoundedRead& reading, std::string& block, KeyWatch& watch) {
+  const auto bound = static_cast<std::size_t>(pc::kLargestDocument);
+  block.resize(64 * 1024);
+  while (reading.end == ReadEnd::kWhole) {
+    if (reading.wait && !WaitReadable(watch, reading.fd)) {
+      reading.end = ReadEnd::kEscaped;
+      break;
     }
-    const ssize_t got = read(fd, buffer, std::min(sizeof buffer, bound + 1 - bytes.size()));
-    wait = got < 0 && errno == EAGAIN;
+    // One byte past the bound tells whether there is more.
+    const ssize_t got =
+        read(reading.fd, block.data(), std::min(block.size(), bound + 1 - reading.done));
+    reading.wait = got < 0 && errno == EAGAIN;
     if (got == 0) break;
-    if (got < 0 && (wait || errno == EINTR)) continue;
+    if (got < 0 && (reading.wait || errno == EINTR)) continue;
     if (got < 0) {
-      end = ReadEnd::kFault;
+      reading.end = ReadEnd::kFault;
       break;
     }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-    if (bytes.size() > bound) {
-      bytes.resize(bound);
-      end = ReadEnd::kCut;
-      break;
+    block.resize(static_cast<std::size_t>(got));
+    if (reading.done + block.size() > bound) {
+      block.resize(bound - reading.done);
+      reading.end = ReadEnd::kCut;
     }
+    reading.done += block.size();
+    if (!block.empty()) return true;
   }
+  block.clear();
+  return false;
+}
+
+// The file's own flags given back, errno kept.
+void FinishBoundedRead(const BoundedRead& reading) {
   const int error = errno;
-  fcntl(fd, F_SETFL, flags);
+  fcntl(reading.fd, F_SETFL, reading.flags);
   errno = error;
-  return end;
 }
 
 // Opens `path` for ReadBounded without waiting for a FIFO's writer (the
@@ -101,9 +119,9 @@ std::string InstalledDocumentFolder(const char* name) {
 
 // The note on a text whose line `firstLeftOut` the viewer holds only the
 // start of: what of it was shown, what was left out, where vyx +N starts
-// at the lines after it.
+// at the lines after it; `lines` the text's count of lines as said.
 std::string CutLineNote(const UserFile& file, const std::string& shown,
-                        const pack::ViewerText& text) {
+                        const pack::ViewerText& text, const std::string& lines) {
   const std::size_t cut = text.firstLeftOut, next = cut + 1, count = text.lineCount;
   const std::string part = text.partShown == 1
                                ? std::string("the first line")
@@ -112,8 +130,8 @@ std::string CutLineNote(const UserFile& file, const std::string& shown,
                             : next == count ? " and line " + std::to_string(next) + " were"
                                             : " and lines " + std::to_string(next) + " to " +
                                                   std::to_string(count) + " were";
-  std::string note = shown + ": line " + std::to_string(cut) + " of " + std::to_string(count) +
-                     " was cut after " + part + " it wraps to; the rest of it" + after +
+  std::string note = shown + ": line " + std::to_string(cut) + " of " + lines + " was cut after " +
+                     part + " it wraps to; the rest of it" + after +
                      " left out (the viewer holds " + std::to_string(pack::kShownLines) + " lines)";
   if (next <= count) {
     note += "; vyx +" + std::to_string(next) + " " + (file.path == "-" ? std::string("-") : shown) +
@@ -131,9 +149,32 @@ int ServeWatched(const UserFile& file, const char* name, pc::ServedFile& served,
     error = "-: standard input is a terminal; pipe a text into vyx -";
     return kRefusedFileStatus;
   }
-  std::string bytes;
   const int fd = OpenUserFile(file.path);
-  const ReadEnd end = fd < 0 ? ReadEnd::kFault : ReadBounded(fd, bytes, watch);
+  if (fd < 0) {
+    error = shown + ": cannot read: " + std::strerror(errno);
+    return kUnreadableFileStatus;
+  }
+  // Read a block at a time, and only what the viewer gets kept: the start
+  // until it shows whether the file is binary, then the text's lines.
+  BoundedRead reading;
+  StartBoundedRead(reading, fd);
+  std::string head, block;
+  while (head.size() < pack::kBinaryLookBytes && ReadBounded(reading, block, watch)) {
+    head += block;
+  }
+  pack::ViewerReading viewer;
+  pack::StartViewerReading(viewer, {.encoding = file.encoding, .firstLine = file.firstLine});
+  const bool binary = !file.binary && pack::LooksBinary(head);
+  bool refused = false;  // the encoding is unknown
+  if (!binary) {
+    refused = !pack::ReadForViewer(viewer, head, error);
+    head = {};
+    while (!refused && ReadBounded(reading, block, watch)) {
+      refused = !pack::ReadForViewer(viewer, block, error);
+    }
+  }
+  FinishBoundedRead(reading);
+  const ReadEnd end = reading.end;
   const int readError = errno;
   if (fd > STDIN_FILENO) close(fd);
   if (end == ReadEnd::kFault) {
@@ -144,15 +185,14 @@ int ServeWatched(const UserFile& file, const char* name, pc::ServedFile& served,
     error = shown + ": Esc while waiting for a writer";
     return kWaitEndedStatus;
   }
-  if (!file.binary && pack::LooksBinary(bytes)) {
+  if (binary) {
     error = shown +
             ": looks like a binary file (NUL bytes or mostly control characters); "
             "--binary shows it anyway";
     return kRefusedFileStatus;
   }
   pack::ViewerText text;
-  if (!pack::TextForViewer(bytes, {.encoding = file.encoding, .firstLine = file.firstLine}, text,
-                           error)) {
+  if (refused || !pack::FinishViewerReading(viewer, text, error)) {
     error = shown + ": " + QuotedWithin(error, file.encoding);
     return kRefusedFileStatus;
   }
@@ -161,13 +201,16 @@ int ServeWatched(const UserFile& file, const char* name, pc::ServedFile& served,
                     ", which was assumed (--encoding NAME names another)");
   }
   if (end == ReadEnd::kCut) notes.push_back(CutDocumentNote(shown));
+  // Of a text cut at the bound, the lines read are only the least it has.
+  const std::string lines =
+      (end == ReadEnd::kCut ? "at least " : "") + std::to_string(text.lineCount);
   if (text.partShown != 0) {
-    notes.push_back(CutLineNote(file, shown, text));
+    notes.push_back(CutLineNote(file, shown, text, lines));
   } else if (text.firstLeftOut != 0) {
     const std::string from = std::to_string(text.firstLeftOut);
-    std::string note = shown + ": the text from line " + from + " of " +
-                       std::to_string(text.lineCount) + " on was left out (the viewer holds " +
-                       std::to_string(pack::kShownLines) + " lines)";
+    std::string note = shown + ": the text from line " + from + " of " + lines +
+                       " on was left out (the viewer holds " + std::to_string(pack::kShownLines) +
+                       " lines)";
     if (text.firstLeftOut > file.firstLine) {
       note +=
           "; vyx +" + from + " " + (file.path == "-" ? std::string("-") : shown) + " starts there";
@@ -175,8 +218,10 @@ int ServeWatched(const UserFile& file, const char* name, pc::ServedFile& served,
     notes.push_back(note);
   }
   if (file.firstLine > std::max<size_t>(text.lineCount, 1)) {
-    notes.push_back(shown + ": +" + std::to_string(file.firstLine) + " is past its last line, " +
-                    std::to_string(text.lineCount));
+    notes.push_back(
+        shown + ": +" + std::to_string(file.firstLine) +
+        (end == ReadEnd::kCut ? " is past the last line read, " : " is past its last line, ") +
+        std::to_string(text.lineCount));
   }
   if (!LookAtKeys(watch)) {  // pressed while it was read and converted
     error = shown + ": Esc while it was read";
