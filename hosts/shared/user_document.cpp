@@ -140,62 +140,46 @@ std::string CutLineNote(const UserFile& file, const std::string& shown,
   return note;
 }
 
-// ServeUserFile, with the terminal's keys `watch`ed.
-int ServeWatched(const UserFile& file, const char* name, pc::ServedFile& served,
-                 std::vector<std::string>& notes, std::string& error, KeyWatch& watch) {
-  const std::string shown =
-      file.path == "-" ? "standard input" : Quoted(file.path, kPathExcerptBytes);
-  if (file.path == "-" && isatty(STDIN_FILENO)) {
-    error = "-: standard input is a terminal; pipe a text into vyx -";
-    return kRefusedFileStatus;
-  }
-  const int fd = OpenUserFile(file.path);
-  if (fd < 0) {
-    error = shown + ": cannot read: " + std::strerror(errno);
-    return kUnreadableFileStatus;
-  }
-  // Read a block at a time, and only what the viewer gets kept: the start
-  // until it shows whether the file is binary, then the text's lines.
+// How reading a user's file for the viewer went.
+struct ViewerRead {
+  ReadEnd end = ReadEnd::kWhole;
+  int readError = 0;     // errno of a fault
+  bool binary = false;   // it looks binary, and was not read on
+  bool refused = false;  // its encoding is unknown: `error` says why
+};
+
+// Reads the open `fd` into `viewer` a block at a time, keeping only what
+// the viewer gets: the start until it shows whether the file is binary,
+// then the text's lines. Closes `fd` (not standard input).
+ViewerRead ReadUserText(int fd, const UserFile& file, pack::ViewerReading& viewer,
+                        std::string& error, KeyWatch& watch) {
+  ViewerRead read;
   BoundedRead reading;
   StartBoundedRead(reading, fd);
   std::string head, block;
   while (head.size() < pack::kBinaryLookBytes && ReadBounded(reading, block, watch)) {
     head += block;
   }
-  pack::ViewerReading viewer;
   pack::StartViewerReading(viewer, {.encoding = file.encoding, .firstLine = file.firstLine});
-  const bool binary = !file.binary && pack::LooksBinary(head);
-  bool refused = false;  // the encoding is unknown
-  if (!binary) {
-    refused = !pack::ReadForViewer(viewer, head, error);
+  read.binary = !file.binary && pack::LooksBinary(head);
+  if (!read.binary) {
+    read.refused = !pack::ReadForViewer(viewer, head, error);
     head = {};
-    while (!refused && ReadBounded(reading, block, watch)) {
-      refused = !pack::ReadForViewer(viewer, block, error);
+    while (!read.refused && ReadBounded(reading, block, watch)) {
+      read.refused = !pack::ReadForViewer(viewer, block, error);
     }
   }
   FinishBoundedRead(reading);
-  const ReadEnd end = reading.end;
-  const int readError = errno;
+  read.end = reading.end;
+  read.readError = errno;
   if (fd > STDIN_FILENO) close(fd);
-  if (end == ReadEnd::kFault) {
-    error = shown + ": cannot read: " + std::strerror(readError);
-    return kUnreadableFileStatus;
-  }
-  if (end == ReadEnd::kEscaped) {
-    error = shown + ": Esc while waiting for a writer";
-    return kWaitEndedStatus;
-  }
-  if (binary) {
-    error = shown +
-            ": looks like a binary file (NUL bytes or mostly control characters); "
-            "--binary shows it anyway";
-    return kRefusedFileStatus;
-  }
-  pack::ViewerText text;
-  if (refused || !pack::FinishViewerReading(viewer, text, error)) {
-    error = shown + ": " + QuotedWithin(error, file.encoding);
-    return kRefusedFileStatus;
-  }
+  return read;
+}
+
+// The notes on what of the text the viewer got: an assumed encoding, a
+// text cut at the bound, the lines left out, a +N past the end.
+void NoteWhatWasShown(const UserFile& file, const std::string& shown, const pack::ViewerText& text,
+                      ReadEnd end, std::vector<std::string>& notes) {
   if (text.assumed) {
     notes.push_back(shown + ": read as " + text.encoding +
                     ", which was assumed (--encoding NAME names another)");
@@ -223,6 +207,44 @@ int ServeWatched(const UserFile& file, const char* name, pc::ServedFile& served,
         (end == ReadEnd::kCut ? " is past the last line read, " : " is past its last line, ") +
         std::to_string(text.lineCount));
   }
+}
+
+// ServeUserFile, with the terminal's keys `watch`ed.
+int ServeWatched(const UserFile& file, const char* name, pc::ServedFile& served,
+                 std::vector<std::string>& notes, std::string& error, KeyWatch& watch) {
+  const std::string shown =
+      file.path == "-" ? "standard input" : Quoted(file.path, kPathExcerptBytes);
+  if (file.path == "-" && isatty(STDIN_FILENO)) {
+    error = "-: standard input is a terminal; pipe a text into vyx -";
+    return kRefusedFileStatus;
+  }
+  const int fd = OpenUserFile(file.path);
+  if (fd < 0) {
+    error = shown + ": cannot read: " + std::strerror(errno);
+    return kUnreadableFileStatus;
+  }
+  pack::ViewerReading viewer;
+  const ViewerRead read = ReadUserText(fd, file, viewer, error, watch);
+  if (read.end == ReadEnd::kFault) {
+    error = shown + ": cannot read: " + std::strerror(read.readError);
+    return kUnreadableFileStatus;
+  }
+  if (read.end == ReadEnd::kEscaped) {
+    error = shown + ": Esc while waiting for a writer";
+    return kWaitEndedStatus;
+  }
+  if (read.binary) {
+    error = shown +
+            ": looks like a binary file (NUL bytes or mostly control characters); "
+            "--binary shows it anyway";
+    return kRefusedFileStatus;
+  }
+  pack::ViewerText text;
+  if (read.refused || !pack::FinishViewerReading(viewer, text, error)) {
+    error = shown + ": " + QuotedWithin(error, file.encoding);
+    return kRefusedFileStatus;
+  }
+  NoteWhatWasShown(file, shown, text, read.end, notes);
   if (!LookAtKeys(watch)) {  // pressed while it was read and converted
     error = shown + ": Esc while it was read";
     return kWaitEndedStatus;
