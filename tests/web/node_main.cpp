@@ -23,6 +23,7 @@
 #include "hosts/headless/script.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/shared/screen_text.h"
+#include "hosts/web/bundled_document.h"
 #include "pack/file_for_viewer.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
   NodeHost host;
   host.limitUs = std::atoll(argv[1]) * 1000;
   pc::PowerConfig power;
+  power.served = {viewer::kDataFileName, std::string(hosts::BundledDocument())};
   int first = 2;
   if (argc > 3 && std::string(argv[2]) == "--document") {
     const std::optional<std::string> bytes = FromHex(argv[3]);
