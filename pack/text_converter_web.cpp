@@ -19,7 +19,8 @@ namespace {
 // The browser's decoders, by handle. A decoder in stream mode keeps what a
 // block's end cut in two; decoding nothing without it flushes the rest (a
 // cut sequence as U+FFFD). Each fills `chars` with the code points it
-// decoded and answers how many; -1 from the opening: no such encoding.
+// decoded, at most `room`, and answers how many; -1 from the opening: no
+// such encoding.
 // clang-format off
 EM_JS(int, JsOpenDecoder, (const char* label), {
   var decoders = Module['vyxDecoders'] = Module['vyxDecoders'] || [];
@@ -33,11 +34,15 @@ EM_JS(int, JsOpenDecoder, (const char* label), {
   decoders[handle] = decoder;
   return handle;
 });
-EM_JS(int, JsDecode, (int handle, const char* bytes, int length, bool stream, char32_t* chars), {
+EM_JS(int, JsDecode, (int handle, const char* bytes, int length, bool stream, char32_t* chars,
+                     int room), {
   var text = Module['vyxDecoders'][handle].decode(HEAPU8.subarray(bytes, bytes + length),
                                                   {stream: stream});
   var count = 0;
-  for (var c of text) HEAPU32[(chars >> 2) + count++] = c.codePointAt(0);
+  for (var c of text) {
+    if (count === room) break;
+    HEAPU32[(chars >> 2) + count++] = c.codePointAt(0);
+  }
   return count;
 });
 EM_JS(void, JsCloseDecoder, (int handle), { Module['vyxDecoders'][handle] = null; });
@@ -80,9 +85,11 @@ char32_t AsIconvHasIt(const std::string& encoding, char32_t c) {
 void ConvertInBrowser(TextDecoder& decoder, std::string_view bytes, bool stream,
                       std::u32string& chars) {
   const std::size_t before = chars.size();
-  chars.resize(before + bytes.size() + 8);  // a character takes a byte at least; a flush one
-  const int count = JsDecode(static_cast<int>(decoder.converter), bytes.data(),
-                             static_cast<int>(bytes.size()), stream, chars.data() + before);
+  const std::size_t room = bytes.size() + 8;  // a character takes a byte at least; a flush a few
+  chars.resize(before + room);
+  const int count =
+      JsDecode(static_cast<int>(decoder.converter), bytes.data(), static_cast<int>(bytes.size()),
+               stream, chars.data() + before, static_cast<int>(room));
   chars.resize(before + static_cast<std::size_t>(count));
   for (std::size_t i = before; i < chars.size(); ++i) {
     chars[i] = AsIconvHasIt(decoder.encoding, chars[i]);
