@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Figures of the web build (bash scripts/web build first): the bytes a
-browser fetches for the page (build-web/site/), raw and gzipped; the time
+"""Figures of the web build (bash scripts/web build first): the bytes of the
+site (build-web/site/), each file raw and as gzip -9 packs it, the whole
+site beside the last round's figures and the goal, and the bytes a browser
+fetches for the page's first load; the time
 from the page's load event to its first picture that is not all black, in
 headless chromium (and to the program's start, when the module is ready);
 and the CPU (the scheduler's run time of every thread) and the wakeups (the
@@ -20,6 +22,8 @@ the browser at 1 % of a core or less."""
 
 import gzip
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -28,6 +32,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from browser import serve, start_browser  # noqa: E402
 
 SHIPPED = ["index.html", "vyx_page.js", "vyx.js", "vyx.wasm"]  # what a first load fetches
+# The whole site, raw and gzipped (KiB): the last round's (before the page
+# converted dropped texts), and what the site is to stay within.
+LAST_ROUND_KIB = (267, 87)
+GOAL_KIB = (320, 100)
 LOADS = 15
 IDLE_S = 20
 # Served as vyx is: a page from a data: URL costs chromium less.
@@ -108,16 +116,30 @@ def site(folder):
     return inner if os.path.isdir(inner) else folder
 
 
+def gzipped_size(data):
+    """The bytes of `data` as gzip -9 packs it (Python's zlib at level 9
+    where there is no gzip)."""
+    if shutil.which("gzip"):
+        return len(subprocess.run(["gzip", "-9", "-n", "-c"], input=data, capture_output=True,
+                                  check=True).stdout)
+    return len(gzip.compress(data, 9, mtime=0))
+
+
 def sizes(folder):
-    total = total_gzip = 0
     folder = site(folder)
-    for name in SHIPPED:
+    files = {}
+    for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), "rb") as f:
             data = f.read()
-        packed = len(gzip.compress(data, 9))
-        total, total_gzip = total + len(data), total_gzip + packed
-        print(f"{name:12} {len(data):8} bytes, {packed:7} gzipped")
-    print(f"{'shipped':12} {total:8} bytes, {total_gzip:7} gzipped")
+        files[name] = (len(data), gzipped_size(data))
+        print(f"{name:18} {len(data):8} bytes, {files[name][1]:7} gzipped")
+    for what, names in (("first load", SHIPPED), ("the site", sorted(files))):
+        raw = sum(files[name][0] for name in names if name in files)
+        packed = sum(files[name][1] for name in names if name in files)
+        print(f"{what:18} {raw:8} bytes, {packed:7} gzipped ({raw / 1024:.0f} KiB, "
+              f"{packed / 1024:.0f} KiB gzipped)")
+    print(f"{'the last round':18} {LAST_ROUND_KIB[0]:5} KiB, {LAST_ROUND_KIB[1]:10} KiB gzipped; "
+          f"the goal: at most {GOAL_KIB[0]} KiB, {GOAL_KIB[1]} KiB gzipped")
 
 
 def first_light(driver, url):

@@ -1,16 +1,15 @@
 #include "pack/text_encoding.h"
 
-#include <iconv.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "pack/format.h"
+#include "pack/text_converter.h"
 #include "pc/code_page.h"
 #include "pc/utf8.h"
 
@@ -28,7 +27,6 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // Fewer bytes beyond ASCII than this do not tell the 8-bit sets apart.
 constexpr int kFewestTellingBytes = 8;
-constexpr char32_t kReplacement = 0xFFFD;
 
 // A byte-order mark's encoding, as iconv names the one that reads it.
 std::optional<std::string_view> MarkedEncoding(std::string_view bytes) {
@@ -54,29 +52,15 @@ bool MostlyUtf8(std::string_view bytes) {
   return sequences > strays;
 }
 
-// What each byte 80h-FFh stands for in an 8-bit encoding; U+FFFD where it
-// stands for nothing or is no single byte. Nothing when iconv does not know it.
-using HighHalf = std::array<char32_t, 128>;
-
+// What each byte 80h-FFh stands for in an 8-bit encoding; nothing when
+// the converter does not know it.
 std::optional<HighHalf> HighHalfOf(const std::string& encoding) {
   HighHalf half;
   if (IsKamenickyName(encoding)) {
     for (std::size_t i = 0; i < half.size(); ++i) half[i] = pc::kKamenicky[0x80 + i];
     return half;
   }
-  iconv_t converter = iconv_open("UTF-32LE", encoding.c_str());
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  for (std::size_t i = 0; i < half.size(); ++i) {
-    char byte = static_cast<char>(0x80 + i);
-    char32_t c = 0;
-    char* in = &byte;
-    char* to = reinterpret_cast<char*>(&c);
-    std::size_t inLeft = 1, toLeft = sizeof c;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    const bool one = iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1);
-    half[i] = one && toLeft == 0 ? c : kReplacement;
-  }
-  iconv_close(converter);
+  if (!ConvertedHighHalf(encoding, half)) return std::nullopt;
   return half;
 }
 
@@ -170,56 +154,11 @@ void DecodeKamenicky(TextDecoder& decoder, std::string_view bytes, std::string& 
   }
 }
 
-// Through iconv; an incomplete sequence at the end waits for the next
-// block, bytes it cannot convert become U+FFFD.
-void DecodeThroughIconv(TextDecoder& decoder, std::string_view bytes, std::string& out) {
-  std::string input = std::move(decoder.pending) + std::string(bytes);
-  decoder.pending.clear();
-  char buffer[16 * 1024];
-  char* in = input.data();
-  std::size_t inLeft = input.size();
-  while (inLeft > 0) {
-    char* to = buffer;
-    std::size_t toLeft = sizeof buffer;
-    const std::size_t done = iconv(decoder.converter, &in, &inLeft, &to, &toLeft);
-    const int error = errno;
-    for (const char* at = buffer; at + 4 <= to; at += 4) {
-      const auto byte = [&](int i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(at[i]));
-      };
-      Emit(decoder, byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24, out);
-    }
-    if (done != static_cast<std::size_t>(-1) || error == E2BIG) continue;
-    if (error == EINVAL) {  // cut in the middle: the rest comes with the next block
-      decoder.pending.assign(in, inLeft);
-      break;
-    }
-    // One bad code unit is one U+FFFD, and the next unit is read where it
-    // begins: a lone surrogate in UTF-16 does not shift the rest by a byte.
-    Emit(decoder, kReplacement, out);
-    const std::size_t skipped = std::min(decoder.unit, inLeft);
-    in += skipped, inLeft -= skipped;
-  }
-}
-
-// The bytes of one code unit of `encoding`: those of an "A" written in it
-// after a first (which may bring a byte-order mark), 2 for UTF-16, 4 for
-// UTF-32, 1 for the 8-bit and multibyte sets; 1 when iconv cannot tell.
-std::size_t CodeUnitBytes(const std::string& encoding) {
-  iconv_t converter = iconv_open(encoding.c_str(), "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return 1;
-  std::size_t bytes = 1;
-  char written[16];
-  for (int pass = 0; pass < 2; ++pass) {
-    char letter = 'A';
-    char* in = &letter;
-    char* to = written;
-    std::size_t inLeft = 1, toLeft = sizeof written;
-    if (iconv(converter, &in, &inLeft, &to, &toLeft) == static_cast<std::size_t>(-1)) break;
-    bytes = std::max<std::size_t>(sizeof written - toLeft, 1);
-  }
-  iconv_close(converter);
-  return bytes;
+// Through the converter.
+void DecodeConverted(TextDecoder& decoder, std::string_view bytes, std::string& out) {
+  std::u32string chars;
+  Convert(decoder, bytes, chars);
+  for (const char32_t c : chars) Emit(decoder, c, out);
 }
 
 // Which encoding a text is in that starts with `bytes` (all of it when
@@ -319,13 +258,7 @@ bool StartDecoding(TextDecoder& decoder, std::string_view encoding, std::string&
   decoder = TextDecoder{};
   decoder.encoding = std::string(encoding);
   if (decoder.encoding == "UTF-8" || IsKamenickyName(decoder.encoding)) return true;
-  decoder.converter = iconv_open("UTF-32LE", decoder.encoding.c_str());
-  if (decoder.converter != reinterpret_cast<iconv_t>(-1)) {
-    decoder.unit = CodeUnitBytes(decoder.encoding);
-    return true;
-  }
-  error = "unknown encoding \"" + decoder.encoding + "\" (iconv --list names those it knows)";
-  return false;
+  return OpenConverter(decoder, error);
 }
 
 void DecodeBytes(TextDecoder& decoder, std::string_view bytes, std::string& utf8) {
@@ -341,19 +274,18 @@ void DecodeBytes(TextDecoder& decoder, std::string_view bytes, std::string& utf8
     return PassUtf8(decoder, bytes, utf8);
   }
   if (IsKamenickyName(decoder.encoding)) return DecodeKamenicky(decoder, bytes, utf8);
-  DecodeThroughIconv(decoder, bytes, utf8);
+  DecodeConverted(decoder, bytes, utf8);
 }
 
 void FinishDecoding(TextDecoder& decoder, std::string& utf8) {
   if (decoder.encoding == "UTF-8") {
     if (!decoder.pending.empty()) PassUtf8(decoder, std::exchange(decoder.pending, {}), utf8);
     FinishUtf8Check(decoder.check);
-  } else if (!decoder.pending.empty()) {
-    Emit(decoder, kReplacement, utf8);  // a sequence cut off by the end
-    decoder.pending.clear();
+  } else if (!IsKamenickyName(decoder.encoding)) {
+    std::u32string chars;
+    CloseConverter(decoder, chars);
+    for (const char32_t c : chars) Emit(decoder, c, utf8);
   }
-  if (decoder.converter != reinterpret_cast<iconv_t>(-1)) iconv_close(decoder.converter);
-  decoder.converter = reinterpret_cast<iconv_t>(-1);
 }
 
 void CheckPassedBytes(TextDecoder& decoder, std::string_view bytes) {

@@ -9,13 +9,13 @@
 // Kamenický, which uchardet does not know) by how many of the text's bytes
 // beyond ASCII are letters under each; the best one is taken, and the
 // choice counts as assumed when uchardet named another, or named none, or
-// the text has too few such bytes to tell. Conversion is iconv's, except
-// for Kamenický, which the PC's own code page table decodes.
+// the text has too few such bytes to tell. Conversion is iconv's natively
+// and the browser's on the page (pack/text_converter.h), except for
+// Kamenický, which the PC's own code page table decodes.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -71,7 +71,8 @@ bool DecodeText(std::string_view bytes, std::string_view encoding, DecodedText& 
 // cuts in two waits for the next.
 struct TextDecoder {
   std::string encoding;
-  iconv_t converter = reinterpret_cast<iconv_t>(-1);  // when iconv converts it
+  // The converter's handle, when one converts it (pack/text_converter.h).
+  std::intptr_t converter = -1;
   std::string pending;    // the start of a sequence that the last block cut
   bool started = false;   // a first character was seen
   bool afterCr = false;   // the last character was a CR: an LF now belongs to it
@@ -80,8 +81,8 @@ struct TextDecoder {
   Utf8Check check;        // UTF-8: whether the bytes are UTF-8 throughout
 };
 
-// Starts decoding `encoding` (UTF-8, Kamenický or one that iconv knows);
-// false with a message in `error` when iconv does not know it.
+// Starts decoding `encoding` (UTF-8, Kamenický or one that the converter
+// knows); false with a message in `error` when it does not know it.
 bool StartDecoding(TextDecoder& decoder, std::string_view encoding, std::string& error);
 // Appends the next block of the text, as UTF-8 with LF line ends, to `utf8`.
 void DecodeBytes(TextDecoder& decoder, std::string_view bytes, std::string& utf8);

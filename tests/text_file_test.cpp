@@ -2,7 +2,6 @@
 // long lines, texts longer than the viewer holds, standard input, binary
 // files, FIFOs and files without end. Checked on the screen the PC shows.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,12 +16,18 @@
 #include "pack/wrap.h"
 #include "pc/code_page.h"
 #include "pc/utf8.h"
+#include "support/czech_texts.h"
 #include "support/fixture_files.h"
 #include "support/headless_run.h"
 #include "support/pty_session.h"
 
 namespace {
 
+using testing_support::CzechTexts;
+using testing_support::Encoded;
+using testing_support::InKamenicky;
+using testing_support::Joined;
+using testing_support::kCzechLines;
 using testing_support::MakeTempDir;
 using testing_support::ReadBytes;
 using testing_support::RunProgramIn;
@@ -31,48 +36,6 @@ using testing_support::TextAt;
 using testing_support::WriteBytes;
 
 constexpr int kFirstTextRow = 4, kPageRows = 19, kTextColumn = 4, kPanelWidth = 73;
-
-// The three lines of the fixture: every Czech and Slovak letter.
-const std::vector<std::string> kCzechLines = {
-    "Příliš žluťoučký kůň úpěl ďábelské ódy.",
-    "PŘÍLIŠ ŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY.",
-    "Ľúbosť, ĺ ŕ Ĺ Ŕ ä Ä ô Ô: veľká škoda, že už ňou nejdem.",
-};
-
-// `utf8` in `encoding`, through iconv itself (the test's own conversion).
-std::string Encoded(const std::string& utf8, const char* encoding) {
-  iconv_t converter = iconv_open(encoding, "UTF-8");
-  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << encoding;
-  std::string out(utf8.size() * 4 + 8, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* to = out.data();
-  size_t inLeft = utf8.size(), toLeft = out.size();
-  EXPECT_NE(iconv(converter, &in, &inLeft, &to, &toLeft), static_cast<size_t>(-1)) << encoding;
-  iconv_close(converter);
-  out.resize(out.size() - toLeft);
-  return out;
-}
-
-// `utf8` in Kamenický, by the PC's code page table.
-std::string InKamenicky(const std::string& utf8) {
-  std::string out;
-  for (size_t pos = 0; pos < utf8.size();) {
-    const char32_t c = *pc::DecodeUtf8(utf8, pos);
-    int code = c < 0x80 ? static_cast<int>(c) : -1;
-    for (int k = 0x80; code < 0 && k < 256; ++k) {
-      if (pc::kKamenicky[k] == c) code = k;
-    }
-    EXPECT_GE(code, 0) << static_cast<unsigned>(c);
-    out.push_back(static_cast<char>(code));
-  }
-  return out;
-}
-
-std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
 
 // The panel's lines as the screen shows them, trailing blanks dropped.
 std::vector<std::string> PanelLines(const nlohmann::json& dump) {
@@ -94,53 +57,17 @@ testing_support::VyxRun Show(const std::string& dir, const std::vector<std::stri
 }
 
 TEST(TextFile, EveryEncodingAndLineEndShowsTheCzechLetters) {
-  struct Case {
-    const char* name;
-    std::string bytes;  // the three lines, LF after each
-  };
-  const std::string text = Joined(kCzechLines, "\n");
-  const Case cases[] = {
-      {"UTF-8", text},
-      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text},
-      {"Windows-1250", Encoded(text, "WINDOWS-1250")},
-      {"ISO 8859-2", Encoded(text, "ISO-8859-2")},
-      {"CP852", Encoded(text, "CP852")},
-      {"Kamenický", InKamenicky(text)},
-      {"UTF-16LE with a byte-order mark", Encoded("\uFEFF" + text, "UTF-16LE")},
-      {"UTF-16BE with a byte-order mark", Encoded("\uFEFF" + text, "UTF-16BE")},
-  };
   const std::string dir = MakeTempDir();
-  for (const Case& c : cases) {
-    // The line ends in the encoding's own code units: LF, CR LF, CR.
-    const bool wide = std::string(c.name).starts_with("UTF-16");
-    const bool bigEndian = std::string(c.name).find("BE") != std::string::npos;
-    const std::string lf =
-        wide ? (bigEndian ? std::string("\0\n", 2) : std::string("\n\0", 2)) : std::string("\n");
-    const std::string cr =
-        wide ? (bigEndian ? std::string("\0\r", 2) : std::string("\r\0", 2)) : std::string("\r");
-    for (const std::string& end : {lf, cr + lf, cr}) {
-      std::string bytes;
-      for (size_t at = 0; at < c.bytes.size();) {  // LF replaced by `end`
-        if (c.bytes.compare(at, lf.size(), lf) == 0) {
-          bytes += end;
-          at += lf.size();
-        } else {
-          bytes += c.bytes.substr(at, wide ? 2 : 1);
-          at += wide ? 2 : 1;
-        }
-      }
-      const std::string label = std::string(c.name) + ", line end of " +
-                                std::to_string(end.size() / (wide ? 2 : 1)) + " byte(s)";
-      WriteBytes(dir + "/czech.txt", bytes);
-      const auto run = Show(dir, {"czech.txt"});
-      ASSERT_EQ(run.status, 124) << label << ": " << run.err;
-      const std::vector<std::string> shown = PanelLines(run.dump);
-      for (size_t i = 0; i < kCzechLines.size(); ++i) {
-        EXPECT_EQ(shown[i], kCzechLines[i]) << label;
-      }
-      EXPECT_EQ(shown[3], "") << label;
-      EXPECT_EQ(run.err, "") << label << ": sure of these";
+  for (const auto& [label, bytes] : CzechTexts()) {
+    WriteBytes(dir + "/czech.txt", bytes);
+    const auto run = Show(dir, {"czech.txt"});
+    ASSERT_EQ(run.status, 124) << label << ": " << run.err;
+    const std::vector<std::string> shown = PanelLines(run.dump);
+    for (size_t i = 0; i < kCzechLines.size(); ++i) {
+      EXPECT_EQ(shown[i], kCzechLines[i]) << label;
     }
+    EXPECT_EQ(shown[3], "") << label;
+    EXPECT_EQ(run.err, "") << label << ": sure of these";
   }
 }
 

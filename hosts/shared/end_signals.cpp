@@ -54,7 +54,9 @@ void CatchEndSignals(std::span<const int> alsoTaken) {
   firstEnd = 0;
   waiting = 0;
   caughtCount = 0;
+#ifndef __EMSCRIPTEN__  // a page gets no signals, and its module has no file system for a pipe
   if (pipeFds[0] < 0 && pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) pipeFds[0] = pipeFds[1] = -1;
+#endif
   for (int signal : kEndSignals) Catch(signal);
   for (int signal : alsoTaken) Catch(signal);
 }

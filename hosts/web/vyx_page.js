@@ -69,7 +69,7 @@ var Module = (function () {
   fit();
 
   // The module comes once the page's first picture is laid out: its script
-  // and its 360 KB are nothing the first paint waits for.
+  // and its 230 KB are nothing the first paint waits for.
   requestAnimationFrame(() => setTimeout(() => {
     const script = document.createElement('script');
     script.src = 'vyx.js';

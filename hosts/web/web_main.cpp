@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "hosts/shared/excerpt.h"
+#include "hosts/web/bundled_document.h"
 #include "hosts/web/web_host.h"
 #include "pack/file_for_viewer.h"
 #include "pack/text_encoding.h"
@@ -33,7 +34,7 @@ constexpr int kNoMemory = 2;
 constexpr int kBinary = 3;
 
 struct Page {
-  pc::ServedFile document;   // the document dropped onto the page; empty name: the bundled one
+  pc::ServedFile document;   // the document dropped onto the page, else the bundled one
   bool runWanted;            // the page asked for a new run
   std::size_t firstLeftOut;  // the document's first line not wholly served; 0 when none is
   std::size_t lineCount;     // the document's lines
@@ -145,6 +146,7 @@ EMSCRIPTEN_KEEPALIVE int vyx_open_document(const char* bytes, int length) {
 
 int main() {
   JsOfferCalls();
+  page.document = {viewer::kDataFileName, std::string(hosts::BundledDocument())};
   for (;;) {
     page.runWanted = false;
     pc::PowerConfig power;

@@ -27,6 +27,9 @@ WAIT_S = 15        # for anything the page is waited for
 # A document of our own, as a person would drop it: UTF-8 with Czech letters.
 DROPPED_TEXT = "Příliš žluťoučký kůň\núpěl ďábelské ódy.\n\n{14}Žlutě, s barvou.\n"
 OPENED_TEXT = "Druhý dokument\n\n{12}Červený řádek ve vyx.\n"
+# Texts in the 8-bit sets that the page decodes through the browser's
+# TextDecoder (Windows-1250) and through its own table (CP852).
+DROPPED_8_BIT = [("windows-1250", "cp1250"), ("CP852", "cp852")]
 
 
 def wait_for(driver, script, what):
@@ -101,11 +104,22 @@ class Run(Checks):
         wait_for(self.driver, f"return vyxPage.runs > {runs}", "start the program again")
 
 
-def document_file(scratch, name, text):
+def document_file(scratch, name, text, encoding="utf-8"):
     path = os.path.join(scratch, name)
-    with open(path, "w", encoding="utf-8") as out:
+    with open(path, "w", encoding=encoding, newline="") as out:
         out.write(text)
     return path
+
+
+def drop_file(driver, path):
+    """Drops the file's bytes onto the page, as a person drops a file."""
+    with open(path, "rb") as dropped:
+        data = list(dropped.read())
+    driver.execute_script(
+        "const transfer = new DataTransfer();"
+        "transfer.items.add(new File([new Uint8Array(arguments[0])], 'dropped.txt'));"
+        "window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer,"
+        " cancelable: true}));", data)
 
 
 def main():
@@ -154,6 +168,15 @@ def main():
             run.faded_in()
             dropped = document_file(scratch, "dropped.txt", DROPPED_TEXT)
             run.shows("a dropped UTF-8 text is shown", ["wait 2000"], 2000, dropped)
+            for name, codec in DROPPED_8_BIT:
+                runs = run.runs()
+                dropped = document_file(scratch, f"{codec}.txt", DROPPED_TEXT.replace("\n", "\r\n"),
+                                        codec)
+                drop_file(driver, dropped)
+                run.restarted(runs)
+                run.faded_in()
+                run.shows(f"a dropped {name} text is shown as vyx FILE shows it", ["wait 2000"],
+                          2000, dropped)
 
             run.press(Keys.ESCAPE)
             run.ended()

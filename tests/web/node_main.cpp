@@ -4,9 +4,13 @@
 // Every frame sleeps through Asyncify, as the page's frames do.
 //
 //   node vyx_node.js LIMIT_MS [--document HEX] STEP...    (a step: "wait 2000")
+//   node vyx_node.js --decode HEX [ENCODING]
 //
 // --document gives the bytes (in hex) of a document opened on the page: it
 // is converted as the page converts one, and shown in place of the bundled.
+// --decode decodes the bytes as the page does, in ENCODING or detecting it,
+// and prints "encoding NAME", "assumed 0|1" (detection was unsure) and
+// "utf8 HEX", the text decoded.
 //
 // Prints "exit N" (124 past the limit), "time_ms T", a line "tone HZ START_MS
 // MS" for each tone, and the 25 rows of text as the dump's "text" has them.
@@ -23,7 +27,9 @@
 #include "hosts/headless/script.h"
 #include "hosts/shared/pc_run.h"
 #include "hosts/shared/screen_text.h"
+#include "hosts/web/bundled_document.h"
 #include "pack/file_for_viewer.h"
+#include "pack/text_encoding.h"
 #include "pc/adapter.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -88,9 +94,26 @@ void PrintScreen(int status) {
   }
 }
 
+int PrintDecoded(const std::string& bytes, const char* encoding) {
+  pack::DecodedText decoded;
+  std::string error;
+  if (!pack::DecodeText(bytes, encoding, decoded, error)) {
+    std::fprintf(stderr, "vyx_node: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("encoding %s\nassumed %d\nutf8 ", decoded.encoding.c_str(), decoded.assumed ? 1 : 0);
+  for (const char byte : decoded.utf8) std::printf("%02x", static_cast<unsigned char>(byte));
+  std::printf("\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--decode") {
+    const std::optional<std::string> bytes = FromHex(argv[2]);
+    if (bytes) return PrintDecoded(*bytes, argc == 4 ? argv[3] : "");
+  }
   if (argc < 2 || std::atoll(argv[1]) <= 0) {
     std::fprintf(stderr, "usage: node vyx_node.js LIMIT_MS [--document HEX] STEP...\n");
     return kUsageStatus;
@@ -98,6 +121,7 @@ int main(int argc, char** argv) {
   NodeHost host;
   host.limitUs = std::atoll(argv[1]) * 1000;
   pc::PowerConfig power;
+  power.served = {viewer::kDataFileName, std::string(hosts::BundledDocument())};
   int first = 2;
   if (argc > 3 && std::string(argv[2]) == "--document") {
     const std::optional<std::string> bytes = FromHex(argv[3]);

@@ -12,6 +12,9 @@ import tempfile
 
 from headless import run_headless, test_arguments
 
+# The names that uchardet gives natively for an encoding the page names otherwise.
+SAME_ENCODING = {"IBM852": "CP852"}
+
 # Scripts that cross the module's seams: Asyncify sleeps in every frame, keys
 # between them, an exception thrown through them at the end.
 CASES = [
@@ -62,8 +65,69 @@ def node_screen(node, module, steps, limit_ms, document=None):
     return status, time_ms, tones, text
 
 
+def node_decoded(node, module, document, encoding=None):
+    """The page's answer for a text: (encoding, assumed, UTF-8 hex); None
+    when it does not know the encoding asked for."""
+    given = [encoding] if encoding is not None else []
+    run = subprocess.run([node, module, "--decode", document.hex()] + given, capture_output=True,
+                         text=True, check=False, timeout=120)
+    if run.returncode != 0:
+        return None
+    answer = dict(line.split(" ", 1) for line in run.stdout.splitlines())
+    return answer["encoding"], answer["assumed"] == "1", answer["utf8"]
+
+
+def czech_texts(node, module, args, scratch):
+    """The table of Czech texts that `vyx FILE` is tested on (vyx_czech_texts
+    writes it), on the page's path: the same encoding detected, the same text
+    decoded, and the same screen, which shows the Czech lines; and texts of
+    every byte of each 8-bit set and of UTF-16 and UTF-32, decoded alike.
+    Answers (passed, failed)."""
+    table = subprocess.run([args.texts, scratch], capture_output=True, text=True, check=True,
+                           timeout=60).stdout
+    lines, passed, failed = [], 0, 0
+    for row in table.splitlines():
+        kind, *fields = row.split("\t")
+        if kind == "line":
+            lines.append(fields[0])
+            continue
+        path = os.path.join(scratch, fields[0])
+        with open(path, "rb") as text:
+            document = text.read()
+        if kind == "text":
+            _, label, encoding, assumed, utf8 = fields
+            name = f"{label} ({fields[0]})"
+            want = (SAME_ENCODING.get(encoding, encoding), assumed == "1", utf8)
+            got = node_decoded(node, module, document)
+            problems = [f"{part}: vyx FILE {w!r}, the page {g!r}"
+                        for part, w, g in zip(("encoding", "assumed", "text"), want, got)
+                        if w != g and part != "assumed"]
+            # The page has no uchardet, whose choice vyx FILE takes as sure:
+            # it may be unsure where vyx FILE is sure, never sure where it is not.
+            if want[1] and not got[1]:
+                problems.append("sure on the page, assumed by vyx FILE")
+            _, dump = run_headless(args.vyx, args.document, ["wait 2000"], 2000, path)
+            screen = node_screen(node, module, ["wait 2000"], 2000, document)[3]
+            shown = [panel_line(row) for row in screen[3:3 + len(lines)]]
+            if screen != dump["text"]:
+                problems.append("the screen differs from vyx FILE's")
+            if shown != lines:
+                problems.append(f"the page shows {shown!r}")
+        else:
+            _, encoding, utf8 = fields
+            name = f"{encoding}, every character ({fields[0]})"
+            got = node_decoded(node, module, document, encoding)
+            got = got[2] if got else "nothing (no such encoding)"
+            problems = [] if got == utf8 else [f"vyx FILE decodes {utf8}, the page {got}"]
+        for problem in problems:
+            print(f"  {name}: {problem}")
+        passed, failed = passed + (not problems), failed + bool(problems)
+        print(f"{'FAIL' if problems else 'ok'}: {name}")
+    return passed, failed
+
+
 def main():
-    args = test_arguments()
+    args = test_arguments(texts=True)
     module = os.path.join(args.web, "vyx_node.js")
     node = shutil.which("node")
     if not os.path.exists(module) or node is None:
@@ -97,7 +161,10 @@ def main():
                       f"{[panel_line(row) for row in dump['text'][3:7]]!r}")
             failed += not ok
             print(f"{'ok' if ok else 'FAIL'}: {name}")
-    print(f"{len(CASES) + len(BAD_UNIT_TEXTS) - failed} passed, {failed} failed")
+        table_passed, table_failed = czech_texts(node, module, args, scratch)
+    failed += table_failed
+    passed = len(CASES) + len(BAD_UNIT_TEXTS) + table_passed + table_failed - failed
+    print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 
 if __name__ == "__main__":
