@@ -3,21 +3,13 @@
 # man pages that render without warnings, a desktop entry that validates,
 # and vyx -C on the installed document from elsewhere.
 # Usage: install_test.sh BUILD_DIR WORK_DIR
-set -u
+. "$(dirname "$0")/../tests/support/shell_test.sh"
 build=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work"
 # A short prefix without hyphens, whatever the build's path: the man pages
 # name it, and a long one (or a hyphen, where groff may break the line)
 # keeps it from fitting one 80-column line.
 prefix=$(mktemp -d /tmp/vyxprefix.XXXXXX) || exit 1
 trap 'rm -rf "$prefix"' EXIT
-failures=0
-fail() {
-  printf 'FAIL: %s\n' "$1"
-  failures=$((failures + 1))
-}
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
   cat "$work/install.log"
@@ -117,4 +109,4 @@ status=$?
 grep -qx 'vyx: cannot open a window: .*' "$work/window.err" && [ "$(wc -l <"$work/window.err")" -eq 1 ] ||
   fail "vyx --window without a display says: $(cat "$work/window.err")"
 
-[ "$failures" -eq 0 ] || exit 1
+end_test
