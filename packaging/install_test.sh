@@ -4,23 +4,15 @@
 # opens a text in the window, and vyx -C on the installed document from
 # elsewhere.
 # Usage: install_test.sh BUILD_DIR WORK_DIR SOURCE_DIR
-set -u
+. "$(dirname "$0")/../tests/support/shell_test.sh"
 build=$1
-work=$2
 source=$3
-rm -rf "$work"
-mkdir -p "$work"
 # A short prefix without hyphens, whatever the build's path: the man pages
 # name it, and a long one (or a hyphen, where groff may break the line)
 # keeps it from fitting one 80-column line.
 prefix=$(mktemp -d /tmp/vyxprefix.XXXXXX) || exit 1
 xvfb=  # the virtual display's server, once started
 trap 'rm -rf "$prefix"; [ -n "$xvfb" ] && kill "$xvfb"' EXIT
-failures=0
-fail() {
-  printf 'FAIL: %s\n' "$1"
-  failures=$((failures + 1))
-}
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
   cat "$work/install.log"
@@ -244,4 +236,4 @@ status=$?
 grep -qx 'vyx: cannot open a window: .*' "$work/window.err" && [ "$(wc -l <"$work/window.err")" -eq 1 ] ||
   fail "vyx --window without a display says: $(cat "$work/window.err")"
 
-[ "$failures" -eq 0 ] || exit 1
+end_test

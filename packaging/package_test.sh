@@ -4,16 +4,8 @@
 # metainfo validates, unpacked into a scratch root, where vyx and vyx-pack
 # run and man finds the pages.
 # Usage: package_test.sh BUILD_DIR WORK_DIR
-set -u
+. "$(dirname "$0")/../tests/support/shell_test.sh"
 build=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work"
-failures=0
-fail() {
-  printf 'FAIL: %s\n' "$1"
-  failures=$((failures + 1))
-}
 
 (cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log"
@@ -68,4 +60,4 @@ grep -qxF 'Path=/usr/share/vyx' "$root/usr/share/applications/vyx.desktop" ||
 MANWIDTH=80 man -l "$root/usr/share/man/man1/vyx.1.gz" 2>&1 | grep -q 'vyx -C /usr/share/vyx' ||
   fail "the packaged man page does not name /usr/share/vyx"
 
-[ "$failures" -eq 0 ] || exit 1
+end_test
