@@ -632,8 +632,9 @@ TEST_F(WindowRun, SaysSoWhenAnotherProgramDestroysTheWindow) {
 
 // The executable alone, away from vyx-window.so (a copy: /proc/self/exe
 // names a link's target): --window says in one line that the window host
-// is missing, and without a host option, away from a terminal, vyx says
-// which hosts there are although a display is there.
+// is missing and which package brings it, and without a host option, away
+// from a terminal, vyx says which hosts there are although a display is
+// there.
 TEST_F(WindowRun, NoWindowWithoutTheWindowModule) {
   const std::string alone = MakeTempDir() + "/vyx";
   std::filesystem::copy_file(VYX_BINARY, alone);
@@ -643,6 +644,7 @@ TEST_F(WindowRun, NoWindowWithoutTheWindowModule) {
   EXPECT_EQ(window.output.rfind("vyx: the window host is not installed (no vyx-window.so in ", 0),
             0u)
       << window.output;
+  EXPECT_TRUE(window.output.ends_with("; install the package vyx-window)\r\n")) << window.output;
   EXPECT_EQ(std::count(window.output.begin(), window.output.end(), '\n'), 1) << window.output;
   ClosePty(window);
 

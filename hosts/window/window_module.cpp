@@ -51,8 +51,10 @@ const WindowModule* LoadWindowModule(std::string& error) {
     }
     return entry();
   }
+  // The module comes in a package of its own, which a terminal-only install
+  // leaves out: the line names it.
   error = std::string("the window host is not installed (no ") + kWindowModuleFile + " in " +
-          folders[0].string() + " or " + folders[1].string() + ")";
+          folders[0].string() + " or " + folders[1].string() + "; install the package vyx-window)";
   return nullptr;
 }
 
