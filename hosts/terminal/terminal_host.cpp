@@ -58,24 +58,15 @@ constexpr int kEndKeyStatus = 255;  // Esc or Ctrl-C during a load: the program'
 // which at a terminal's pace looks as smooth, for a quarter of the bytes.
 constexpr int64_t kColourStepFrames = 4;
 constexpr int kAnswerMs = 300;  // a terminal that has not answered by then will not
-// Frame bytes that may go out before the terminal is asked whether it has
-// read them; until it answers, no new frame is made.
-constexpr size_t kUnconfirmedBytes = 1024;
-// Requests that may be on their way unanswered: with two, a terminal that
-// answers at once never holds a frame up (a fade's every level gets
-// through), and one that reads slowly holds about two kilobytes at most.
-constexpr int kQuestionsAhead = 2;
-constexpr int64_t kStatusWaitUs = 5'000'000;  // an answer not come by then: taken as come
 // An answer owed on the way out is waited for about as long as the last
 // one took, within these; one the start gave up on, the least of them.
 constexpr int64_t kOwedAnswerMinUs = 1'000'000;
 constexpr int64_t kOwedAnswerMaxUs = 5'000'000;
-// A terminal whose answer comes later than this after its request reads
-// slowly: a change of colours alone (a fade's step, a whole screen in direct
-// colour) is shown there only once the colours have settled for
-// kSettledFrames, so that a fade does not fill it with steps that it
-// shows seconds late, and the way out owes it no answer.
-constexpr int64_t kSlowAnswerUs = 300'000;
+// On a terminal that reads slowly (its answers come late) a change of
+// colours alone (a fade's step, a whole screen in direct colour) is shown
+// only once the colours have settled for kSettledFrames, so that a fade
+// does not fill it with steps that it shows seconds late, and the way out
+// owes it no answer.
 constexpr int64_t kSettledFrames = 8;
 // Beside the end signals, what the host takes itself: Ctrl-Z, the return
 // from it, a new size.
@@ -122,15 +113,8 @@ struct Terminal {
   bool hungUp;                           // the terminal has gone
   Output output;                         // the bytes on their way to it
   int outputFlags;                       // its file status flags before vyx made it non-blocking
-  bool answersStatus;                    // it answers a device status request (ESC [ 5 n)
-  int questionsOwed;                     // requests sent, not yet answered
-  int64_t askedUs[kQuestionsAhead];      // when each was sent, the oldest first
-  int64_t probeAskedUs;                  // when the start asked
-  bool readsSlowly;                      // its last answer came later than kSlowAnswerUs
-  int64_t answerTookUs;                  // how long the last answer took
   int64_t coloursChangedFrame;           // the last frame whose colours were seen to change
   uint32_t shownColours[16];             // the text colours the terminal was last given
-  size_t unconfirmedBytes;               // frame bytes sent since it last answered
   bool answersAttributes;                // it answered the start's device attributes request
   int attributesOwed;                    // the start's rounds it had not answered when given up
   int64_t attributesAskedUs;             // when the last of them was asked
@@ -195,44 +179,6 @@ void ReadSize() {
   if (terminal.tooSmall) ShowSizeNotice();
 }
 
-// The oldest request owed is answered (or given up): the time it took.
-int64_t OldestAnswered() {
-  const int64_t took = RealTimeUs() - terminal.askedUs[0];
-  std::copy(terminal.askedUs + 1, terminal.askedUs + kQuestionsAhead, terminal.askedUs);
-  --terminal.questionsOwed;
-  return took;
-}
-
-// True while the last frame is on its way: not all of it taken by the
-// terminal's device, or (where the terminal answers) kQuestionsAhead
-// requests about what went before not yet answered.
-bool FrameOnItsWay() {
-  if (terminal.questionsOwed > 0 && RealTimeUs() - terminal.askedUs[0] > kStatusWaitUs) {
-    OldestAnswered();
-  }
-  return Unsent(terminal.output) || terminal.questionsOwed >= kQuestionsAhead;
-}
-
-// The frame goes out; where the terminal answers, it is asked whether it
-// has read what went out since its last answer once that is over
-// kUnconfirmedBytes.
-void SendFrame(const std::string& frame) {
-  Send(terminal.output, frame);
-  terminal.unconfirmedBytes += frame.size();
-  if (terminal.answersStatus && terminal.unconfirmedBytes >= kUnconfirmedBytes &&
-      terminal.questionsOwed < kQuestionsAhead) {
-    Send(terminal.output, kStatusQuestion);
-    terminal.askedUs[terminal.questionsOwed++] = RealTimeUs();
-    terminal.unconfirmedBytes = 0;
-  }
-}
-
-// True when the terminal is known to read what it is sent as it comes: it
-// answers status requests, and its last answer came soon.
-bool KeepsUp() {
-  return terminal.answersStatus && !terminal.readsSlowly;
-}
-
 // The PC's screen as it is now, in `out`.
 // The last frame, `last`, shows the colours as they are however they came
 // where the screen stays. Colours not yet due are not shown by a frame
@@ -245,8 +191,8 @@ void AppendScreen(bool last, std::string& out) {
   if (changes.colours) terminal.coloursChangedFrame = pc::clock.frame;
   changes.colours = false;
   // With a settable palette every change is a few palette entries: all are shown.
-  const bool settled =
-      !terminal.readsSlowly || pc::clock.frame - terminal.coloursChangedFrame >= kSettledFrames;
+  const bool settled = !terminal.output.readsSlowly ||
+                       pc::clock.frame - terminal.coloursChangedFrame >= kSettledFrames;
   const bool coloursDue =
       terminal.coloursPending &&
       (terminal.style.palette != Palette::kNone || (last && terminal.keepScreen) ||
@@ -275,12 +221,12 @@ void AppendScreen(bool last, std::string& out) {
 // terminal that is not known to keep up gets no screen but the last (the
 // program's fade-out would reach it seconds late, and hold its shell up).
 void Present(bool last = false) {
-  if (!last && FrameOnItsWay()) return;
+  if (!last && FrameOnItsWay(terminal.output)) return;
   std::string& out = terminal.frameBytes;
   out.clear();
-  if (last || !terminal.ending || KeepsUp()) AppendScreen(last, out);
+  if (last || !terminal.ending || KeepsUp(terminal.output)) AppendScreen(last, out);
   for (; terminal.bellsOwed > 0; --terminal.bellsOwed) out += '\a';
-  if (!out.empty()) SendFrame(out);
+  if (!out.empty()) SendFrame(terminal.output, out);
 }
 
 // Leaves out what the terminal has not read of the frames: what waits here
@@ -292,7 +238,7 @@ void Present(bool last = false) {
 // them (TakeOwedAnswers).
 void DropUnread() {
   if (terminal.lastFrameSent) return;
-  const bool behind = Unsent(terminal.output) || !KeepsUp();
+  const bool behind = Unsent(terminal.output) || !KeepsUp(terminal.output);
   DropUnsent(terminal.output);
   if (!behind) return;
   tcflush(kOutput, TCOFLUSH);
@@ -315,7 +261,7 @@ void ShowLastFrame() {
 void NoteEndKey() {
   if (terminal.ending || !pc::EndKeyWaiting()) return;
   terminal.ending = true;
-  if (!KeepsUp()) DropUnread();
+  if (!KeepsUp(terminal.output)) DropUnread();
 }
 
 /*** terminal modes ***/
@@ -341,7 +287,7 @@ void EnterTerminal() {
   }
   terminal.active = true;
   if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags | O_NONBLOCK);
-  terminal.questionsOwed = 0;
+  terminal.output.questionsOwed = 0;
   terminal.lastFrameSent = false;
   WriteAll((terminal.keepScreen ? "" : terminal.type.screenEnter) + terminal.type.keypadTransmit +
            kHideCursor);
@@ -366,17 +312,18 @@ void TakeOwedAnswers() {
       now < terminal.attributesAskedUs + kOwedAnswerMinUs ? terminal.attributesOwed : 0;
   int64_t deadline = terminal.attributesAskedUs + kOwedAnswerMinUs;
   const int64_t wait =
-      std::clamp(terminal.answerTookUs * 3 / 2, kOwedAnswerMinUs, kOwedAnswerMaxUs);
-  if (terminal.questionsOwed > 0 && terminal.answersAttributes) {
+      std::clamp(terminal.output.answerTookUs * 3 / 2, kOwedAnswerMinUs, kOwedAnswerMaxUs);
+  if (terminal.output.questionsOwed > 0 && terminal.answersAttributes) {
     WriteAll(kAttributesQuestion);
     ++attributes;
-    terminal.questionsOwed = 0;
+    terminal.output.questionsOwed = 0;
     deadline = std::max(deadline, now + wait);
-  } else if (terminal.questionsOwed > 0) {
-    deadline = std::max(deadline, terminal.askedUs[terminal.questionsOwed - 1] + wait);
+  } else if (terminal.output.questionsOwed > 0) {
+    deadline =
+        std::max(deadline, terminal.output.askedUs[terminal.output.questionsOwed - 1] + wait);
   }
   std::string got;
-  for (int64_t at; !terminal.hungUp && (attributes > 0 || terminal.questionsOwed > 0) &&
+  for (int64_t at; !terminal.hungUp && (attributes > 0 || terminal.output.questionsOwed > 0) &&
                    (at = RealTimeUs()) < deadline;) {
     pollfd in{kInput, POLLIN, 0};
     const int ready = poll(&in, 1, static_cast<int>((deadline - at) / 1000) + 1);
@@ -392,10 +339,10 @@ void TakeOwedAnswers() {
     }
     for (size_t found; attributes == 0 && (found = got.find(kStatusAnswer)) != std::string::npos;) {
       got.erase(0, found + std::string_view(kStatusAnswer).size());
-      OldestAnswered();
+      OldestAnswered(terminal.output);
     }
   }
-  terminal.questionsOwed = 0;
+  terminal.output.questionsOwed = 0;
   terminal.attributesOwed = 0;
 }
 
@@ -542,27 +489,6 @@ void HandleSignals() {
 
 /*** input ***/
 
-// The terminal's answer to a status request came. One that comes unasked
-// answers the start's request, which was given up: the terminal answers,
-// slowly.
-void StatusAnswered() {
-  const bool asked = terminal.questionsOwed > 0;
-  terminal.answerTookUs = asked ? OldestAnswered() : RealTimeUs() - terminal.probeAskedUs;
-  terminal.readsSlowly = !asked || terminal.answerTookUs > kSlowAnswerUs;
-  terminal.answersStatus = true;
-}
-
-// Takes the status answers out of what the terminal sent, before the keys
-// are decoded: an Esc typed just before one would else read as the start
-// of a sequence with it, and be lost.
-void TakeStatusAnswers(std::string& bytes) {
-  const std::string_view answer = kStatusAnswer;
-  for (size_t at; (at = bytes.find(answer)) != std::string::npos;) {
-    bytes.erase(at, answer.size());
-    StatusAnswered();
-  }
-}
-
 void DeliverKey(const TermKeyKey& key) {
   if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {  // an answer cut across two reads?
     long args[4];
@@ -570,7 +496,7 @@ void DeliverKey(const TermKeyKey& key) {
     unsigned long command;
     if (termkey_interpret_csi(terminal.keys, &key, args, &count, &command) == TERMKEY_RES_KEY &&
         command == 'n') {
-      StatusAnswered();
+      StatusAnswered(terminal.output);
     }
     return;
   }
@@ -591,7 +517,7 @@ void PushInput(std::string_view bytes) {
 // What the terminal sent, on its way to the PC.
 void TakeInput(std::string received) {
   std::string bytes;
-  TakeStatusAnswers(received);
+  TakeStatusAnswers(terminal.output, received);
   FilterTerminalInput(terminal.inputFilter, received, bytes);
   PushInput(bytes);
 }
@@ -720,12 +646,12 @@ void OweAttributes(int64_t askedUs) {
 // were read to be put back at the end.
 void ProbeTerminal() {
   const bool linux = terminal.type.linuxConsole;
-  terminal.probeAskedUs = RealTimeUs();  // for an answer after it gave up
+  terminal.output.probeAskedUs = RealTimeUs();  // for an answer after it gave up
   const Answers first = Ask(FirstQuestions(!linux));
   terminal.answersAttributes = first.ended;
-  if (!first.ended && SomeAnswered(first)) OweAttributes(terminal.probeAskedUs);
+  if (!first.ended && SomeAnswered(first)) OweAttributes(terminal.output.probeAskedUs);
   terminal.style.repeat = RepeatsConfirmed(first);
-  terminal.answersStatus = first.statusReported;
+  terminal.output.answersStatus = first.statusReported;
   terminal.style.palette = linux ? Palette::kLinux : Palette::kNone;
   terminal.paletteRead = !linux && std::all_of(first.read, first.read + kPaletteEntries,
                                                [](bool read) { return read; });
