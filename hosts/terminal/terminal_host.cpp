@@ -35,6 +35,7 @@
 #include "hosts/terminal/terminal_screen.h"
 #include "hosts/terminal/terminal_sequences.h"
 #include "hosts/terminal/terminal_type.h"
+#include "hosts/terminal/terminal_undo.h"
 #include "hosts/terminal/terminal_wait.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
@@ -127,19 +128,6 @@ struct Terminal {
 Terminal terminal;
 
 /*** output ***/
-
-// The bytes that give the terminal its palette back: its own reset, then
-// each entry as it was read before vyx set it, for a terminal that ignores
-// the reset.
-std::string PaletteGivenBack() {
-  std::string out = PaletteReset(terminal.style.palette);
-  if (terminal.style.palette == Palette::kOsc4 && terminal.paletteRead) {
-    for (int entry = 0; entry < kPaletteEntries; ++entry) {
-      out += PaletteSet(entry, terminal.savedPalette[entry]);
-    }
-  }
-  return out;
-}
 
 // Writes all of `bytes`, waiting for the terminal as long as it takes: the
 // few bytes of the start and the way out.
@@ -346,6 +334,18 @@ void TakeOwedAnswers() {
   terminal.attributesOwed = 0;
 }
 
+// What the host set on the terminal, to be undone on the way out.
+Modes ModesSet() {
+  Modes modes{};
+  modes.alternateScreen = !terminal.keepScreen && !terminal.type.screenEnter.empty();
+  modes.screenLeave = terminal.type.screenLeave;
+  modes.keypadLocal = terminal.type.keypadLocal;
+  modes.palette = terminal.style.palette;
+  modes.paletteRead = terminal.paletteRead;
+  std::copy_n(terminal.savedPalette, kPaletteEntries, modes.savedPalette);
+  return modes;
+}
+
 // Gives the terminal back as it was: the screen from before vyx, or with
 // --keep-screen the screen left as shown, with the cursor at the start of a
 // line where a prompt belongs: at the PC's cursor, or on the next line when
@@ -353,7 +353,8 @@ void TakeOwedAnswers() {
 // screen when the cursor is parked.
 void LeaveTerminal() {
   if (!terminal.active) return;
-  const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
+  const Modes modes = ModesSet();
+  const bool alternate = modes.alternateScreen;
   // Where the screen stays, what it shows is kept (with the frame cut where
   // it was cut) unless the last frame draws it.
   if (alternate) {
@@ -362,38 +363,31 @@ void LeaveTerminal() {
     DropUnsent(terminal.output);
   }
   if (terminal.outputFlags >= 0) fcntl(kOutput, F_SETFL, terminal.outputFlags);
-  std::string out = std::string(kSyncEnd) + kWholeScreenRegion + kDefaultColours;
   terminal.state.pen.regionTop = terminal.state.pen.regionBottom = 0;
   const Screen& shown = terminal.state.screen;
-  if (terminal.style.palette != Palette::kNone) {
+  Kept kept;
+  if (terminal.style.palette != Palette::kNone && !alternate && terminal.state.known &&
+      !terminal.tooSmall && !terminal.noticeShown) {
     // What stays is drawn again in direct colours before the palette goes back.
-    if (!alternate && terminal.state.known && !terminal.tooSmall && !terminal.noticeShown) {
-      Style direct = terminal.style;
-      direct.palette = Palette::kNone;
-      direct.colours = terminal.type.colours;
-      State redrawn = terminal.state;
-      redrawn.known = false;
-      AppendFrame(ScreenOfAdapter(pc::adapter, pc::clock.frame, direct), direct, redrawn, out);
-      out += kDefaultColours;
-    }
-    out += PaletteGivenBack();
+    Style direct = terminal.style;
+    direct.palette = Palette::kNone;
+    direct.colours = terminal.type.colours;
+    State redrawn = terminal.state;
+    redrawn.known = false;
+    AppendFrame(ScreenOfAdapter(pc::adapter, pc::clock.frame, direct), direct, redrawn,
+                kept.picture);
+    kept.picture += kDefaultColours;
   }
-  out += terminal.type.keypadLocal;
-  if (alternate) {
-    // Cleared first: a terminal that cannot bring the screen from before
-    // back is left blank, not with the last picture.
-    out += kEraseScreen + terminal.type.screenLeave;
-  } else if (terminal.tooSmall || terminal.noticeShown) {
-    out += std::string(kHome) + "\r\n";
+  if (terminal.tooSmall || terminal.noticeShown) {
+    kept.cursor = std::string(kHome) + "\r\n";
   } else if (terminal.state.known && shown.cursorShown) {
-    AppendCursorPosition(out, shown.cursorRow, shown.cursorColumn);
-    if (shown.cursorColumn > 0) out += "\r\n";
+    AppendCursorPosition(kept.cursor, shown.cursorRow, shown.cursorColumn);
+    if (shown.cursorColumn > 0) kept.cursor += "\r\n";
   } else {
-    AppendCursorPosition(out, terminal.style.rows - 1, 0);
-    out += "\r\n";
+    AppendCursorPosition(kept.cursor, terminal.style.rows - 1, 0);
+    kept.cursor += "\r\n";
   }
-  out += kShowCursor;
-  WriteAll(out);
+  WriteAll(UndoModes(modes, kept));
   TakeOwedAnswers();
   termkey_stop(terminal.keys);
   tcsetattr(kInput, TCSADRAIN, &terminal.original);
@@ -421,20 +415,10 @@ void OnCrash(int signal) {
   raise(signal);
 }
 
-// The bytes that end a synchronized update, make the whole screen the
-// scroll region, reset colours, take the keypad out of application mode,
-// bring the screen from before back (or leave a fresh line below the one
-// shown) and show the cursor. Setting the region homes the cursor: on the
-// screen that stays, the cursor is saved and restored around it (leaving
-// the alternate screen restores the cursor of its own).
+// The crash signals' bytes: the cursor is not known then, and stays where
+// it stands on a screen that stays.
 void PrepareCrashBytes() {
-  const bool alternate = !terminal.keepScreen && !terminal.type.screenEnter.empty();
-  const std::string region = alternate
-                                 ? std::string(kWholeScreenRegion)
-                                 : kSaveCursor + std::string(kWholeScreenRegion) + kRestoreCursor;
-  const std::string bytes =
-      kSyncEnd + region + kDefaultColours + PaletteGivenBack() + terminal.type.keypadLocal +
-      (alternate ? kEraseScreen + terminal.type.screenLeave : "\r\n") + kShowCursor;
+  const std::string bytes = UndoModes(ModesSet(), Kept{});
   terminal.crashLength = std::min(bytes.size(), sizeof terminal.crashBytes);
   std::memcpy(terminal.crashBytes, bytes.data(), terminal.crashLength);
 }
