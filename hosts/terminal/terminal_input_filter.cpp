@@ -90,59 +90,69 @@ void BeginString(InputFilter& filter, std::string& out) {
   filter.inString = true;
 }
 
+// Takes `c` into the sequence begun, if one is; true when it is taken.
+// A sequence that ends without it (an ESC alone, one cut by an ESC) goes
+// on or is left out, and `c` is read anew.
+bool TakenBySequence(InputFilter& filter, unsigned char c, std::string& out) {
+  std::string& pending = filter.pending;
+  if (filter.escapeSent && pending.empty() && !filter.inString) {
+    if (c == '[') {
+      pending.push_back(static_cast<char>(kEscape));  // its ESC went on in the read before
+    } else if (c == kOsc || c == kDcs) {
+      BeginString(filter, out);
+      return true;
+    } else {
+      filter.escapeSent = false;
+    }
+  }
+  if (pending.empty()) return false;
+  // ESC [ begins a sequence, ESC ] and ESC P a string; ESC and anything
+  // else is not one of these.
+  if (pending.size() == 1 && pending[0] == static_cast<char>(kEscape) && c != '[') {
+    if (c == kOsc || c == kDcs) {
+      BeginString(filter, out);
+      return true;
+    }
+    Pass(filter, out, pending);
+    pending.clear();
+    filter.escapeSent = false;
+    return false;
+  }
+  if (c == kEscape) {
+    EndSequence(filter, out, true);  // and the ESC begins anew
+    return false;
+  }
+  if (pending.size() < kLongestSequence) pending += static_cast<char>(c);
+  // libtermkey takes every byte up to a final byte into the sequence.
+  if (pending.size() > 2 || pending[0] == static_cast<char>(kCsi)) {
+    if (FinalByte(c)) EndSequence(filter, out);
+  }
+  return true;
+}
+
+// Characters as libtermkey reads them: a lead byte and the continuation
+// bytes that follow it; any other byte starts anew.
+void CountContinuation(InputFilter& filter, unsigned char c) {
+  if (c >= 0x80 && c <= 0xBF && filter.continuation > 0) {
+    --filter.continuation;
+  } else {
+    filter.continuation = c < 0xC0 || c >= 0xFE ? 0
+                          : c < 0xE0            ? 1
+                          : c < 0xF0            ? 2
+                          : c < 0xF8            ? 3
+                          : c < 0xFC            ? 4
+                                                : 5;
+  }
+}
+
 }  // namespace
 
 void FilterTerminalInput(InputFilter& filter, std::string_view in, std::string& out) {
   for (size_t i = 0; i < in.size(); ++i) {
     const auto c = static_cast<unsigned char>(in[i]);
-    std::string& pending = filter.pending;
-    if (filter.escapeSent && pending.empty() && !filter.inString) {
-      if (c == '[') {
-        pending.push_back(static_cast<char>(kEscape));  // its ESC went on in the read before
-      } else if (c == kOsc || c == kDcs) {
-        BeginString(filter, out);
-        continue;
-      } else {
-        filter.escapeSent = false;
-      }
-    }
-    if (!pending.empty()) {
-      // ESC [ begins a sequence, ESC ] and ESC P a string; ESC and anything
-      // else is not one of these.
-      if (pending.size() == 1 && pending[0] == static_cast<char>(kEscape) && c != '[') {
-        if (c == kOsc || c == kDcs) {
-          BeginString(filter, out);
-          continue;
-        }
-        Pass(filter, out, pending);
-        pending.clear();
-        filter.escapeSent = false;
-      } else if (c == kEscape) {
-        EndSequence(filter, out, true);  // and the ESC begins anew, below
-      } else {
-        if (pending.size() < kLongestSequence) pending += static_cast<char>(c);
-        // libtermkey takes every byte up to a final byte into the sequence.
-        if (pending.size() > 2 || pending[0] == static_cast<char>(kCsi)) {
-          if (FinalByte(c)) EndSequence(filter, out);
-        }
-        continue;
-      }
-    }
+    if (TakenBySequence(filter, c, out)) continue;
     const bool insideCharacter = filter.utf8 && filter.continuation > 0;
-    // Characters as libtermkey reads them: a lead byte and the
-    // continuation bytes that follow it; any other byte starts anew.
-    if (filter.utf8) {
-      if (c >= 0x80 && c <= 0xBF && filter.continuation > 0) {
-        --filter.continuation;
-      } else {
-        filter.continuation = c < 0xC0 || c >= 0xFE ? 0
-                              : c < 0xE0            ? 1
-                              : c < 0xF0            ? 2
-                              : c < 0xF8            ? 3
-                              : c < 0xFC            ? 4
-                                                    : 5;
-      }
-    }
+    if (filter.utf8) CountContinuation(filter, c);
     if (filter.inString) {
       if (c != kEscape) {
         if (c == kBell || c == kCancel || c == kSubstitute || (c == kC1St && !insideCharacter)) {
@@ -157,7 +167,7 @@ void FilterTerminalInput(InputFilter& filter, std::string_view in, std::string& 
       }
     }
     if (c == kEscape || (c == kCsi && !insideCharacter)) {
-      pending += static_cast<char>(c);
+      filter.pending += static_cast<char>(c);
     } else if ((c == kC1Osc || c == kC1Dcs) && !insideCharacter) {
       BeginString(filter, out);
     } else {

@@ -3,13 +3,24 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "hosts/shared/pacing.h"
+#include "hosts/terminal/terminal_sequences.h"
 
 namespace hosts::terminal {
 
 namespace {
 
-constexpr size_t kLinuxPaletteSet = 10;  // ESC ] P n rr gg bb
+constexpr size_t kLinuxPaletteSetLength = 10;  // ESC ] P n rr gg bb
+// Frame bytes that may go out before the terminal is asked whether it has
+// read them; until it answers, no new frame is made.
+constexpr size_t kUnconfirmedBytes = 1024;
+constexpr int64_t kStatusWaitUs = 5'000'000;  // an answer not come by then: taken as come
+// A terminal whose answer comes later than this after its request reads
+// slowly.
+constexpr int64_t kSlowAnswerUs = 300'000;
 
 // Writes from output.sent on while the device takes bytes; waits for it
 // when `wait`.
@@ -47,7 +58,7 @@ size_t UnitEnd(std::string_view bytes, size_t at) {
       return end < size ? end + 1 : size;
     }
     if (bytes[at + 1] == ']') {
-      if (at + 2 < size && bytes[at + 2] == 'P') return std::min(size, at + kLinuxPaletteSet);
+      if (at + 2 < size && bytes[at + 2] == 'P') return std::min(size, at + kLinuxPaletteSetLength);
       if (at + 2 < size && bytes[at + 2] == 'R') return at + 3;
       for (size_t end = at + 2; end < size; ++end) {
         if (bytes[end] == '\a') return end + 1;
@@ -88,6 +99,50 @@ void DropUnsent(Output& output) {
 void SendAndWait(Output& output, std::string_view bytes) {
   output.pending.append(bytes);
   Write(output, true);
+}
+
+int64_t OldestAnswered(Output& output) {
+  const int64_t took = RealTimeUs() - output.askedUs[0];
+  std::copy(output.askedUs + 1, output.askedUs + kQuestionsAhead, output.askedUs);
+  --output.questionsOwed;
+  return took;
+}
+
+bool FrameOnItsWay(Output& output) {
+  if (output.questionsOwed > 0 && RealTimeUs() - output.askedUs[0] > kStatusWaitUs) {
+    OldestAnswered(output);
+  }
+  return Unsent(output) || output.questionsOwed >= kQuestionsAhead;
+}
+
+void SendFrame(Output& output, std::string_view frame) {
+  Send(output, frame);
+  output.unconfirmedBytes += frame.size();
+  if (output.answersStatus && output.unconfirmedBytes >= kUnconfirmedBytes &&
+      output.questionsOwed < kQuestionsAhead) {
+    Send(output, kStatusQuestion);
+    output.askedUs[output.questionsOwed++] = RealTimeUs();
+    output.unconfirmedBytes = 0;
+  }
+}
+
+bool KeepsUp(const Output& output) {
+  return output.answersStatus && !output.readsSlowly;
+}
+
+void StatusAnswered(Output& output) {
+  const bool asked = output.questionsOwed > 0;
+  output.answerTookUs = asked ? OldestAnswered(output) : RealTimeUs() - output.probeAskedUs;
+  output.readsSlowly = !asked || output.answerTookUs > kSlowAnswerUs;
+  output.answersStatus = true;
+}
+
+void TakeStatusAnswers(Output& output, std::string& bytes) {
+  const std::string_view answer = kStatusAnswer;
+  for (size_t at; (at = bytes.find(answer)) != std::string::npos;) {
+    bytes.erase(at, answer.size());
+    StatusAnswered(output);
+  }
 }
 
 }  // namespace hosts::terminal

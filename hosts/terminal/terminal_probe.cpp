@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "hosts/terminal/terminal_bytes.h"
+#include "hosts/terminal/terminal_sequences.h"
+
 namespace hosts::terminal {
 
 namespace {
 
-constexpr char kPositionQuestion[] = "\x1b[6n";  // answered ESC [ row ; column R
-// A character written, repeated twice (REP) and the cursor asked for, at
-// the start of a line; then the line is erased again.
-constexpr char kRepeatTrial[] = "\r-\x1b[2b";
-constexpr char kRepeatTrialEnd[] = "\r\x1b[K";
 constexpr int kRepeatedColumn = 4;  // where the cursor stands after three characters
 
 // The value of the hex digits of `text` from `at` on (at most 4), scaled to
@@ -52,7 +50,7 @@ bool Skip(std::string_view text, size_t& at, std::string_view what) {
 void ReadColourAnswer(std::string_view text, size_t at, Answers& answers) {
   int entry;
   Colour colour{};
-  if (!Skip(text, at, "\x1b]4;") || !ReadNumber(text, at, entry) || !Skip(text, at, ";rgb:") ||
+  if (!Skip(text, at, kOsc4Set) || !ReadNumber(text, at, entry) || !Skip(text, at, ";rgb:") ||
       !ReadChannel(text, at, colour.red) || !Skip(text, at, "/") ||
       !ReadChannel(text, at, colour.green) || !Skip(text, at, "/") ||
       !ReadChannel(text, at, colour.blue)) {
@@ -92,18 +90,13 @@ uint8_t Top8(uint16_t channel) {
   return static_cast<uint8_t>((channel * 255u + 32767u) / 65535u);
 }
 
-void AppendHex4(std::string& out, uint16_t value) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[value >> shift & 15];
-}
-
 }  // namespace
 
 std::string FirstQuestions(bool askPalette) {
   std::string out;
   if (askPalette) {
     for (int entry = 0; entry < kPaletteEntries; ++entry) {
-      out += "\x1b]4;" + std::to_string(entry) + ";?\a";
+      out += kOsc4Set + std::to_string(entry) + ";?\a";
     }
   }
   return out + kRepeatTrial + kPositionQuestion + kRepeatTrialEnd + kStatusQuestion +
@@ -116,7 +109,7 @@ std::string SetQuestion(const Colour& original, Colour& test) {
     return static_cast<uint16_t>(channel < 0x8000 ? 0xC0C0 : 0x3030);
   };
   test = Colour{away(original.red), away(original.green), away(original.blue)};
-  return PaletteSet(kTestEntry, test) + "\x1b]4;" + std::to_string(kTestEntry) + ";?\a" +
+  return PaletteSet(kTestEntry, test) + kOsc4Set + std::to_string(kTestEntry) + ";?\a" +
          kAttributesQuestion;
 }
 
@@ -153,12 +146,12 @@ bool SetConfirmed(const Answers& second, const Colour& test) {
 }
 
 std::string PaletteSet(int entry, const Colour& colour) {
-  std::string out = "\x1b]4;" + std::to_string(entry) + ";rgb:";
-  AppendHex4(out, colour.red);
+  std::string out = kOsc4Set + std::to_string(entry) + ";rgb:";
+  AppendHex(out, colour.red, 4);
   out += '/';
-  AppendHex4(out, colour.green);
+  AppendHex(out, colour.green, 4);
   out += '/';
-  AppendHex4(out, colour.blue);
+  AppendHex(out, colour.blue, 4);
   return out + '\a';
 }
 

@@ -32,15 +32,6 @@ struct Answers {
   bool statusReported;             // the device status report came (ESC [ 0 n)
 };
 
-// Asks for the device status report, answered ESC [ 0 n once the terminal
-// has read everything before it.
-inline constexpr char kStatusQuestion[] = "\x1b[5n";
-
-// Asks for the device attributes (DA1), answered ESC [ ? ... c. A terminal
-// answers in the order it reads, so this answer comes after every answer
-// to what was asked before it.
-inline constexpr char kAttributesQuestion[] = "\x1b[c";
-
 // The first round: entries 0-15 asked for when `askPalette` (the Linux
 // console takes no OSC 4 and would print it), then a character, REP for
 // it twice more and a position report, the line erased again, the device

@@ -33,5 +33,17 @@ inline constexpr char kLinuxPaletteSet[] = "\x1b]P";    // the Linux console: n 
 inline constexpr char kStatusAnswer[] = "\x1b[0n";      // a device status report: all is well
 inline constexpr char kOsc4Reset[] = "\x1b]104\a";      // xterm: the 16 colours its own again
 inline constexpr char kLinuxPaletteReset[] = "\x1b]R";  // the Linux console's the same
+// The questions the host asks, each answered by the terminal in the order
+// it reads (kOsc4Set, n ; ? and BEL asks for entry n). The device status
+// report (DSR) is answered kStatusAnswer once the terminal has read
+// everything before it; the device attributes (DA1), ESC [ ? ... c, come
+// after every answer to what was asked before them.
+inline constexpr char kStatusQuestion[] = "\x1b[5n";
+inline constexpr char kAttributesQuestion[] = "\x1b[c";
+inline constexpr char kPositionQuestion[] = "\x1b[6n";  // answered ESC [ row ; column R (u7)
+// A character written at the start of a line and repeated twice (REP, rep),
+// then the line erased again (el): the trial of whether REP is taken.
+inline constexpr char kRepeatTrial[] = "\r-\x1b[2b";
+inline constexpr char kRepeatTrialEnd[] = "\r\x1b[K";
 
 }  // namespace hosts::terminal
