@@ -89,7 +89,7 @@ struct Window {
   std::vector<ScaleTap> across, down;
   std::vector<uint32_t> scaled;  // two frame lines scaled across
   int scaledLines[2];            // which ones
-  WindowKeyReader keys;          // the order of key and text events
+  KeyReader keys;                // the order of key and text events
   int64_t busyEventsUs;          // when a long load last looked at the events
   GlProbe glProbe;               // the question to GL, while it is open
   int eventFd = -1;              // the display connection's, to wait on; -1: SDL waits
