@@ -23,7 +23,6 @@
 #include "hosts/window/x_display_watch.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
-#include "pc/machine_time.h"
 #include "pc/power.h"
 #include "pc/renderer.h"
 #include "pc/speaker.h"

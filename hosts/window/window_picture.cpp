@@ -45,7 +45,7 @@ void TakeChangedLines() {
 }  // namespace
 
 bool OpenPicture(SDL_Window* window, bool gpu) {
-  picture = Picture{};
+  ClosePicture();
   picture.window = window;
   picture.gpu = gpu;
   picture.lineHashes.assign(pc::kFrameHeight, 0);
