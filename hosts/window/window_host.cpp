@@ -228,7 +228,7 @@ bool OpenWindow(Session& session, const WindowOptions& options) {
   SDL_Window* window = session.window.get();
   PlaceWindow(window, options, sizing);
   if (!OpenPicture(window, gpu)) return false;
-  session.xWatch.Watch(window);
+  WatchXDisplay(session.xWatch, window);
   StartInput(window, session.xWatch.eventFd);
   if (SDL_ShowCursor(SDL_DISABLE) < 0) {  // the pointer hides while over the window
     Note("the pointer shows over the window: %s", SDL_GetError());

@@ -35,14 +35,14 @@ int OnXConnectionLost(Display*) {
 
 }  // namespace
 
-void XDisplayWatch::Watch(SDL_Window* window) {
+void WatchXDisplay(XDisplayWatch& watch, SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   x = info.info.x11.display;
   xWindow = info.info.x11.window;
   lost = false;
-  eventFd = XConnectionNumber(x);
+  watch.eventFd = XConnectionNumber(x);
   otherXErrors = XSetErrorHandler(OnXError);
   otherXIoErrors = XSetIOErrorHandler(OnXConnectionLost);
 }

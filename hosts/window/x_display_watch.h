@@ -18,9 +18,11 @@ struct XDisplayWatch {
   ~XDisplayWatch();
   XDisplayWatch(const XDisplayWatch&) = delete;
   XDisplayWatch& operator=(const XDisplayWatch&) = delete;
-  void Watch(SDL_Window* window);  // once; nothing where the window is not on X11
-  int eventFd = -1;                // the display connection's, to wait on; -1: not watched
+  int eventFd = -1;  // the display connection's, to wait on; -1: not watched
 };
+
+// Watches the display of `window`, once; nothing where it is not on X11.
+void WatchXDisplay(XDisplayWatch& watch, SDL_Window* window);
 
 // True once another client destroyed the watched window; with
 // `HearXErrors` first, also where the error is still on its way.
