@@ -459,6 +459,31 @@ TEST_F(WindowRun, EndsAtOnceWhenClosedOrSignalled) {
   }
 }
 
+// Where the environment sets a hint that the host gives SDL otherwise
+// (here: SDL's own signal handlers wanted), the user's word stands, noted
+// under --verbose only, and an end signal still ends the run with its
+// status: the host's handlers are set after SDL's.
+TEST_F(WindowRun, AHintSetOtherwiseIsNotedAndSignalsStillEnd) {
+  for (const bool verbose : {false, true}) {
+    std::vector<std::string> args = {"--window", "--scale", "1"};
+    if (verbose) args.emplace_back("--verbose");
+    std::vector<std::string> env = kSilent;
+    env.emplace_back("SDL_NO_SIGNAL_HANDLERS=0");
+    Start(DirWithBundledDocument(), args, env);
+    ASSERT_NE(WaitForWindow(), 0u) << verbose << vyx.output;
+    kill(vyx.pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(vyx, kSafetyMs), 143) << verbose;
+    const std::string note = "vyx: SDL_NO_SIGNAL_HANDLERS is 0 in the environment, not 1\r\n";
+    if (verbose) {
+      EXPECT_NE(vyx.output.find(note), std::string::npos) << vyx.output;
+    } else {
+      EXPECT_EQ(vyx.output, "");
+    }
+    ClosePty(vyx);
+    vyx = PtySession{};
+  }
+}
+
 // A sparse file of 1 TiB without a line end, read to the 64 MiB bound: the
 // run still ends when the window is closed or a signal comes, whether in
 // the load or after it.

@@ -37,7 +37,7 @@ struct Case {
 };
 
 std::vector<int> WordsOf(const std::vector<SDL_Event>& events) {
-  hosts::window::WindowKeyReader reader{};
+  hosts::window::KeyReader reader{};
   std::vector<pc::PcKey> keys;
   for (const SDL_Event& event : events) hosts::window::TakeKeyEvent(event, reader, keys);
   std::vector<int> words;

@@ -20,6 +20,7 @@ namespace hosts::window {
 inline constexpr int kNoDisplayStatus = 2;
 inline constexpr int kWindowClosedStatus = 255;  // as switching the PC off
 inline constexpr int kWindowLostStatus = 1;      // another program destroyed the window
+inline constexpr int kWindowFailedStatus = 1;    // SDL could not draw the window
 
 struct WindowOptions {
   int scale = 0;  // the window's first size, scale × 720 wide; 0: the largest that fits
@@ -37,7 +38,8 @@ bool DesktopReachable(bool verbose);
 // Powers the PC on and runs `program` in a window. Returns the exit status:
 // the program's exit code, kWindowClosedStatus when the window was closed,
 // kWindowLostStatus (with a message) when another program destroyed it or
-// the display closed the connection, 128 + the signal number for SIGTERM, SIGHUP or SIGINT, or
+// the display closed the connection, kWindowFailedStatus (with a message)
+// when SDL could not draw it, 128 + the signal number for SIGTERM, SIGHUP or SIGINT, or
 // kNoDisplayStatus (with a message) when no window can be opened.
 int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig power = {});
 

@@ -97,7 +97,7 @@ std::vector<PcKey> PcKeysOfText(const char* utf8) {
   return keys;
 }
 
-void TakeKeyEvent(const SDL_Event& event, WindowKeyReader& reader, std::vector<PcKey>& keys) {
+void TakeKeyEvent(const SDL_Event& event, KeyReader& reader, std::vector<PcKey>& keys) {
   if (event.type == SDL_KEYDOWN) {
     const SDL_Keysym& sym = event.key.keysym;
     std::optional<PcKey> key = PcKeyOfKeyDown(sym.sym, sym.mod);

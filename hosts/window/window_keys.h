@@ -31,11 +31,11 @@ std::vector<pc::PcKey> PcKeysOfText(const char* utf8);
 // Reads key events in the order they come, so that the text that a key
 // event already delivered (a keypad digit) or that a host's own combination
 // typed (Alt, Ctrl) is not delivered again.
-struct WindowKeyReader {
+struct KeyReader {
   bool textTaken;  // the text event that belongs to the last key event is not a key
 };
 
 // Appends the PC keys that `event` gives to `keys`.
-void TakeKeyEvent(const SDL_Event& event, WindowKeyReader& reader, std::vector<pc::PcKey>& keys);
+void TakeKeyEvent(const SDL_Event& event, KeyReader& reader, std::vector<pc::PcKey>& keys);
 
 }  // namespace hosts::window
