@@ -135,10 +135,9 @@ std::span<const OptionRow> Options() {
 
 const OptionRow& Described(std::string_view name) {
   for (const OptionRow& row : kOptions) {
-    const std::string names = "," + LibraryNames(row.text) + ",";
-    if (names.find("," + std::string(name) + ",") != names.npos) return row;
+    if (IsNamed(row.text, name)) return row;
   }
-  std::abort();
+  std::abort();  // an option of no row
 }
 
 std::string HelpPage() {

@@ -36,4 +36,9 @@ std::string LibraryNames(const OptionText& option) {
   return names;
 }
 
+bool IsNamed(const OptionText& option, std::string_view name) {
+  const std::string names = "," + LibraryNames(option) + ",";
+  return names.find("," + std::string(name) + ",") != names.npos;
+}
+
 }  // namespace hosts

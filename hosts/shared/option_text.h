@@ -22,4 +22,7 @@ std::string HelpRow(const OptionText& option, std::size_t column);
 // Its names as the option library takes them: "-h,--help", "--scale".
 std::string LibraryNames(const OptionText& option);
 
+// Whether `name` ("--output", "-o") is one of the option's names.
+bool IsNamed(const OptionText& option, std::string_view name);
+
 }  // namespace hosts
