@@ -69,66 +69,87 @@ ColourMark ParseColourMark(std::string_view line) {
   return {.colour = colour, .length = close + 1, .fault = {}};
 }
 
+// Where a line's faults go: nowhere in the lenient packing.
+struct LineFaults {
+  Faults& faults;
+  std::size_t lineNumber;
+  bool lenient;
+};
+
+void Fault(const LineFaults& to, std::size_t column, std::string what) {
+  if (!to.lenient) Add(to.faults, {to.lineNumber, column, std::move(what)});
+}
+
+// The line's colour mark into `bytes`, or for "{{" nothing; returns where
+// the line's text begins.
+std::size_t PackLineStart(std::string_view line, std::string& bytes, const LineFaults& faults) {
+  if (line.starts_with("{{")) return 1;  // the second brace is read as the text's first character
+  if (!line.starts_with('{')) return 0;
+  const ColourMark mark = ParseColourMark(line);
+  if (!mark.fault.empty()) {
+    Fault(faults, 1, mark.fault);
+    return 0;
+  }
+  bytes.push_back(static_cast<char>(kFirstColourCode + mark.colour));
+  return mark.length;
+}
+
+// The character at `pos`, in `column`, into `bytes` (a tab as the spaces it
+// reaches, a character that the code page lacks as its nearest or '?'),
+// with its faults; moves `pos` past it.
+void PackCharacter(std::string_view line, std::size_t& pos, std::size_t column, std::string& bytes,
+                   const LineFaults& faults) {
+  const std::size_t start = pos;
+  const auto c = pc::DecodeUtf8(line, pos);
+  if (!c) {
+    char what[64];
+    std::snprintf(what, sizeof what, "invalid UTF-8: byte 0x%02X begins no character",
+                  static_cast<unsigned>(static_cast<unsigned char>(line[start])));
+    Fault(faults, column, what);
+    ++pos;
+  }
+  std::u32string_view put = c ? NearestInCodePage(*c) : std::u32string_view();
+  std::u32string tab;  // a tab reaches the next multiple of eight columns
+  if (c == U'\t') {
+    tab.assign(kTabStop - bytes.size() % kTabStop, U' ');
+    put = tab;
+  } else if (c && !pc::KamenickyCode(*c)) {
+    std::string what = Shown(*c) + " is not in the Kamenický code page";
+    if (!put.empty()) what += " (write " + Utf8(put) + " instead)";
+    Fault(faults, column, what);
+  }
+  if (put.empty()) put = U"?";
+  for (const char32_t shown : put) {
+    const uint8_t code = *pc::KamenickyCode(shown);
+    if (bytes.empty() && IsColourCode(code)) {
+      Fault(faults, column,
+            "line begins with " + Shown(shown) + ", byte " + std::to_string(code) +
+                ", which the viewer would take for a colour code: begin the "
+                "line with a space or a colour mark");
+      bytes.push_back(' ');
+    }
+    bytes.push_back(static_cast<char>(code));
+  }
+}
+
 // Converts one source line into its bytes in the data file (without the line
 // end), adding every fault found on it to `faults`, in column order. After a
 // fault the line is read on as the lenient packing would, so that the line's
 // length still counts right. Returns the column after the line's last.
 std::size_t PackLine(std::string_view line, std::size_t lineNumber, bool lenient, bool wrap,
                      std::string& bytes, Faults& faults) {
-  const auto fault = [&faults, lineNumber, lenient](std::size_t column, std::string what) {
-    if (!lenient) Add(faults, {lineNumber, column, std::move(what)});
-  };
-  std::size_t pos = 0;
-  if (line.starts_with("{{")) {
-    pos = 1;  // the second brace is read as the text's first character
-  } else if (line.starts_with('{')) {
-    const ColourMark mark = ParseColourMark(line);
-    if (mark.fault.empty()) {
-      bytes.push_back(static_cast<char>(kFirstColourCode + mark.colour));
-      pos = mark.length;
-    } else {
-      fault(1, mark.fault);
-    }
-  }
+  const LineFaults to{faults, lineNumber, lenient};
+  std::size_t pos = PackLineStart(line, bytes, to);
   std::size_t column = pos + 1;
   std::size_t tooLongAt = 0;     // the column whose character passes the 73 bytes
   std::size_t tooLongFault = 0;  // its fault's place among those shown
   for (; pos < line.size(); ++column) {
-    const std::size_t start = pos;
-    const auto c = pc::DecodeUtf8(line, pos);
-    if (!c) {
-      char what[64];
-      std::snprintf(what, sizeof what, "invalid UTF-8: byte 0x%02X begins no character",
-                    static_cast<unsigned>(static_cast<unsigned char>(line[start])));
-      fault(column, what);
-      ++pos;
-    }
-    std::u32string_view put = c ? NearestInCodePage(*c) : std::u32string_view();
-    std::u32string tab;  // a tab reaches the next multiple of eight columns
-    if (c == U'\t') {
-      tab.assign(kTabStop - bytes.size() % kTabStop, U' ');
-      put = tab;
-    } else if (c && !pc::KamenickyCode(*c)) {
-      std::string what = Shown(*c) + " is not in the Kamenický code page";
-      if (!put.empty()) what += " (write " + Utf8(put) + " instead)";
-      fault(column, what);
-    }
-    if (put.empty()) put = U"?";
-    for (const char32_t shown : put) {
-      const uint8_t code = *pc::KamenickyCode(shown);
-      if (bytes.empty() && IsColourCode(code)) {
-        fault(column, "line begins with " + Shown(shown) + ", byte " + std::to_string(code) +
-                          ", which the viewer would take for a colour code: begin the "
-                          "line with a space or a colour mark");
-        bytes.push_back(' ');
-      }
-      bytes.push_back(static_cast<char>(code));
-    }
+    PackCharacter(line, pos, column, bytes, to);
     if (bytes.size() > kMaxLineBytes && tooLongAt == 0 && !wrap) {
       // Said here, in column order; how long the line is, once that is known.
       tooLongAt = column;
       tooLongFault = faults.shown.size();
-      fault(column, "line is too long");
+      Fault(to, column, "line is too long");
     }
   }
   if (tooLongAt != 0 && !lenient && tooLongFault < faults.shown.size()) {

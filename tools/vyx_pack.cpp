@@ -5,12 +5,16 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "hosts/shared/excerpt.h"
+#include "hosts/shared/option_text.h"
 #include "pack/output_file.h"
 #include "pack/pack_source.h"
 #include "pack/text_encoding.h"
@@ -24,7 +28,7 @@ constexpr int kUsageStatus = 2;
 constexpr const char* kDataFileName = "vyx!!!.TXT";  // the name the viewer opens
 constexpr const char* kStandardStream = "-";
 
-constexpr const char* kHelp =
+constexpr const char* kUsage =
     R"(Usage: vyx-pack [--check] [--no-padding] [--wrap] [--encoding NAME]
                 SOURCE [-o OUTPUT]
        vyx-pack --decode [--check] DATAFILE [-o OUTPUT]
@@ -36,32 +40,44 @@ The text may be in UTF-8, UTF-16 with a byte-order mark, Windows-1250,
 ISO 8859-2, CP852 or Kamenicky: its encoding is detected, and named on
 stderr when the detection was unsure.
 
-Options:
-  -o, --output FILE  where to write: by default vyx!!!.TXT in the current
-                     folder when packing, standard output when decoding;
-                     "-" is standard output. A file is replaced at once,
-                     never in part, and keeps its modes; a link's target
-                     is replaced; a file with other hard links is written
-                     over in place once the new one is complete, so that
-                     every link sees it; a read-only file, a link to
-                     nothing, or SOURCE itself, is refused; a device or
-                     FIFO is written as it is.
-      --no-padding   leave out the two empty lines that are otherwise added
-                     at the end: vyx never shows a file's last two lines, so
-                     with them your last line is the last one seen
-      --encoding NAME
-                     SOURCE's encoding (as iconv names it, or Kamenicky)
-      --wrap         wrap a line longer than 73 bytes at its last space that
-                     fits (a longer word is broken), as vyx FILE does
-  -d, --decode       write the UTF-8 source of DATAFILE; pack it again (with
-                     --no-padding if DATAFILE ends in no two empty lines) to
-                     get the same bytes back
-  -c, --check        report faults and warnings only, write nothing; a
-                     warning fails the check
-  -h, --help         show this help and exit
-  -V, --version      show the version and exit
+)";
 
-The source, line by line (LF, CR LF or CR line ends):
+// Every option, once: the help page is printed from this table and the
+// option library takes each option's names and meaning from it.
+constexpr hosts::OptionText kOptions[] = {
+    {"-o, --output FILE",
+     "where to write: by default vyx!!!.TXT in the current\n"
+     "folder when packing, standard output when decoding;\n"
+     "\"-\" is standard output. A file is replaced at once,\n"
+     "never in part, and keeps its modes; a link's target\n"
+     "is replaced; a file with other hard links is written\n"
+     "over in place once the new one is complete, so that\n"
+     "every link sees it; a read-only file, a link to\n"
+     "nothing, or SOURCE itself, is refused; a device or\n"
+     "FIFO is written as it is."},
+    {"--no-padding",
+     "leave out the two empty lines that are otherwise added\n"
+     "at the end: vyx never shows a file's last two lines, so\n"
+     "with them your last line is the last one seen"},
+    {"--encoding NAME", "SOURCE's encoding (as iconv names it, or Kamenicky)"},
+    {"--wrap",
+     "wrap a line longer than 73 bytes at its last space that\n"
+     "fits (a longer word is broken), as vyx FILE does"},
+    {"-d, --decode",
+     "write the UTF-8 source of DATAFILE; pack it again (with\n"
+     "--no-padding if DATAFILE ends in no two empty lines) to\n"
+     "get the same bytes back"},
+    {"-c, --check",
+     "report faults and warnings only, write nothing; a\n"
+     "warning fails the check"},
+    {"-h, --help", "show this help and exit"},
+    {"-V, --version", "show the version and exit"},
+};
+
+constexpr std::size_t kMeaningColumn = 21;
+
+constexpr const char* kSourceHelp =
+    R"(The source, line by line (LF, CR LF or CR line ends):
   {N}   at the start of a line, N from 0 to 15: colour N from this line on
         (a byte 200+N, shown as a space)
   {{    at the start of a line: a literal "{"
@@ -77,6 +93,13 @@ vyx holds, or in a line of 64 KiB).
 Exit status: 0 done, 1 refused input, a file that cannot be read or
 written, or a warning with --check, 2 bad usage or OUTPUT the input itself.
 )";
+
+// The help page: the usage, the options, the source's form.
+std::string HelpPage() {
+  std::string page = std::string(kUsage) + "Options:\n";
+  for (const hosts::OptionText& option : kOptions) page += hosts::HelpRow(option, kMeaningColumn);
+  return page + '\n' + kSourceHelp;
+}
 
 constexpr std::size_t kReadBlock = 64 * 1024;
 
@@ -286,49 +309,77 @@ int Decode(const std::string& input, int fd, const std::string& output, bool che
   return 0;
 }
 
-}  // namespace
+// What the command line asks.
+struct Request {
+  bool help = false, version = false, decode = false, check = false, noPadding = false;
+  bool wrap = false;
+  std::string input, output, encoding;
+  bool inputGiven = false, outputGiven = false;
+};
 
-int main(int argc, char** argv) {
-  const ClosedStreams closed = OccupyClosedStreams();
+template <typename Value>
+CLI::Option* Add(CLI::App& app, std::string_view name, Value& value) {
+  for (const hosts::OptionText& option : kOptions) {
+    if (!hosts::IsNamed(option, name)) continue;
+    if constexpr (std::is_same_v<Value, bool>) {
+      return app.add_flag(hosts::LibraryNames(option), value, option.meaning);
+    } else {
+      return app.add_option(hosts::LibraryNames(option), value, option.meaning);
+    }
+  }
+  std::abort();  // an option of no row
+}
+
+// The command line into `request`; the status to end with when it ends the
+// run (help, version, bad usage).
+std::optional<int> Parse(int argc, char** argv, Request& request) {
   CLI::App app{"vyx-pack"};
   app.set_help_flag();
-  bool help = false, version = false, decode = false, check = false, noPadding = false;
-  std::string input, output;
-  app.add_flag("-h,--help", help);
-  app.add_flag("-V,--version", version);
-  app.add_flag("-d,--decode", decode);
-  app.add_flag("-c,--check", check);
-  app.add_flag("--no-padding", noPadding);
-  bool wrap = false;
-  std::string encoding;
-  app.add_flag("--wrap", wrap);
-  app.add_option("--encoding", encoding);
-  CLI::Option* outputOption = app.add_option("-o,--output", output);
-  CLI::Option* inputOption = app.add_option("input", input);
+  Add(app, "--help", request.help);
+  Add(app, "--version", request.version);
+  Add(app, "--decode", request.decode);
+  Add(app, "--check", request.check);
+  Add(app, "--no-padding", request.noPadding);
+  Add(app, "--wrap", request.wrap);
+  Add(app, "--encoding", request.encoding);
+  CLI::Option* outputOption = Add(app, "--output", request.output);
+  CLI::Option* inputOption = app.add_option("input", request.input);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return Usage(hosts::QuotedMessage(e.what(), argc, argv));
   }
-  if (help) {
-    std::cout << kHelp;
+  if (request.help || request.version) {
+    std::cout << (request.help ? HelpPage() : std::string("vyx-pack ") + VYX_VERSION + '\n');
     return 0;
   }
-  if (version) {
-    std::cout << "vyx-pack " << VYX_VERSION << '\n';
-    return 0;
-  }
-  const bool outputGiven = outputOption->count() != 0;
-  const char* problem =
-      inputOption->count() == 0               ? "no SOURCE given"
-      : input.empty()                         ? "SOURCE is an empty name"
-      : outputGiven && output.empty()         ? "-o needs a name (an empty one names no file)"
-      : decode && noPadding                   ? "--no-padding is for packing only"
-      : decode && (wrap || !encoding.empty()) ? "--wrap and --encoding are for packing only"
-      : check && outputGiven                  ? "--check writes nothing, so takes no -o"
-                                              : nullptr;
-  if (problem != nullptr) return Usage(problem);
-  if (!outputGiven) output = decode ? kStandardStream : kDataFileName;
+  request.inputGiven = inputOption->count() != 0;
+  request.outputGiven = outputOption->count() != 0;
+  return std::nullopt;
+}
+
+// What the options ask together that cannot be done, or nullptr.
+const char* Problem(const Request& r) {
+  return !r.inputGiven                       ? "no SOURCE given"
+         : r.input.empty()                   ? "SOURCE is an empty name"
+         : r.outputGiven && r.output.empty() ? "-o needs a name (an empty one names no file)"
+         : r.decode && r.noPadding           ? "--no-padding is for packing only"
+         : r.decode && (r.wrap || !r.encoding.empty())
+             ? "--wrap and --encoding are for packing only"
+         : r.check && r.outputGiven ? "--check writes nothing, so takes no -o"
+                                    : nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ClosedStreams closed = OccupyClosedStreams();
+  Request request;
+  if (const std::optional<int> status = Parse(argc, argv, request)) return *status;
+  if (const char* problem = Problem(request)) return Usage(problem);
+  const std::string& input = request.input;
+  std::string output = request.output;
+  if (!request.outputGiven) output = request.decode ? kStandardStream : kDataFileName;
 
   const int fd = OpenInput(input, closed);
   if (fd < 0) {
@@ -336,6 +387,7 @@ int main(int argc, char** argv) {
                                                               ? "standard input is closed"
                                                               : std::strerror(errno)));
   }
+  const bool check = request.check;
   if (!check && output == kStandardStream && closed.output) {
     return Refused(output, "cannot write: standard output is closed");
   }
@@ -343,6 +395,8 @@ int main(int argc, char** argv) {
     return Usage((output == kStandardStream ? std::string("standard output") : Shown(output)) +
                  " is " + Shown(input) + " itself: writing it would destroy the input");
   }
-  return decode ? Decode(input, fd, output, check)
-                : Pack(input, fd, output, check, {.padding = !noPadding, .wrap = wrap}, encoding);
+  return request.decode
+             ? Decode(input, fd, output, check)
+             : Pack(input, fd, output, check, {.padding = !request.noPadding, .wrap = request.wrap},
+                    request.encoding);
 }

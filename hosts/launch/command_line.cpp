@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -84,110 +85,67 @@ ParsedCommandLine Refused(ParsedCommandLine parsed, const std::string& message) 
   return parsed;
 }
 
-// The help page, for a person: 80 columns, the options grouped by host.
-constexpr const char* kHelp =
-    R"(Usage: vyx [-C DIR] [--terminal | --window | --headless] [OPTION]... [+N] [FILE]
-       vyx --help | --version
-
-Shows the Czech document vyx!!!.TXT of the current folder on a full-screen
-VGA text display of an emulated DOS PC. With FILE, shows FILE instead: a data
-file as it is, a text in any common encoding converted as vyx-pack would,
-long lines wrapped; - reads standard input.
-
-Hosts (none named: this terminal, typed in one; else the window on a desktop):
-      --window         the PC in a window, with sound
-      --terminal       the PC in this terminal, in real time
-      --headless       a script in machine time, nothing shown
-
-Options:
-  -C DIR               run in DIR instead of the current folder (as make -C)
-  +N                   start FILE's text at its line N (the viewer holds 798)
-      --encoding NAME  FILE's encoding (as iconv names it, or Kamenicky)
-      --binary         show FILE even when it looks like a binary file
-  -h, --help           show this help and exit
-  -V, --version        show the version and exit
-Terminal:
-      --keep-screen    leave the last screen standing at the end, as on DOS
-Window:
-      --scale N        the initial scale of the 720x400 frame, 1 to 8
-      --fullscreen     start in full screen
-      --verbose        let SDL and its libraries speak on standard error
-Headless:
-      --script FILE    the steps, one a line: wait MS, key NAME..., break,
-                       dump FILE, png FILE
-      --clock HH:MM:SS the time of day at power-on (12:00:00)
-      --memory BYTES   the memory the program may take (200000)
-      --limit MS       machine time until the run stops with 124 (60000)
-      --dump FILE      write the final state as JSON
-      --png FILE       write the final frame as a 720x400 PNG
-
-Keys:
-  Up, Down     a line back, on          Home, End    the start, the last page
-  PgUp, PgDn   19 lines back, on        G H I O P Q  Home Up PgUp End Down PgDn
-  Esc          a tone, a fade, the end  Ctrl-C       Ctrl-Break: the end at once
-
-Exit status: 255 Esc or Ctrl-Break; 13 no document found; 203 out of memory;
-124 headless run past --limit; 2 bad usage or no terminal; 1 a file that could
-not be read or written; 128+N ended by signal N.
-
-)";
-
-}  // namespace
-
-std::string UsageMessage(const std::string& message) {
-  return "vyx: " + message + "\nTry 'vyx --help'.\n";
+std::size_t Index(HostChoice host) {
+  return static_cast<std::size_t>(host);
 }
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
-  ParsedCommandLine parsed;
-  CommandLine& line = parsed.line;
-  CLI::App app{"vyx"};
-  app.set_help_flag();  // kHelp instead of the option library's page
+// What the command line gives that CommandLine does not keep.
+struct Given {
   bool help = false, version = false;
-  app.add_flag("-h,--help", help);
-  app.add_flag("-V,--version", version);
-  bool window = false, terminal = false, headless = false;
-  std::string clockText;
-  app.add_option("-C", line.folders, "run in DIR instead of the current folder")
+  std::array<bool, 4> named = {};  // by HostChoice: the host options given
+  std::string clockText;           // --clock as given
+  std::string startText;           // the +N given; empty when none
+};
+
+CLI::Option* AddFlag(CLI::App& app, std::string_view name, bool& flag) {
+  const OptionText& text = Described(name).text;
+  return app.add_flag(LibraryNames(text), flag, text.meaning);
+}
+
+template <typename Value>
+CLI::Option* AddOption(CLI::App& app, std::string_view name, Value& value) {
+  const OptionText& text = Described(name).text;
+  return app.add_option(LibraryNames(text), value, text.meaning);
+}
+
+void SetUpOptions(CLI::App& app, CommandLine& line, Given& given) {
+  app.set_help_flag();  // the help page instead of the option library's
+  AddFlag(app, "--help", given.help);
+  AddFlag(app, "--version", given.version);
+  AddOption(app, "-C", line.folders)
       ->type_name("DIR")
       ->allow_extra_args(false)  // one folder each time -C is given
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  auto* windowFlag = app.add_flag("--window", window, "show the PC in a window");
-  auto* terminalFlag = app.add_flag("--terminal", terminal, "show the PC in this terminal");
-  auto* headlessFlag =
-      app.add_flag("--headless", headless, "run a script in machine time, show nothing");
-  windowFlag->excludes(terminalFlag)->excludes(headlessFlag);
-  terminalFlag->excludes(headlessFlag);
-  auto* keepScreenFlag =
-      app.add_flag("--keep-screen", line.keepScreen, "terminal: leave the last screen standing");
-  auto* scaleOption =
-      app.add_option("--scale", line.scale, "window: initial scale of the 720x400 frame")
-          ->check(CLI::Range(1, 8));
-  auto* fullscreenFlag =
-      app.add_flag("--fullscreen", line.fullscreen, "window: start in full screen");
-  auto* verboseFlag =
-      app.add_flag("--verbose", line.verbose, "window: the libraries' messages too");
-  auto* scriptOption = app.add_option("--script", line.scriptPath,
-                                      "headless: the script to run (- for standard input)");
-  auto* clockOption =
-      app.add_option("--clock", clockText, "headless: time of day at power-on (12:00:00)");
-  auto* memoryOption =
-      app.add_option("--memory", line.memory, "headless: bytes the program may take")
-          ->check(CLI::Range(int64_t{0}, int64_t{1} << 40));
-  auto* limitOption = app.add_option("--limit", line.limitMs, "headless: machine-time limit in ms")
-                          ->check(CLI::Range(int64_t{0}, int64_t{1} << 40));
-  auto* dumpOption =
-      app.add_option("--dump", line.dumpPath, "headless: write the final state (JSON)");
-  auto* pngOption = app.add_option("--png", line.pngPath, "headless: write the final frame (PNG)");
-  auto* fileOption = app.add_option("FILE", line.filePath, "show FILE as the document");
-  auto* encodingOption = app.add_option("--encoding", line.encoding, "FILE's encoding");
-  app.add_flag("--binary", line.binary, "show FILE even when binary");
-  // +N, as less and vim take it, is no option to the library: every
-  // argument that starts with '+' (up to "--", and not the value of an
-  // option) is taken out before the rest is parsed, so that a faulty one is
-  // named rather than taken for FILE.
-  std::vector<const char*> rest(argv, argv + std::min(argc, 1));
-  std::string startText;  // the +N given; empty when none
+  std::vector<CLI::Option*> hostFlags;
+  for (const OptionRow& row : Options()) {
+    if (row.group != OptionGroup::kHosts) continue;
+    CLI::Option* flag = AddFlag(app, LibraryNames(row.text), given.named[Index(row.host)]);
+    for (CLI::Option* before : hostFlags) before->excludes(flag);
+    hostFlags.push_back(flag);
+  }
+  AddFlag(app, "--keep-screen", line.keepScreen);
+  AddOption(app, "--scale", line.scale)->check(CLI::Range(1, 8));
+  AddFlag(app, "--fullscreen", line.fullscreen);
+  AddFlag(app, "--verbose", line.verbose);
+  AddOption(app, "--script", line.scriptPath);
+  AddOption(app, "--clock", given.clockText);
+  AddOption(app, "--memory", line.memory)->check(CLI::Range(int64_t{0}, int64_t{1} << 40));
+  AddOption(app, "--limit", line.limitMs)->check(CLI::Range(int64_t{0}, int64_t{1} << 40));
+  AddOption(app, "--dump", line.dumpPath);
+  AddOption(app, "--png", line.pngPath);
+  app.add_option("FILE", line.filePath, "show FILE as the document");
+  AddOption(app, "--encoding", line.encoding);
+  AddFlag(app, "--binary", line.binary);
+}
+
+// +N, as less and vim take it, is no option to the library: every
+// argument that starts with '+' (up to "--", and not the value of an
+// option) is taken out into `given` and `line`, the rest into `rest`, so
+// that a faulty one is named rather than taken for FILE. The refusal's
+// message, or empty.
+std::string TakeStartLine(int argc, const char* const* argv, const CLI::App& app,
+                          std::vector<const char*>& rest, Given& given, CommandLine& line) {
+  rest.assign(argv, argv + std::min(argc, 1));
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--") {
@@ -204,21 +162,108 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       continue;
     }
     const std::string_view digits = argument.substr(1);
-    if (!startText.empty()) {
-      return Refused(std::move(parsed),
-                     Quoted(argument) + ": one start line only, and " + startText + " came first");
+    if (!given.startText.empty()) {
+      return Quoted(argument) + ": one start line only, and " + given.startText + " came first";
     }
     if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
-      return Refused(std::move(parsed),
-                     Quoted(argument) + ": +N wants the number of a line, as +20");
+      return Quoted(argument) + ": +N wants the number of a line, as +20";
     }
     if (std::from_chars(digits.data(), digits.data() + digits.size(), line.firstLine).ec !=
         std::errc()) {
-      return Refused(std::move(parsed), Quoted(argument) + ": too large a line number");
+      return Quoted(argument) + ": too large a line number";
     }
-    startText = argument;
+    given.startText = argument;
   }
-  const bool startGiven = !startText.empty();
+  return {};
+}
+
+// The host that the options name, or kAny.
+HostChoice NamedHost(const Given& given) {
+  for (const OptionRow& row : Options()) {
+    if (row.group == OptionGroup::kHosts && given.named[Index(row.host)]) return row.host;
+  }
+  return HostChoice::kAny;
+}
+
+bool IsGiven(const CLI::App& app, const OptionRow& row) {
+  return app.get_option(LibraryNames(row.text))->count() > 0;
+}
+
+// The host the options name; without one, the one that an option given for
+// it chooses (the window's before the terminal's), so that none is dropped
+// by the default.
+HostChoice ChosenHost(const CLI::App& app, const Given& given) {
+  if (const HostChoice named = NamedHost(given); named != HostChoice::kAny) return named;
+  for (const HostChoice host : {HostChoice::kWindow, HostChoice::kTerminal}) {
+    for (const OptionRow& row : Options()) {
+      if (row.host == host && row.choosesHost && IsGiven(app, row)) return host;
+    }
+  }
+  return HostChoice::kAny;
+}
+
+// The refusal of an option given for another host than the one run, or
+// empty. Without a host option, one that chooses no host may be for either
+// default host (the terminal or the window, never the headless run).
+std::string OtherHostsOption(const CLI::App& app, const CommandLine& line, const Given& given) {
+  const HostChoice named = NamedHost(given);
+  for (const HostChoice owner :
+       {HostChoice::kWindow, HostChoice::kTerminal, HostChoice::kHeadless}) {
+    for (const OptionRow& row : Options()) {
+      if (row.group == OptionGroup::kHosts || row.host != owner || !IsGiven(app, row)) continue;
+      const HostChoice host = named != HostChoice::kAny || row.choosesHost ? line.host : named;
+      if (host == owner || (host == HostChoice::kAny && owner != HostChoice::kHeadless)) continue;
+      return app.get_option(LibraryNames(row.text))->get_name() +
+             (owner == HostChoice::kWindow     ? " is for the window only"
+              : owner == HostChoice::kTerminal ? " is for the terminal only"
+                                               : " is for --headless runs only");
+    }
+  }
+  return {};
+}
+
+// The refusal of what the options ask together, once parsed, or empty.
+std::string Contradiction(const CLI::App& app, const CommandLine& line, const Given& given) {
+  // An empty name is no name, not "here": the folder given by mistake.
+  for (const char* name : {"-C", "--script", "--dump", "--png", "FILE"}) {
+    const CLI::Option* option = app.get_option(name);
+    const std::vector<std::string>& values = option->results();
+    if (std::find(values.begin(), values.end(), "") != values.end()) {
+      return option->get_name() + " '': an empty name names nothing";
+    }
+  }
+  if (std::string refusal = OtherHostsOption(app, line, given); !refusal.empty()) return refusal;
+  const bool startGiven = !given.startText.empty();
+  const bool encodingGiven = app.get_option("--encoding")->count() > 0;
+  if (line.filePath.empty() && (startGiven || encodingGiven || line.binary)) {
+    return std::string(startGiven      ? "+N"
+                       : encodingGiven ? "--encoding"
+                                       : "--binary") +
+           " is for a FILE";
+  }
+  if (startGiven && line.firstLine == 0) return "+N counts from 1";
+  if (line.filePath == "-" && line.scriptPath == "-") {
+    return "standard input cannot be both the script and the FILE";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string UsageMessage(const std::string& message) {
+  return "vyx: " + message + "\nTry 'vyx --help'.\n";
+}
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  ParsedCommandLine parsed;
+  CommandLine& line = parsed.line;
+  CLI::App app{"vyx"};
+  Given given;
+  SetUpOptions(app, line, given);
+  std::vector<const char*> rest;
+  if (std::string refusal = TakeStartLine(argc, argv, app, rest, given, line); !refusal.empty()) {
+    return Refused(std::move(parsed), refusal);
+  }
   try {
     app.parse(static_cast<int>(rest.size()), rest.data());
   } catch (const CLI::ParseError& e) {
@@ -233,59 +278,21 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     return Refused(std::move(parsed), QuotedMessage(e.what(), argc, argv));
   }
-  if (help || version) {
+  if (given.help || given.version) {
     parsed.exitStatus = 0;
-    parsed.out = help ? kHelp + ManualPointer() : std::string("vyx ") + VYX_VERSION + "\n";
+    parsed.out =
+        given.help ? HelpPage() + ManualPointer() : std::string("vyx ") + VYX_VERSION + "\n";
     return parsed;
   }
-  // An empty name is no name, not "here": the folder given by mistake.
-  for (auto* option : {app.get_option("-C"), scriptOption, dumpOption, pngOption, fileOption}) {
-    const std::vector<std::string>& given = option->results();
-    if (std::find(given.begin(), given.end(), "") != given.end()) {
-      return Refused(std::move(parsed), option->get_name() + " '': an empty name names nothing");
-    }
+  line.host = ChosenHost(app, given);
+  if (std::string refusal = Contradiction(app, line, given); !refusal.empty()) {
+    return Refused(std::move(parsed), refusal);
   }
-  line.host = window     ? HostChoice::kWindow
-              : terminal ? HostChoice::kTerminal
-              : headless ? HostChoice::kHeadless
-                         : HostChoice::kAny;
-  // Without a host option, the window's options choose the window and
-  // --keep-screen the terminal, so that none is dropped by the default.
-  if (line.host == HostChoice::kAny && (scaleOption->count() > 0 || fullscreenFlag->count() > 0)) {
-    window = true;
-    line.host = HostChoice::kWindow;
-  } else if (line.host == HostChoice::kAny && keepScreenFlag->count() > 0) {
-    line.host = HostChoice::kTerminal;
-  }
-  // --verbose chooses no host: it only lets the window's libraries speak.
-  for (auto* option : {scaleOption, fullscreenFlag, verboseFlag}) {
-    if ((terminal || headless) && option->count() > 0) {
-      return Refused(std::move(parsed), option->get_name() + " is for the window only");
-    }
-  }
-  if ((window || headless) && keepScreenFlag->count() > 0) {
-    return Refused(std::move(parsed), "--keep-screen is for the terminal only");
-  }
-  for (auto* option :
-       {scriptOption, clockOption, memoryOption, limitOption, dumpOption, pngOption}) {
-    if (!headless && option->count() > 0) {
-      return Refused(std::move(parsed), option->get_name() + " is for --headless runs only");
-    }
-  }
-  if (line.filePath.empty() && (startGiven || encodingOption->count() > 0 || line.binary)) {
-    return Refused(std::move(parsed), std::string(startGiven                    ? "+N"
-                                                  : encodingOption->count() > 0 ? "--encoding"
-                                                                                : "--binary") +
-                                          " is for a FILE");
-  }
-  if (startGiven && line.firstLine == 0) return Refused(std::move(parsed), "+N counts from 1");
-  if (line.filePath == "-" && line.scriptPath == "-") {
-    return Refused(std::move(parsed), "standard input cannot be both the script and the FILE");
-  }
-  if (clockOption->count() > 0) {
-    line.clockUs = ParseClock(clockText);
+  if (app.get_option("--clock")->count() > 0) {
+    line.clockUs = ParseClock(given.clockText);
     if (!line.clockUs) {
-      return Refused(std::move(parsed), "--clock wants HH:MM:SS, not '" + Quoted(clockText) + "'");
+      return Refused(std::move(parsed),
+                     "--clock wants HH:MM:SS, not '" + Quoted(given.clockText) + "'");
     }
   }
   return parsed;

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "hosts/launch/options.h"
 #include "pc/power.h"
 
 namespace hosts::launch {
 
 inline constexpr int kUsageStatus = 2;
-
-enum class HostChoice : uint8_t { kAny, kWindow, kTerminal, kHeadless };
 
 struct CommandLine {
   std::vector<std::string> folders;  // -C, each taken from the one before

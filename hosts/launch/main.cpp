@@ -23,6 +23,9 @@
 
 namespace {
 
+using hosts::launch::CommandLine;
+using hosts::launch::HostChoice;
+
 // What the run says about its document when it ends.
 std::vector<std::string> documentNotes;
 
@@ -50,6 +53,123 @@ int Ended(int status) {
   return status;
 }
 
+// As make -C and git -C: each folder taken from the one before, and every
+// relative path on the command line from the last. 0, or the status of
+// the refusal.
+int EnterFolders(const CommandLine& line) {
+  for (const std::string& folder : line.folders) {
+    if (chdir(folder.c_str()) != 0) {
+      return Usage("-C " + hosts::Quoted(folder, hosts::kPathExcerptBytes) + ": " +
+                   std::strerror(errno));
+    }
+  }
+  return 0;
+}
+
+// FILE, when given, served to the PC's DOS as the document. 0, or the
+// status of the refusal.
+int ServeFile(const CommandLine& line, pc::PowerConfig& power) {
+  if (line.filePath.empty()) return 0;
+  std::string error;
+  const hosts::UserFile file{line.filePath, line.encoding, line.binary, line.firstLine};
+  if (const int status =
+          hosts::ServeUserFile(file, viewer::kDataFileName, power.served, documentNotes, error)) {
+    std::fprintf(stderr, "vyx: %s\n", error.c_str());
+    return status;
+  }
+  // The text came from standard input: keys come from the terminal, as
+  // less takes them.
+  if (line.filePath == "-" && line.host != HostChoice::kHeadless) {
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0 && dup2(tty, STDIN_FILENO) == STDIN_FILENO) close(tty);
+  }
+  return 0;
+}
+
+// The one shape of every host's entry, as main() runs it: the command line
+// and the PC's power-on state in, the exit status out.
+using HostEntry = int (*)(const CommandLine& line, pc::PowerConfig power);
+
+int RunHeadlessHost(const CommandLine& line, pc::PowerConfig power) {
+  hosts::headless::HeadlessRun run;
+  run.power = power;
+  run.power.memoryLimit = line.memory;
+  if (line.clockUs) run.power.timeOfDayUs = *line.clockUs;
+  run.limitUs = line.limitMs * 1000;
+  run.dumpPath = line.dumpPath;
+  run.pngPath = line.pngPath;
+  if (!line.scriptPath.empty()) {
+    std::string text, error;
+    const std::string name = hosts::Quoted(line.scriptPath, hosts::kPathExcerptBytes);
+    if (!hosts::headless::ReadScriptFile(line.scriptPath, text, error)) {
+      return Usage("cannot read script " + name + ": " + error);
+    }
+    if (!hosts::headless::ParseScript(text, run.script, error)) return Usage(name + ": " + error);
+  }
+  return Ended(hosts::headless::RunHeadless(run, viewer::ProgramEntry));
+}
+
+int RunTerminalHost(const CommandLine& line, pc::PowerConfig power) {
+  return Ended(hosts::terminal::RunTerminal(viewer::ProgramEntry, power, line.keepScreen));
+}
+
+// The window host's module, once loaded; `moduleError` says why it was not.
+const hosts::window::WindowModule* windowModule = nullptr;
+std::string moduleError;
+
+int RunWindowHost(const CommandLine& line, pc::PowerConfig power) {
+  if (windowModule == nullptr) windowModule = hosts::window::LoadWindowModule(moduleError);
+  if (windowModule == nullptr) {
+    std::fprintf(stderr, "vyx: %s\n", moduleError.c_str());
+    return hosts::window::kNoWindowModuleStatus;
+  }
+  const std::string document = line.filePath.empty()
+                                   ? viewer::kDataFileName
+                                   : std::filesystem::path(line.filePath).filename().string();
+  return Ended(windowModule->run(
+      viewer::ProgramEntry,
+      hosts::window::WindowOptions{line.scale, line.fullscreen, document, line.verbose}, power));
+}
+
+struct HostRow {
+  HostChoice host;
+  HostEntry run;
+};
+
+constexpr HostRow kHosts[] = {
+    {HostChoice::kHeadless, &RunHeadlessHost},
+    {HostChoice::kTerminal, &RunTerminalHost},
+    {HostChoice::kWindow, &RunWindowHost},
+};
+
+// No host option: the terminal vyx was typed in, as less or vim take it;
+// else (a desktop's launcher, a pipe) the window where a desktop is
+// reachable; else none (kAny).
+HostChoice DefaultHost(const CommandLine& line) {
+  if (isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0) return HostChoice::kTerminal;
+  if (hosts::window::DesktopMayBeReachable()) {
+    windowModule = hosts::window::LoadWindowModule(moduleError);
+  }
+  if (windowModule != nullptr && windowModule->desktopReachable(line.verbose)) {
+    return HostChoice::kWindow;
+  }
+  return HostChoice::kAny;
+}
+
+// The refusal when no host was named and none is at hand: which hosts
+// there are.
+int NoHost() {
+  if (moduleError.empty()) moduleError = "no graphical display is reachable";
+  const bool inputIsTerminal = isatty(STDIN_FILENO) != 0,
+             outputIsTerminal = isatty(STDOUT_FILENO) != 0;
+  const char* noTerminal = inputIsTerminal    ? "standard output is no terminal"
+                           : outputIsTerminal ? "standard input is no terminal"
+                                              : "standard input and output are no terminal";
+  return Usage(noTerminal + (" and " + moduleError) + "; choose a host: " +
+               (hosts::window::WindowHostBuilt() ? "--terminal, --window or --headless"
+                                                 : "--terminal or --headless"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,86 +179,13 @@ int main(int argc, char** argv) {
     std::fputs(parsed.err.c_str(), stderr);
     return *parsed.exitStatus;
   }
-  const hosts::launch::CommandLine& line = parsed.line;
-
-  // As make -C and git -C: each folder taken from the one before, and every
-  // relative path on the command line from the last.
-  for (const std::string& folder : line.folders) {
-    if (chdir(folder.c_str()) != 0) {
-      return Usage("-C " + hosts::Quoted(folder, hosts::kPathExcerptBytes) + ": " +
-                   std::strerror(errno));
-    }
-  }
-
+  const CommandLine& line = parsed.line;
   pc::PowerConfig power;
-  if (!line.filePath.empty()) {
-    std::string error;
-    const hosts::UserFile file{line.filePath, line.encoding, line.binary, line.firstLine};
-    if (const int status =
-            hosts::ServeUserFile(file, viewer::kDataFileName, power.served, documentNotes, error)) {
-      std::fprintf(stderr, "vyx: %s\n", error.c_str());
-      return status;
-    }
-    // The text came from standard input: keys come from the terminal, as
-    // less takes them.
-    if (line.filePath == "-" && line.host != hosts::launch::HostChoice::kHeadless) {
-      const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-      if (tty >= 0 && dup2(tty, STDIN_FILENO) == STDIN_FILENO) close(tty);
-    }
+  if (const int status = EnterFolders(line)) return status;
+  if (const int status = ServeFile(line, power)) return status;
+  const HostChoice host = line.host == HostChoice::kAny ? DefaultHost(line) : line.host;
+  for (const HostRow& row : kHosts) {
+    if (row.host == host) return row.run(line, power);
   }
-
-  if (line.host == hosts::launch::HostChoice::kHeadless) {
-    hosts::headless::HeadlessRun run;
-    run.power = power;
-    run.power.memoryLimit = line.memory;
-    if (line.clockUs) run.power.timeOfDayUs = *line.clockUs;
-    run.limitUs = line.limitMs * 1000;
-    run.dumpPath = line.dumpPath;
-    run.pngPath = line.pngPath;
-    if (!line.scriptPath.empty()) {
-      std::string text, error;
-      const std::string name = hosts::Quoted(line.scriptPath, hosts::kPathExcerptBytes);
-      if (!hosts::headless::ReadScriptFile(line.scriptPath, text, error)) {
-        return Usage("cannot read script " + name + ": " + error);
-      }
-      if (!hosts::headless::ParseScript(text, run.script, error)) return Usage(name + ": " + error);
-    }
-    return Ended(hosts::headless::RunHeadless(run, viewer::ProgramEntry));
-  }
-  // No host option: the terminal vyx was typed in, as less or vim take it;
-  // else (a desktop's launcher, a pipe) the window where a desktop is
-  // reachable; else which hosts there are.
-  hosts::launch::HostChoice host = line.host;
-  const bool inputIsTerminal = isatty(STDIN_FILENO) != 0,
-             outputIsTerminal = isatty(STDOUT_FILENO) != 0;
-  if (host == hosts::launch::HostChoice::kAny && inputIsTerminal && outputIsTerminal) {
-    host = hosts::launch::HostChoice::kTerminal;
-  }
-  if (host == hosts::launch::HostChoice::kTerminal) {
-    return Ended(hosts::terminal::RunTerminal(viewer::ProgramEntry, power, line.keepScreen));
-  }
-  const bool window = host == hosts::launch::HostChoice::kWindow;
-  std::string error;
-  const hosts::window::WindowModule* module = window || hosts::window::DesktopMayBeReachable()
-                                                  ? hosts::window::LoadWindowModule(error)
-                                                  : nullptr;
-  if (module == nullptr && window) {
-    std::fprintf(stderr, "vyx: %s\n", error.c_str());
-    return hosts::window::kNoWindowModuleStatus;
-  }
-  if (module != nullptr && (window || module->desktopReachable(line.verbose))) {
-    const std::string document = line.filePath.empty()
-                                     ? viewer::kDataFileName
-                                     : std::filesystem::path(line.filePath).filename().string();
-    return Ended(module->run(
-        viewer::ProgramEntry,
-        hosts::window::WindowOptions{line.scale, line.fullscreen, document, line.verbose}, power));
-  }
-  if (error.empty()) error = "no graphical display is reachable";
-  const char* noTerminal = inputIsTerminal    ? "standard output is no terminal"
-                           : outputIsTerminal ? "standard input is no terminal"
-                                              : "standard input and output are no terminal";
-  return Usage(noTerminal + (" and " + error) + "; choose a host: " +
-               (hosts::window::WindowHostBuilt() ? "--terminal, --window or --headless"
-                                                 : "--terminal or --headless"));
+  return NoHost();
 }

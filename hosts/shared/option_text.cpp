@@ -1,0 +1,44 @@
+#include "hosts/shared/option_text.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr std::size_t kShortNameColumn = 2;
+constexpr std::size_t kLongNameColumn = 6;  // past "  -x, "
+
+// The names without the value they take: "-o, --output".
+std::string_view NamesOnly(const OptionText& option) {
+  const std::string_view names = option.names;
+  const size_t last = names.rfind('-');
+  const size_t value = names.find(' ', last == names.npos ? 0 : last);
+  return names.substr(0, value);
+}
+
+}  // namespace
+
+std::string HelpRow(const OptionText& option, std::size_t column) {
+  const std::string_view names = option.names;
+  std::string row(names.starts_with("--") ? kLongNameColumn : kShortNameColumn, ' ');
+  row += names;
+  row +=
+      row.size() < column ? std::string(column - row.size(), ' ') : '\n' + std::string(column, ' ');
+  for (const char c : std::string_view(option.meaning)) {
+    row += c;
+    if (c == '\n') row.append(column, ' ');
+  }
+  return row + '\n';
+}
+
+std::string LibraryNames(const OptionText& option) {
+  std::string names(NamesOnly(option));
+  for (size_t comma; (comma = names.find(", ")) != names.npos;) names.erase(comma + 1, 1);
+  return names;
+}
+
+bool IsNamed(const OptionText& option, std::string_view name) {
+  const std::string names = "," + LibraryNames(option) + ",";
+  return names.find("," + std::string(name) + ",") != names.npos;
+}
+
+}  // namespace hosts
