@@ -12,8 +12,10 @@ namespace hosts::window {
 namespace {
 
 // A window manager that offers the estimate gives it in a round trip or
-// two; this is only how long one that does not is waited for.
-constexpr int kFrameAnswerMs = 250;
+// two; this is only how long one that does not is waited for. A busy
+// machine can keep the manager from answering for a few hundred
+// milliseconds, and a window sized without its frame would not fit.
+constexpr int kFrameAnswerMs = 1000;
 constexpr int kFrameLookMs = 10;  // between looks at the window's property
 
 // Whether the window manager lists `atom` among the EWMH parts it supports.
