@@ -296,8 +296,35 @@ constexpr std::array<char32_t, 256> Meanings() {
   return meanings;
 }
 
+struct SeenAs {
+  uint8_t code;
+  const char* seen;
+};
+
+// What a reader sees of the glyphs that show something else than the code
+// page's character. FFh, blank, is left out: a no-break space shown as a
+// space is what its author means.
+constexpr SeenAs kSeen[] = {
+    {0x40, "CH"},  // @ in the code page
+    {0x7B, "▬"},  // { in the code page
+    {0x7D, "▪"},  // } in the code page
+    {0xAC, "©"},  // ¼ in the code page
+    {0xAD, "▓"},  // § in the code page
+    {0xE1, "░"},  // ß in the code page
+    {0xE2, "×"},  // Γ in the code page
+    {0xE3, "▒"},  // π in the code page
+    {0xFE, "▣"},  // ■ in the code page
+};
+
+constexpr std::array<const char*, 256> SeenAsTable() {
+  std::array<const char*, 256> table{};
+  for (const SeenAs& own : kSeen) table[own.code] = own.seen;
+  return table;
+}
+
 }  // namespace
 
 const std::array<char32_t, 256> kScreenFontMeanings = Meanings();
+const std::array<const char*, 256> kScreenFontSeenAs = SeenAsTable();
 
 }  // namespace display

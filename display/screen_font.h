@@ -23,4 +23,10 @@ extern const uint8_t ScreenFont[4096];
 // Every other glyph means what the code page says (pc::kKamenicky).
 extern const std::array<char32_t, 256> kScreenFontMeanings;
 
+// What a reader sees of each glyph that shows something else than the code
+// page's character, in UTF-8 ("CH" for 40h, "▬" for 7Bh, "©" for ACh), else
+// null: what vyx-pack warns an author of. FFh is null, for a no-break space
+// shown as a space is what its author means.
+extern const std::array<const char*, 256> kScreenFontSeenAs;
+
 }  // namespace display

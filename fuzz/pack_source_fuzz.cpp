@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/screen_font.h"
 #include "pack/file_for_viewer.h"
 #include "pack/format.h"
 #include "pack/pack_source.h"
@@ -37,7 +38,10 @@ void CheckDataFile(std::string_view bytes, bool lenient, bool wrapped) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const pack::PackOptions options{
-      .padding = (data[0] & 1) != 0, .lenient = (data[0] & 2) != 0, .wrap = (data[0] & 4) != 0};
+      .padding = (data[0] & 1) != 0,
+      .lenient = (data[0] & 2) != 0,
+      .wrap = (data[0] & 4) != 0,
+      .seenAs = (data[0] & 16) != 0 ? display::kScreenFontSeenAs.data() : nullptr};
   const std::string_view source(reinterpret_cast<const char*>(data + 1), size - 1);
   if ((data[0] & 8) != 0) {
     pack::ViewerText text;
@@ -54,8 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!pack::PackBytes(packing, source.substr(at, block))) break;
   }
   const pack::Packed streamed = pack::FinishPacking(packing);
-  if (streamed.bytes != packed.bytes || streamed.faults.size() != packed.faults.size())
+  if (streamed.bytes != packed.bytes || streamed.faults.size() != packed.faults.size() ||
+      streamed.warnings.size() != packed.warnings.size())
     std::abort();
+  for (const pack::Fault& warning : packed.warnings) {
+    if (warning.line < 1 || warning.column < 1 || warning.what.empty()) std::abort();
+  }
   // The data file read as a stream gives the same source and notes.
   pack::Unpacking unpacking = pack::StartUnpacking();
   std::string decoded;
@@ -81,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckDataFile(packed.bytes, options.lenient, options.wrap);
   if (!options.lenient) {
     const pack::Unpacked unpacked = pack::UnpackDataFile(packed.bytes);
-    const pack::PackOptions again{.padding = unpacked.padded};
+    const pack::PackOptions again{.padding = unpacked.padded, .seenAs = options.seenAs};
     if (pack::PackSource(unpacked.source, again).bytes != packed.bytes) std::abort();
   }
   return 0;

@@ -5,6 +5,7 @@
 
 #include "pack/format.h"
 #include "pack/nearest.h"
+#include "pack/shown_character.h"
 #include "pack/wrap.h"
 #include "pc/code_page.h"
 #include "pc/utf8.h"
@@ -16,24 +17,10 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kTabStop = 8;
 
-std::string CodePointName(char32_t c) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-  return name;
-}
-
 std::string Utf8(std::u32string_view text) {
   std::string out;
   for (const char32_t c : text) pc::AppendUtf8(out, c);
   return out;
-}
-
-// The character as a message shows it: itself when it is visible, always
-// with its code point.
-std::string Shown(char32_t c) {
-  const std::string name = "(" + CodePointName(c) + ")";
-  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return "control character " + name;
-  return "\"" + Utf8(std::u32string_view(&c, 1)) + "\" " + name;
 }
 
 // The colour number and the mark's length of a line that begins with "{",
@@ -98,7 +85,7 @@ std::size_t PackLineStart(std::string_view line, std::string& bytes, const LineF
 // reaches, a character that the code page lacks as its nearest or '?'),
 // with its faults; moves `pos` past it.
 void PackCharacter(std::string_view line, std::size_t& pos, std::size_t column, std::string& bytes,
-                   const LineFaults& faults) {
+                   const LineFaults& faults, SeenAs& seen) {
   const std::size_t start = pos;
   const auto c = pc::DecodeUtf8(line, pos);
   if (!c) {
@@ -108,13 +95,16 @@ void PackCharacter(std::string_view line, std::size_t& pos, std::size_t column, 
     Fault(faults, column, what);
     ++pos;
   }
-  std::u32string_view put = c ? NearestInCodePage(*c) : std::u32string_view();
+  const std::optional<uint8_t> seenCode = c ? CodeSeenAs(seen, *c) : std::nullopt;
+  std::u32string_view put = seenCode ? std::u32string_view(&pc::kKamenicky[*seenCode], 1)
+                            : c      ? NearestInCodePage(*c)
+                                     : std::u32string_view();
   std::u32string tab;  // a tab reaches the next multiple of eight columns
   if (c == U'\t') {
     tab.assign(kTabStop - bytes.size() % kTabStop, U' ');
     put = tab;
-  } else if (c && !pc::KamenickyCode(*c)) {
-    std::string what = Shown(*c) + " is not in the Kamenický code page";
+  } else if (c && !seenCode && !pc::KamenickyCode(*c)) {
+    std::string what = ShownCharacter(*c) + " is not in the Kamenický code page";
     if (!put.empty()) what += " (write " + Utf8(put) + " instead)";
     Fault(faults, column, what);
   }
@@ -123,12 +113,13 @@ void PackCharacter(std::string_view line, std::size_t& pos, std::size_t column, 
     const uint8_t code = *pc::KamenickyCode(shown);
     if (bytes.empty() && IsColourCode(code)) {
       Fault(faults, column,
-            "line begins with " + Shown(shown) + ", byte " + std::to_string(code) +
+            "line begins with " + ShownCharacter(shown) + ", byte " + std::to_string(code) +
                 ", which the viewer would take for a colour code: begin the "
                 "line with a space or a colour mark");
       bytes.push_back(' ');
     }
     bytes.push_back(static_cast<char>(code));
+    if (c && !seenCode) WarnSeenAs(seen, code, *c, faults.lineNumber, column);
   }
 }
 
@@ -137,14 +128,14 @@ void PackCharacter(std::string_view line, std::size_t& pos, std::size_t column, 
 // fault the line is read on as the lenient packing would, so that the line's
 // length still counts right. Returns the column after the line's last.
 std::size_t PackLine(std::string_view line, std::size_t lineNumber, bool lenient, bool wrap,
-                     std::string& bytes, Faults& faults) {
+                     std::string& bytes, Faults& faults, SeenAs& seen) {
   const LineFaults to{faults, lineNumber, lenient};
   std::size_t pos = PackLineStart(line, bytes, to);
   std::size_t column = pos + 1;
   std::size_t tooLongAt = 0;     // the column whose character passes the 73 bytes
   std::size_t tooLongFault = 0;  // its fault's place among those shown
   for (; pos < line.size(); ++column) {
-    PackCharacter(line, pos, column, bytes, to);
+    PackCharacter(line, pos, column, bytes, to, seen);
     if (bytes.size() > kMaxLineBytes && tooLongAt == 0 && !wrap) {
       // Said here, in column order; how long the line is, once that is known.
       tooLongAt = column;
@@ -178,8 +169,8 @@ bool PackNextLine(Packing& packing, const SplitLine& line) {
     text.remove_prefix(kByteOrderMark.size());
   std::string bytes;
   const std::size_t faultsBefore = packing.packed.faults.size();
-  const std::size_t end =
-      PackLine(text, lineNumber, options.lenient, options.wrap, bytes, packing.packed.faults);
+  const std::size_t end = PackLine(text, lineNumber, options.lenient, options.wrap, bytes,
+                                   packing.packed.faults, packing.seen);
   if (line.Cut()) {
     AddLast(packing.packed.faults, {lineNumber, end,
                                     "line runs on past " + std::to_string(kLongestSourceLine) +
@@ -211,6 +202,7 @@ bool PackNextLine(Packing& packing, const SplitLine& line) {
 Packing StartPacking(const PackOptions& options) {
   Packing packing;
   packing.options = options;
+  packing.seen = StartSeenAs(options.seenAs);
   packing.splitter = MakeLineSplitter(LineEnd::kLf, options.lenient ? 0 : kLongestSourceLine);
   return packing;
 }
@@ -235,6 +227,7 @@ Packed FinishPacking(Packing& packing) {
   if (packing.options.padding) {
     for (std::size_t i = 0; i < kPaddingLines; ++i) packed.bytes += "\r\n";
   }
+  packed.warnings = std::move(packing.seen.warnings);
   if (!packed.faults.empty()) packed.bytes.clear();
   return std::move(packed);
 }

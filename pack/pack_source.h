@@ -24,6 +24,7 @@
 
 #include "pack/fault.h"
 #include "pack/line_splitter.h"
+#include "pack/seen_as.h"
 
 namespace pack {
 
@@ -31,11 +32,15 @@ struct PackOptions {
   bool padding = true;   // two empty lines at the end, which the viewer never shows
   bool lenient = false;  // no faults: nearest characters, else "?", long lines kept
   bool wrap = false;     // a long line wraps onto the next ones (WrapLine) instead
+  // What the viewer's font shows of codes: warnings in Packed, and characters
+  // that the code page lacks packed as the codes that show them (SeenAs).
+  SeenAsTable seenAs = nullptr;
 };
 
 struct Packed {
   std::string bytes;  // the data file; empty when there are faults
   Faults faults;      // every fault, in order
+  Faults warnings;    // characters a reader sees as others (with PackOptions::seenAs)
 };
 
 // A strict source line is read this far at most (many times what 73
@@ -48,6 +53,7 @@ struct Packing {
   std::size_t lineNumber = 0;   // of the last line packed
   std::size_t packedLines = 0;  // lines in the data file so far (a faulty one counts)
   bool done = false;            // a fault has made the rest pointless
+  SeenAs seen;
   Packed packed;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/screen_font.h"
 #include "pack/file_for_viewer.h"
 #include "pack/nearest.h"
 #include "pack/pack_source.h"
@@ -146,17 +147,30 @@ TEST(PackSource, PaddingIsTheTwoLinesTheViewerHides) {
   EXPECT_EQ(lines, (std::vector<std::string>{"\xD6one", "two", "last", "", ""}));
 }
 
+// The bundled source is packed as vyx-pack packs it, with the font's table:
+// it writes ©, × and ▣ as the reader sees them, which decode as the code
+// page's characters of their bytes; it gives no warning (the fixture of
+// every character gives them all).
 TEST(PackRoundTrip, BundledSourceAndEveryCharacter) {
+  const pack::PackOptions withFont{.seenAs = display::kScreenFontSeenAs.data()};
   for (const std::string& path :
        {testing_support::BundledSourcePath(), FixturePath("every_character.utf8.txt")}) {
     const std::string source = ReadBytes(path);
     ASSERT_FALSE(source.empty()) << path;
-    const pack::Packed packed = pack::PackSource(source, {});
+    const pack::Packed packed = pack::PackSource(source, withFont);
     ASSERT_TRUE(packed.faults.empty()) << path << ": " << packed.faults[0].what;
+    if (path == testing_support::BundledSourcePath()) {
+      EXPECT_TRUE(packed.warnings.empty()) << packed.warnings[0].what;
+    }
     const pack::Unpacked unpacked = pack::UnpackDataFile(packed.bytes);
     EXPECT_TRUE(unpacked.padded);
     EXPECT_TRUE(unpacked.notes.empty()) << unpacked.notes[0].what;
-    EXPECT_EQ(unpacked.source, source) << path;
+    std::u32string decoded;
+    for (std::size_t pos = 0; pos < source.size();) {
+      const char32_t c = pc::DecodeUtf8(source, pos).value_or(U'?');
+      decoded += c == U'©' ? U'¼' : c == U'×' ? U'Γ' : c == U'▣' ? U'■' : c;
+    }
+    EXPECT_EQ(unpacked.source, Utf8(decoded)) << path;
     EXPECT_EQ(pack::PackSource(unpacked.source, {}).bytes, packed.bytes) << path;
   }
 }

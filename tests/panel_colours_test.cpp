@@ -27,8 +27,6 @@ TEST(PanelColours, AreTheAdaptersAfterPowerOn) {
 
 // The man page's table: every colour, its name and contrast as computed.
 TEST(PanelColours, ManPageCarriesTheirTable) {
-  const std::string page =
-      testing_support::ReadBytes(std::string(VYX_SOURCE_DIR) + "/packaging/vyx-pack.1");
   std::string expected;
   for (int colour = 0; colour < tools::kColours; ++colour) {
     const tools::PanelColour shown = tools::PanelColourOf(colour);
@@ -37,14 +35,7 @@ TEST(PanelColours, ManPageCarriesTheirTable) {
                   shown.blinks ? "  blinks: magenta, then yellow and blue" : "");
     expected += row;
   }
-  const std::size_t table = page.find(".SH COLOURS");
-  ASSERT_NE(table, std::string::npos);
-  const std::size_t start = page.find(".nf\n", table);
-  const std::size_t end = page.find(".fi\n", start);
-  ASSERT_NE(end, std::string::npos);
-  std::string rows = page.substr(start + 4, end - start - 4);
-  rows = rows.substr(rows.find('\n') + 1);  // the heading
-  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(testing_support::VyxPackManPageTable("COLOURS"), expected);
 }
 
 TEST(ContrastWarnings, EveryMarkedLineTooFaintToRead) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "display/screen_font.h"
 #include "hosts/shared/excerpt.h"
 #include "hosts/shared/option_text.h"
 #include "pack/output_file.h"
@@ -85,7 +86,9 @@ constexpr const char* kSourceHelp =
   the Kamenicky code page; a line without {N} must not begin with a box
   character coded 200-215; at most 73 bytes a line, 800 lines a file.
 A line that a colour mark draws in a colour of less than 3:1 contrast with
-the green panel gets a warning (see the man page's table of colours).
+the green panel gets a warning (see the man page's table of colours), and
+so does a character that vyx's font draws as another, such as @ as CH, at
+its first place (see the man page's table of them).
 Faults are reported as SOURCE:LINE:COLUMN: what is wrong, the first 20 of
 them; reading stops where the rest could only add faults (past the lines
 vyx holds, or in a line of 64 KiB).
@@ -244,7 +247,9 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
     std::cerr << "vyx-pack: " << Shown(input) << ": read as " << detected.encoding
               << ", which was assumed (--encoding NAME names another)\n";
   }
-  pack::Packing packing = pack::StartPacking(options);
+  pack::PackOptions withFont = options;  // warned of what the viewer's font shows otherwise
+  withFont.seenAs = display::kScreenFontSeenAs.data();
+  pack::Packing packing = pack::StartPacking(withFont);
   std::string text;
   pack::DecodeBytes(decoder, head, text);
   bool packOn = pack::PackBytes(packing, text);
@@ -265,9 +270,10 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
   const pack::Packed packed = pack::FinishPacking(packing);
   Report(input, packed.faults, "", "faults");
   if (!packed.faults.empty()) return kRefusedStatus;
+  Report(input, packed.warnings, "warning: ", "warnings");
   const pack::Faults warnings = tools::ContrastWarnings(packed.bytes);
   Report(input, warnings, "warning: ", "warnings");
-  if (check) return warnings.empty() ? 0 : kRefusedStatus;
+  if (check) return warnings.empty() && packed.warnings.empty() ? 0 : kRefusedStatus;
   pack::OutputFile out = pack::StandardOutput();
   if (output == kStandardStream
           ? !pack::WriteOutput(out, packed.bytes) || !pack::FinishOutputFile(out)

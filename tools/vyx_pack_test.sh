@@ -199,6 +199,23 @@ expect 0 "faint colour" "$tool" faint.txt -o faint.out
 [ -s faint.out ] || fail "a warning kept the data file from being written"
 expect 1 "faint colour --check" "$tool" --check faint.txt
 
+# Characters that the viewer's font draws as others: a warning for each, at
+# its first place, the file written; --check fails on it. What the reader
+# sees, written as itself, packs to the byte whose glyph shows it.
+printf 'mail jan@example.cz\n\304\215au {x} @\n' >glyphs.txt
+expect 0 "characters seen as others" "$tool" glyphs.txt -o glyphs.out
+seen="the viewer's font draws byte"
+[ "$(cat err)" = "glyphs.txt:1:9: warning: \"@\" (U+0040) is seen as CH: $seen 64 so (said at its first place only)
+glyphs.txt:2:5: warning: \"{\" (U+007B) is seen as ▬: $seen 123 so (said at its first place only)
+glyphs.txt:2:7: warning: \"}\" (U+007D) is seen as ▪: $seen 125 so (said at its first place only)" ] ||
+  fail "characters seen as others say: $(cat err)"
+[ -s glyphs.out ] || fail "a warning of a character kept the data file from being written"
+expect 1 "characters seen as others --check" "$tool" --check glyphs.txt
+printf '\302\251 \303\227\n' >seen.txt
+expect 0 "what the reader sees" "$tool" --no-padding seen.txt -o seen.out
+[ "$(od -An -tx1 seen.out)" = " ac 20 e2 0d 0a" ] && [ ! -s err ] ||
+  fail "the characters the reader sees packed as $(od -An -tx1 seen.out): $(cat err)"
+
 # Usage: status 2 and a message that names the tool.
 expect 2 "no source" "$tool"
 grep -q '^vyx-pack: ' err || fail "usage error says: $(cat err)"

@@ -60,6 +60,16 @@ std::string BundledSourcePath() {
   return path.append("/document/vyx.utf8.txt");
 }
 
+std::string VyxPackManPageTable(const std::string& heading) {
+  const std::string page = ReadBytes(std::string(VYX_SOURCE_DIR) + "/packaging/vyx-pack.1");
+  const std::size_t section = page.find(".SH " + heading + "\n");
+  const std::size_t start = page.find(".nf\n", section);
+  const std::size_t end = page.find(".fi\n", start);
+  if (section == std::string::npos || end == std::string::npos) return {};
+  const std::string rows = page.substr(start + 4, end - start - 4);
+  return rows.substr(rows.find('\n') + 1);
+}
+
 CurrentDir::CurrentDir(const std::string& dir) {
   char buffer[4096];
   previous = getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";

@@ -11,6 +11,9 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 std::string BundledDocumentPath();
 std::string BundledSourcePath();  // its UTF-8 source
+// The rows of the first table (.nf to .fi) in the section `heading` of
+// vyx-pack(1), below the table's heading; empty when there is none.
+std::string VyxPackManPageTable(const std::string& heading);
 
 // Makes `dir` the current folder until the object goes away.
 struct CurrentDir {

@@ -15,8 +15,15 @@ or "== XX builtin CHAR" (the adapter's ROM font only), then 16 rows of 8
 pixels, '#' set and '.' clear, the top row first. CHAR is the character the
 glyph depicts, written as itself or as U+XXXX; for the screen font it becomes
 the glyph's entry in kScreenFontMeanings, for the built-in font it only names
-the glyph in a comment (pc::kKamenicky holds those meanings). Lines starting
-with ';' and blank lines between blocks are ignored.
+the glyph in a comment (pc::kKamenicky holds those meanings). A screen header
+may end in "seen TEXT": what a reader sees in the glyph where that is no
+single character ("== 40 screen @ seen CH"). Lines starting with ';' and
+blank lines between blocks are ignored.
+
+kScreenFontSeenAs lists what a reader sees of every screen glyph that shows
+something else than the code page's character: its TEXT, else its CHAR where
+that differs from the built-in glyph's. A blank glyph is not listed: a
+no-break space (FFh) shown as a space is what its author means.
 
 Standard library only; the generated .cpp files are committed, so the build
 never runs this.
@@ -50,8 +57,10 @@ def parse_char(text, where):
 
 
 def parse_art(path):
-    """Returns {font: {code: (rows, char)}} for font 'screen' and 'builtin'."""
+    """Returns {font: {code: (rows, char)}} for font 'screen' and 'builtin',
+    and {code: TEXT} of the screen headers that say what a reader sees."""
     fonts = {"screen": {}, "builtin": {}}
+    seen = {}
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     i = 0
@@ -62,8 +71,11 @@ def parse_art(path):
             continue
         where = f"{path}:{i}"
         parts = line.split(" ")
+        seen_text = None
+        if len(parts) >= 5 and parts[-2] == "seen":
+            seen_text, parts = parts[-1], parts[:-2]
         if parts[0] != "==" or len(parts) not in (3, 4):
-            raise ArtError(f"{where}: expected a '== XX [screen|builtin] CHAR' header")
+            raise ArtError(f"{where}: expected a '== XX [screen|builtin] CHAR [seen TEXT]' header")
         code = int(parts[1], 16)
         if not 0 <= code < GLYPHS or len(parts[1]) != 2:
             raise ArtError(f"{where}: bad code {parts[1]!r}")
@@ -72,6 +84,8 @@ def parse_art(path):
             if parts[2] not in targets:
                 raise ArtError(f"{where}: unknown font {parts[2]!r}")
             targets = [parts[2]]
+        if seen_text is not None and targets != ["screen"]:
+            raise ArtError(f"{where}: only a screen glyph says what a reader sees")
         char = parse_char(parts[-1], where)
         rows = []
         for k in range(ROWS):
@@ -86,7 +100,24 @@ def parse_art(path):
             if code in fonts[t]:
                 raise ArtError(f"{where}: second {t} glyph for {code:02X}h")
             fonts[t][code] = (rows, char)
-    return fonts
+        if seen_text is not None:
+            seen[code] = seen_text
+    return fonts, seen
+
+
+def seen_as(fonts, seen):
+    """{code: what a reader sees} of the screen glyphs that show something
+    else than the code page's character. A blank glyph is left out: a
+    no-break space shown as a space is what its author means."""
+    font, builtin = fonts["screen"], fonts["builtin"]
+    table = {}
+    for code in range(GLYPHS):
+        rows, char = font[code]
+        if code in seen:
+            table[code] = seen[code]
+        elif char != builtin[code][1] and any(rows):
+            table[code] = char
+    return table
 
 
 def check(fonts):
@@ -142,7 +173,11 @@ HEADER = """\
 """
 
 
-def screen_font_cpp(fonts):
+def string_literal(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def screen_font_cpp(fonts, seen):
     font, builtin = fonts["screen"], fonts["builtin"]
     lines = [HEADER, '#include "display/screen_font.h"', "", '#include "pc/code_page.h"', "",
              "namespace display {", "", "// clang-format off", "const uint8_t ScreenFont[4096] = {"]
@@ -162,8 +197,22 @@ def screen_font_cpp(fonts):
               "  std::array<char32_t, 256> meanings{};",
               "  for (int code = 0; code < 256; ++code) meanings[code] = pc::kKamenicky[code];",
               "  for (const OwnMeaning& own : kOwnMeanings) meanings[own.code] = own.meaning;",
-              "  return meanings;", "}", "", "}  // namespace", "",
-              "const std::array<char32_t, 256> kScreenFontMeanings = Meanings();", "",
+              "  return meanings;", "}", "",
+              "struct SeenAs {", "  uint8_t code;", "  const char* seen;", "};", "",
+              "// What a reader sees of the glyphs that show something else than the code",
+              "// page's character. FFh, blank, is left out: a no-break space shown as a",
+              "// space is what its author means.",
+              "constexpr SeenAs kSeen[] = {"]
+    for code, text in sorted(seen_as(fonts, seen).items()):
+        lines.append(f"    {{0x{code:02X}, {string_literal(text)}}},  "
+                     f"// {label(code, builtin[code][0], builtin[code][1])} in the code page")
+    lines += ["};", "",
+              "constexpr std::array<const char*, 256> SeenAsTable() {",
+              "  std::array<const char*, 256> table{};",
+              "  for (const SeenAs& own : kSeen) table[own.code] = own.seen;",
+              "  return table;", "}", "", "}  // namespace", "",
+              "const std::array<char32_t, 256> kScreenFontMeanings = Meanings();",
+              "const std::array<const char*, 256> kScreenFontSeenAs = SeenAsTable();", "",
               "}  // namespace display", ""]
     return "\n".join(lines)
 
@@ -306,7 +355,7 @@ def main():
                     help="write the sources under DIR instead of the source tree")
     args = ap.parse_args()
     try:
-        fonts = parse_art(ART)
+        fonts, seen = parse_art(ART)
         check(fonts)
     except ArtError as e:
         sys.exit(f"make_fonts: {e}")
@@ -314,7 +363,7 @@ def main():
         return
     for folder in ("display", "pc"):
         os.makedirs(os.path.join(args.out, folder), exist_ok=True)
-    write_if_changed(os.path.join(args.out, "display", "screen_font.cpp"), screen_font_cpp(fonts))
+    write_if_changed(os.path.join(args.out, "display", "screen_font.cpp"), screen_font_cpp(fonts, seen))
     write_if_changed(os.path.join(args.out, "pc", "builtin_font.cpp"),
                      builtin_font_cpp(fonts["builtin"]))
     if args.sheets:
