@@ -15,8 +15,8 @@ msgattrib --no-obsolete --untranslated --no-wrap "$work/merged.po" >"$work/untra
 msgattrib --no-obsolete --only-fuzzy --no-wrap "$work/merged.po" >"$work/fuzzy.po"
 for kind in untranslated fuzzy; do
   # Each entry but the header, as its msgid reads.
-  entries=$( (awk -v RS= '!/^msgid ""\nmsgstr/ { sub(/\nmsgstr.*/, ""); print; print "" }' \
-    "$work/$kind.po" | grep -v "^#") || true)
+  entries=$(grep -v '^#' "$work/$kind.po" |
+    awk -v RS= '!/^msgid ""\nmsgstr/ { sub(/\nmsgstr.*/, ""); print; print "" }')
   if [ -n "$entries" ]; then
     if [ $kind = fuzzy ]; then
       echo "$po: these msgids have a fuzzy translation, which is not used:"
