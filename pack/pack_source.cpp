@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pack/format.h"
 #include "pack/nearest.h"
 #include "pack/shown_character.h"
@@ -32,26 +34,32 @@ struct ColourMark {
 };
 
 ColourMark ParseColourMark(std::string_view line) {
-  const std::string range = "colour codes are {0} to {" + std::to_string(kColourCount - 1) + "}";
+  const std::string range =
+      language::Sentence(language::Tr("colour codes are {0} to {%d}"), kColourCount - 1);
   const std::size_t close = line.find('}');
   const std::string_view digits =
       close == std::string_view::npos ? std::string_view() : line.substr(1, close - 1);
   const bool number = !digits.empty() && digits.size() <= 6 &&
                       digits.find_first_not_of("-0123456789") == std::string_view::npos;
   if (!number) {
-    return {.fault = "bad colour mark: a line that begins with \"{\" needs {0} to {" +
-                     std::to_string(kColourCount - 1) + "}, or {{ for a \"{\""};
+    return {.fault = language::Sentence(
+                language::Tr("bad colour mark: a line that begins with \"{\" needs {0} to {%d}, "
+                             "or {{ for a \"{\""),
+                kColourCount - 1)};
   }
-  const std::string mark = "bad colour mark {" + std::string(digits) + "}: ";
+  const std::string mark = std::string(digits);
+  const std::string outOfRange =
+      language::Sentence(language::Tr("bad colour mark {%s}: %s"), mark.c_str(), range.c_str());
   int colour = 0;
   for (const char digit : digits) {
-    if (digit < '0' || digit > '9') return {.fault = mark + range};
+    if (digit < '0' || digit > '9') return {.fault = outOfRange};
     colour = colour * 10 + (digit - '0');
   }
-  if (colour >= kColourCount) return {.fault = mark + range};
+  if (colour >= kColourCount) return {.fault = outOfRange};
   if (digits.size() > 1 && digits[0] == '0') {
-    return {.fault = mark + "write {" + std::to_string(colour) + "}, " + range +
-                     " without a leading zero"};
+    return {.fault = language::Sentence(
+                language::Tr("bad colour mark {%s}: write {%d}, %s without a leading zero"),
+                mark.c_str(), colour, range.c_str())};
   }
   return {.colour = colour, .length = close + 1, .fault = {}};
 }
@@ -89,10 +97,9 @@ void PackCharacter(std::string_view line, std::size_t& pos, std::size_t column, 
   const std::size_t start = pos;
   const auto c = pc::DecodeUtf8(line, pos);
   if (!c) {
-    char what[64];
-    std::snprintf(what, sizeof what, "invalid UTF-8: byte 0x%02X begins no character",
-                  static_cast<unsigned>(static_cast<unsigned char>(line[start])));
-    Fault(faults, column, what);
+    Fault(faults, column,
+          language::Sentence(language::Tr("invalid UTF-8: byte 0x%02X begins no character"),
+                             static_cast<unsigned>(static_cast<unsigned char>(line[start]))));
     ++pos;
   }
   const std::optional<uint8_t> seenCode = c ? CodeSeenAs(seen, *c) : std::nullopt;
@@ -104,18 +111,22 @@ void PackCharacter(std::string_view line, std::size_t& pos, std::size_t column, 
     tab.assign(kTabStop - bytes.size() % kTabStop, U' ');
     put = tab;
   } else if (c && !seenCode && !pc::KamenickyCode(*c)) {
-    std::string what = ShownCharacter(*c) + " is not in the Kamenický code page";
-    if (!put.empty()) what += " (write " + Utf8(put) + " instead)";
-    Fault(faults, column, what);
+    Fault(faults, column,
+          put.empty() ? language::Sentence(language::Tr("%s is not in the Kamenický code page"),
+                                           ShownCharacter(*c).c_str())
+                      : language::Sentence(
+                            language::Tr("%s is not in the Kamenický code page (write %s instead)"),
+                            ShownCharacter(*c).c_str(), Utf8(put).c_str()));
   }
   if (put.empty()) put = U"?";
   for (const char32_t shown : put) {
     const uint8_t code = *pc::KamenickyCode(shown);
     if (bytes.empty() && IsColourCode(code)) {
       Fault(faults, column,
-            "line begins with " + ShownCharacter(shown) + ", byte " + std::to_string(code) +
-                ", which the viewer would take for a colour code: begin the "
-                "line with a space or a colour mark");
+            language::Sentence(language::Tr("line begins with %s, byte %d, which the viewer "
+                                            "would take for a colour code: begin the line with "
+                                            "a space or a colour mark"),
+                               ShownCharacter(shown).c_str(), static_cast<int>(code)));
       bytes.push_back(' ');
     }
     bytes.push_back(static_cast<char>(code));
@@ -140,14 +151,14 @@ std::size_t PackLine(std::string_view line, std::size_t lineNumber, bool lenient
       // Said here, in column order; how long the line is, once that is known.
       tooLongAt = column;
       tooLongFault = faults.shown.size();
-      Fault(to, column, "line is too long");
+      Fault(to, column, language::Tr("line is too long"));
     }
   }
   if (tooLongAt != 0 && !lenient && tooLongFault < faults.shown.size()) {
-    faults.shown[tooLongFault].what =
-        "line is " + std::to_string(bytes.size()) +
-        " bytes long in the data file (a colour code counts as one); at most " +
-        std::to_string(kMaxLineBytes) + " fit";
+    faults.shown[tooLongFault].what = language::Sentence(
+        language::Tr("line is %zu bytes long in the data file (a colour code counts as one); at "
+                     "most %zu fit"),
+        bytes.size(), static_cast<std::size_t>(kMaxLineBytes));
   }
   return column;
 }
@@ -160,8 +171,11 @@ bool PackNextLine(Packing& packing, const SplitLine& line) {
   if (packing.packedLines >= maxLines && !options.lenient) {
     AddLast(packing.packed.faults,
             {lineNumber, 1,
-             "the viewer holds at most " + std::to_string(kMaxLines) + " lines" +
-                 (options.padding ? ", the two padding lines among them" : "")});
+             language::Sentence(options.padding
+                                    ? language::Tr("the viewer holds at most %zu lines, the two "
+                                                   "padding lines among them")
+                                    : language::Tr("the viewer holds at most %zu lines"),
+                                static_cast<std::size_t>(kMaxLines))});
     return false;
   }
   std::string_view text = line.bytes;
@@ -172,9 +186,11 @@ bool PackNextLine(Packing& packing, const SplitLine& line) {
   const std::size_t end = PackLine(text, lineNumber, options.lenient, options.wrap, bytes,
                                    packing.packed.faults, packing.seen);
   if (line.Cut()) {
-    AddLast(packing.packed.faults, {lineNumber, end,
-                                    "line runs on past " + std::to_string(kLongestSourceLine) +
-                                        " bytes; the rest of the source is not read"});
+    AddLast(packing.packed.faults,
+            {lineNumber, end,
+             language::Sentence(language::Tr("line runs on past %zu bytes; the rest of "
+                                             "the source is not read"),
+                                static_cast<std::size_t>(kLongestSourceLine))});
     return false;
   }
   if (packing.packed.faults.size() != faultsBefore) {
@@ -185,9 +201,11 @@ bool PackNextLine(Packing& packing, const SplitLine& line) {
       options.wrap ? WrapLine(bytes, kMaxLineBytes) : std::vector<std::string>{bytes};
   for (const std::string& piece : wrapped) {
     if (packing.packedLines >= maxLines && !options.lenient) {
-      AddLast(packing.packed.faults, {lineNumber, 1,
-                                      "wrapped, the text needs more than the " +
-                                          std::to_string(kMaxLines) + " lines the viewer holds"});
+      AddLast(packing.packed.faults,
+              {lineNumber, 1,
+               language::Sentence(language::Tr("wrapped, the text needs more than the "
+                                               "%zu lines the viewer holds"),
+                                  static_cast<std::size_t>(kMaxLines))});
       return false;
     }
     packing.packed.bytes += piece;

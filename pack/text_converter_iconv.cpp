@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pack/text_converter.h"
 
 namespace pack {
@@ -60,7 +62,9 @@ bool OpenConverter(TextDecoder& decoder, std::string& error) {
     decoder.unit = CodeUnitBytes(decoder.encoding);
     return true;
   }
-  error = "unknown encoding \"" + decoder.encoding + "\" (iconv --list names those it knows)";
+  error = language::Sentence(
+      language::Tr("unknown encoding \"%s\" (iconv --list names those it knows)"),
+      decoder.encoding.c_str());
   return false;
 }
 

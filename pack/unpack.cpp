@@ -1,5 +1,7 @@
 #include "pack/unpack.h"
 
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pack/format.h"
 #include "pc/code_page.h"
 #include "pc/utf8.h"
@@ -21,9 +23,11 @@ void LastNote(Unpacking& unpacking, std::size_t line, std::size_t column, std::s
 // that the viewer reads.
 bool StartLine(Unpacking& unpacking, std::size_t lineNumber) {
   if (lineNumber <= kMaxLines) return true;
-  LastNote(unpacking, lineNumber, 1,
-           "the viewer reads the first " + std::to_string(kMaxLines) +
-               " lines, not this one and those after it");
+  LastNote(
+      unpacking, lineNumber, 1,
+      language::Sentence(
+          language::Tr("the viewer reads the first %zu lines, not this one and those after it"),
+          static_cast<std::size_t>(kMaxLines)));
   return false;
 }
 
@@ -49,12 +53,14 @@ void WriteByte(Unpacking& unpacking, std::size_t lineNumber, std::size_t column,
     if (unpacking.lineFeeds++ == 0) {
       unpacking.lineFeedNote = unpacking.unpacked.notes.shown.size();
       Note(unpacking, lineNumber, column,
-           "an LF without a CR before it is a character of its line");
+           language::Tr("an LF without a CR before it is a character of its line"));
     }
   } else if (byte < 0x20) {
-    std::string what = "control byte " + std::to_string(byte) + ", shown as \"";
-    pc::AppendUtf8(what, shown);
-    Note(unpacking, lineNumber, column, what + "\"");
+    std::string character;
+    pc::AppendUtf8(character, shown);
+    Note(unpacking, lineNumber, column,
+         language::Sentence(language::Tr("control byte %d, shown as \"%s\""),
+                            static_cast<int>(byte), character.c_str()));
   }
 }
 
@@ -71,13 +77,16 @@ bool UnpackNextLine(Unpacking& unpacking, const SplitLine& line) {
   }
   if (line.Cut()) {
     LastNote(unpacking, lineNumber, kMaxLineBytes + 1,
-             "the viewer shows the first " + std::to_string(kMaxLineBytes) +
-                 " bytes of this line, which runs on past " + std::to_string(kLongestDataLine) +
-                 ": the rest of the file is not read");
+             language::Sentence(language::Tr("the viewer shows the first %zu bytes of this line, "
+                                             "which runs on past %zu: the rest of the file is "
+                                             "not read"),
+                                static_cast<std::size_t>(kMaxLineBytes),
+                                static_cast<std::size_t>(kLongestDataLine)));
   } else if (line.length > kMaxLineBytes) {
     Note(unpacking, lineNumber, kMaxLineBytes + 1,
-         "the viewer shows the first " + std::to_string(kMaxLineBytes) + " of the line's " +
-             std::to_string(line.length) + " bytes");
+         language::Sentence(language::Tr("the viewer shows the first %zu of the line's %zu bytes"),
+                            static_cast<std::size_t>(kMaxLineBytes),
+                            static_cast<std::size_t>(line.length)));
   }
   unpacking.unpacked.source += '\n';
   return !line.Cut();
@@ -127,17 +136,18 @@ Unpacked FinishUnpacking(Unpacking& unpacking, std::optional<std::size_t> totalB
   }
   if (readOn) WriteHeldLines(unpacking, 0);
   if (unpacking.lineFeeds > 1 && unpacking.lineFeedNote < unpacked.notes.shown.size()) {
-    unpacked.notes.shown[unpacking.lineFeedNote].what +=
-        " (" + std::to_string(unpacking.lineFeeds) + " such LFs in the file)";
+    unpacked.notes.shown[unpacking.lineFeedNote].what += language::Sentence(
+        language::Tr(" (%zu such LFs in the file)"), static_cast<std::size_t>(unpacking.lineFeeds));
   }
   if (unpacking.endOfText) {
-    std::string what = "a byte 26 ends the text; the viewer reads ";
-    if (totalBytes && *totalBytes > *unpacking.endOfText) {
-      what += "none of the " + std::to_string(*totalBytes - *unpacking.endOfText - 1) +
-              " bytes after it";
-    } else {
-      what += "nothing after it";
-    }
+    const std::string what =
+        totalBytes && *totalBytes > *unpacking.endOfText
+            ? language::Sentence(
+                  language::Tr("a byte 26 ends the text; the viewer reads none of the %zu bytes "
+                               "after it"),
+                  static_cast<std::size_t>(*totalBytes - *unpacking.endOfText - 1))
+            : std::string(
+                  language::Tr("a byte 26 ends the text; the viewer reads nothing after it"));
     LastNote(unpacking, unpacking.endLine, unpacking.endColumn, what);
   }
   return std::move(unpacked);

@@ -16,6 +16,8 @@
 #include "display/screen_font.h"
 #include "hosts/shared/excerpt.h"
 #include "hosts/shared/option_text.h"
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pack/output_file.h"
 #include "pack/pack_source.h"
 #include "pack/text_encoding.h"
@@ -24,12 +26,17 @@
 
 namespace {
 
+using language::Sentence;
+using language::Tr;
+using language::TrCount;
+using language::TrLater;
+
 constexpr int kRefusedStatus = 1;
 constexpr int kUsageStatus = 2;
 constexpr const char* kDataFileName = "vyx!!!.TXT";  // the name the viewer opens
 constexpr const char* kStandardStream = "-";
 
-constexpr const char* kUsage =
+constexpr const char* kUsage = TrLater(
     R"(Usage: vyx-pack [--check] [--no-padding] [--wrap] [--encoding NAME]
                 SOURCE [-o OUTPUT]
        vyx-pack --decode [--check] DATAFILE [-o OUTPUT]
@@ -41,43 +48,39 @@ The text may be in UTF-8, UTF-16 with a byte-order mark, Windows-1250,
 ISO 8859-2, CP852 or Kamenicky: its encoding is detected, and named on
 stderr when the detection was unsure.
 
-)";
+)");
 
 // Every option, once: the help page is printed from this table and the
 // option library takes each option's names and meaning from it.
 constexpr hosts::OptionText kOptions[] = {
     {"-o, --output FILE",
-     "where to write: by default vyx!!!.TXT in the current\n"
-     "folder when packing, standard output when decoding;\n"
-     "\"-\" is standard output. A file is replaced at once,\n"
-     "never in part, and keeps its modes; a link's target\n"
-     "is replaced; a file with other hard links is written\n"
-     "over in place once the new one is complete, so that\n"
-     "every link sees it; a read-only file, a link to\n"
-     "nothing, or SOURCE itself, is refused; a device or\n"
-     "FIFO is written as it is."},
-    {"--no-padding",
-     "leave out the two empty lines that are otherwise added\n"
-     "at the end: vyx never shows a file's last two lines, so\n"
-     "with them your last line is the last one seen"},
-    {"--encoding NAME", "SOURCE's encoding (as iconv names it, or Kamenicky)"},
-    {"--wrap",
-     "wrap a line longer than 73 bytes at its last space that\n"
-     "fits (a longer word is broken), as vyx FILE does"},
-    {"-d, --decode",
-     "write the UTF-8 source of DATAFILE; pack it again (with\n"
-     "--no-padding if DATAFILE ends in no two empty lines) to\n"
-     "get the same bytes back"},
-    {"-c, --check",
-     "report faults and warnings only, write nothing; a\n"
-     "warning fails the check"},
-    {"-h, --help", "show this help and exit"},
-    {"-V, --version", "show the version and exit"},
+     language::TrLater("where to write: by default vyx!!!.TXT in the current\n"
+                       "folder when packing, standard output when decoding;\n"
+                       "\"-\" is standard output. A file is replaced at once,\n"
+                       "never in part, and keeps its modes; a link's target\n"
+                       "is replaced; a file with other hard links is written\n"
+                       "over in place once the new one is complete, so that\n"
+                       "every link sees it; a read-only file, a link to\n"
+                       "nothing, or SOURCE itself, is refused; a device or\n"
+                       "FIFO is written as it is.")},
+    {"--no-padding", language::TrLater("leave out the two empty lines that are otherwise added\n"
+                                       "at the end: vyx never shows a file's last two lines, so\n"
+                                       "with them your last line is the last one seen")},
+    {"--encoding NAME", language::TrLater("SOURCE's encoding (as iconv names it, or Kamenicky)")},
+    {"--wrap", language::TrLater("wrap a line longer than 73 bytes at its last space that\n"
+                                 "fits (a longer word is broken), as vyx FILE does")},
+    {"-d, --decode", language::TrLater("write the UTF-8 source of DATAFILE; pack it again (with\n"
+                                       "--no-padding if DATAFILE ends in no two empty lines) to\n"
+                                       "get the same bytes back")},
+    {"-c, --check", language::TrLater("report faults and warnings only, write nothing; a\n"
+                                      "warning fails the check")},
+    {"-h, --help", language::TrLater("show this help and exit")},
+    {"-V, --version", language::TrLater("show the version and exit")},
 };
 
 constexpr std::size_t kMeaningColumn = 21;
 
-constexpr const char* kSourceHelp =
+constexpr const char* kSourceHelp = TrLater(
     R"(The source, line by line (LF, CR LF or CR line ends):
   {N}   at the start of a line, N from 0 to 15: colour N from this line on
         (a byte 200+N, shown as a space)
@@ -95,13 +98,13 @@ vyx holds, or in a line of 64 KiB).
 
 Exit status: 0 done, 1 refused input, a file that cannot be read or
 written, or a warning with --check, 2 bad usage or OUTPUT the input itself.
-)";
+)");
 
 // The help page: the usage, the options, the source's form.
 std::string HelpPage() {
-  std::string page = std::string(kUsage) + "Options:\n";
+  std::string page = std::string(Tr(kUsage)) + Tr("Options:\n");
   for (const hosts::OptionText& option : kOptions) page += hosts::HelpRow(option, kMeaningColumn);
-  return page + '\n' + kSourceHelp;
+  return page + '\n' + Tr(kSourceHelp);
 }
 
 constexpr std::size_t kReadBlock = 64 * 1024;
@@ -120,13 +123,13 @@ int Refused(const std::string& name, const std::string& what) {
 // since ENOENT alone would not tell that the name is there.
 std::string CannotWrite(const std::string& output, int error) {
   if (error == ENOENT && pack::IsDanglingLink(output)) {
-    return "cannot write: not writing through a dangling symbolic link";
+    return Tr("cannot write: not writing through a dangling symbolic link");
   }
-  return std::string("cannot write: ") + std::strerror(error);
+  return Sentence(Tr("cannot write: %s"), std::strerror(error));
 }
 
 int Usage(const std::string& problem) {
-  std::cerr << "vyx-pack: " << problem << "\nTry 'vyx-pack --help'.\n";
+  std::cerr << Sentence(Tr("vyx-pack: %s\nTry 'vyx-pack --help'.\n"), problem.c_str());
   return kUsageStatus;
 }
 
@@ -200,17 +203,23 @@ bool ReadBlock(int fd, std::string& block) {
   return got >= 0;
 }
 
-// `kind` says what they are in a message ("note: "), `plural` in the count.
+// The faults as SOURCE:LINE:COLUMN: what; `kind` says what they are in a
+// message ("note: "), `more` the count of those not shown.
 void Report(const std::string& source, const pack::Faults& faults, const char* kind,
-            const char* plural) {
+            const std::string& more) {
   const std::string name = Shown(source);
   for (const pack::Fault& fault : faults) {
     std::cerr << name << ':' << fault.line << ':' << fault.column << ": " << kind << fault.what
               << '\n';
   }
-  if (faults.leftOut != 0) {
-    std::cerr << name << ": " << kind << faults.leftOut << " more " << plural << " not shown\n";
-  }
+  if (faults.leftOut != 0) std::cerr << name << ": " << kind << more << '\n';
+}
+
+void ReportWarnings(const std::string& source, const pack::Faults& warnings) {
+  Report(source, warnings, Tr("warning: "),
+         Sentence(
+             TrCount("%zu more warning not shown", "%zu more warnings not shown", warnings.leftOut),
+             warnings.leftOut));
 }
 
 // Packs the source in `encoding`, or in the one detected from its start.
@@ -222,7 +231,7 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
   std::size_t taken = 0;
   do {
     if (!ReadBlock(fd, block))
-      return Refused(input, std::string("cannot read: ") + std::strerror(errno));
+      return Refused(input, Sentence(Tr("cannot read: %s"), std::strerror(errno)));
     if (encoding.empty()) {
       taken = pack::DetectFrom(detection, block);
     } else {
@@ -244,8 +253,9 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
     return Usage(Shown(input) + ": " + hosts::QuotedWithin(error, detected.encoding));
   }
   if (detected.assumed) {
-    std::cerr << "vyx-pack: " << Shown(input) << ": read as " << detected.encoding
-              << ", which was assumed (--encoding NAME names another)\n";
+    std::cerr << Sentence(
+        Tr("vyx-pack: %s: read as %s, which was assumed (--encoding NAME names another)\n"),
+        Shown(input).c_str(), detected.encoding.c_str());
   }
   pack::PackOptions withFont = options;  // warned of what the viewer's font shows otherwise
   withFont.seenAs = display::kScreenFontSeenAs.data();
@@ -257,7 +267,7 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
     if (!ReadBlock(fd, block)) {
       const int readError = errno;
       pack::FinishDecoding(decoder, text);
-      return Refused(input, std::string("cannot read: ") + std::strerror(readError));
+      return Refused(input, Sentence(Tr("cannot read: %s"), std::strerror(readError)));
     }
     more = !block.empty();
     text.clear();
@@ -268,11 +278,14 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
   pack::FinishDecoding(decoder, text);
   if (packOn) pack::PackBytes(packing, text);
   const pack::Packed packed = pack::FinishPacking(packing);
-  Report(input, packed.faults, "", "faults");
+  Report(input, packed.faults, "",
+         Sentence(TrCount("%zu more fault not shown", "%zu more faults not shown",
+                          packed.faults.leftOut),
+                  packed.faults.leftOut));
   if (!packed.faults.empty()) return kRefusedStatus;
-  Report(input, packed.warnings, "warning: ", "warnings");
+  ReportWarnings(input, packed.warnings);
   const pack::Faults warnings = tools::ContrastWarnings(packed.bytes);
-  Report(input, warnings, "warning: ", "warnings");
+  ReportWarnings(input, warnings);
   if (check) return warnings.empty() && packed.warnings.empty() ? 0 : kRefusedStatus;
   pack::OutputFile out = pack::StandardOutput();
   if (output == kStandardStream
@@ -291,7 +304,7 @@ int Decode(const std::string& input, int fd, const std::string& output, bool che
   const auto cannotWrite = [&]() {
     const int error = errno;
     pack::AbandonOutputFile(out);
-    return Refused(output, std::string("cannot write: ") + std::strerror(error));
+    return Refused(output, Sentence(Tr("cannot write: %s"), std::strerror(error)));
   };
   const std::optional<std::size_t> total = BytesLeft(fd);
   pack::Unpacking unpacking = pack::StartUnpacking();
@@ -301,14 +314,17 @@ int Decode(const std::string& input, int fd, const std::string& output, bool che
     if (!ReadBlock(fd, block)) {
       const int error = errno;
       if (!check) pack::AbandonOutputFile(out);
-      return Refused(input, std::string("cannot read: ") + std::strerror(error));
+      return Refused(input, Sentence(Tr("cannot read: %s"), std::strerror(error)));
     }
     readOn = !block.empty() && pack::UnpackBytes(unpacking, block);
     if (!check && !pack::WriteOutput(out, unpacking.unpacked.source)) return cannotWrite();
     unpacking.unpacked.source.clear();
   }
   const pack::Unpacked unpacked = pack::FinishUnpacking(unpacking, total);
-  Report(input, unpacked.notes, "note: ", "notes");
+  Report(input, unpacked.notes, Tr("note: "),
+         Sentence(
+             TrCount("%zu more note not shown", "%zu more notes not shown", unpacked.notes.leftOut),
+             unpacked.notes.leftOut));
   if (check) return 0;
   if (!pack::WriteOutput(out, unpacked.source) || !pack::FinishOutputFile(out))
     return cannotWrite();
@@ -366,19 +382,20 @@ std::optional<int> Parse(int argc, char** argv, Request& request) {
 
 // What the options ask together that cannot be done, or nullptr.
 const char* Problem(const Request& r) {
-  return !r.inputGiven                       ? "no SOURCE given"
-         : r.input.empty()                   ? "SOURCE is an empty name"
-         : r.outputGiven && r.output.empty() ? "-o needs a name (an empty one names no file)"
-         : r.decode && r.noPadding           ? "--no-padding is for packing only"
+  return !r.inputGiven                       ? Tr("no SOURCE given")
+         : r.input.empty()                   ? Tr("SOURCE is an empty name")
+         : r.outputGiven && r.output.empty() ? Tr("-o needs a name (an empty one names no file)")
+         : r.decode && r.noPadding           ? Tr("--no-padding is for packing only")
          : r.decode && (r.wrap || !r.encoding.empty())
-             ? "--wrap and --encoding are for packing only"
-         : r.check && r.outputGiven ? "--check writes nothing, so takes no -o"
+             ? Tr("--wrap and --encoding are for packing only")
+         : r.check && r.outputGiven ? Tr("--check writes nothing, so takes no -o")
                                     : nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  language::StartTranslation();
   const ClosedStreams closed = OccupyClosedStreams();
   Request request;
   if (const std::optional<int> status = Parse(argc, argv, request)) return *status;
@@ -389,17 +406,18 @@ int main(int argc, char** argv) {
 
   const int fd = OpenInput(input, closed);
   if (fd < 0) {
-    return Refused(input, std::string("cannot read: ") + (input == kStandardStream && errno == EBADF
-                                                              ? "standard input is closed"
+    return Refused(input, Sentence(Tr("cannot read: %s"), input == kStandardStream && errno == EBADF
+                                                              ? Tr("standard input is closed")
                                                               : std::strerror(errno)));
   }
   const bool check = request.check;
   if (!check && output == kStandardStream && closed.output) {
-    return Refused(output, "cannot write: standard output is closed");
+    return Refused(output, Tr("cannot write: standard output is closed"));
   }
   if (!check && IsTheInput(fd, output)) {
-    return Usage((output == kStandardStream ? std::string("standard output") : Shown(output)) +
-                 " is " + Shown(input) + " itself: writing it would destroy the input");
+    return Usage(Sentence(Tr("%s is %s itself: writing it would destroy the input"),
+                          output == kStandardStream ? Tr("standard output") : Shown(output).c_str(),
+                          Shown(input).c_str()));
   }
   return request.decode
              ? Decode(input, fd, output, check)

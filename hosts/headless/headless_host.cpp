@@ -10,6 +10,8 @@
 #include "hosts/headless/png_file.h"
 #include "hosts/shared/excerpt.h"
 #include "hosts/shared/pc_run.h"
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pack/output_file.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
@@ -23,8 +25,8 @@ constexpr int kOutputFailedStatus = 1;
 
 void ReportCannotWrite(const std::string& path) {
   const int error = errno;
-  std::fprintf(stderr, "vyx: cannot write %s: %s\n", Quoted(path, kPathExcerptBytes).c_str(),
-               std::strerror(error));
+  std::fprintf(stderr, language::Tr("vyx: cannot write %s: %s\n"),
+               Quoted(path, kPathExcerptBytes).c_str(), std::strerror(error));
 }
 
 struct HeadlessHost final : pc::Host {

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "hosts/shared/excerpt.h"
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pc/keys.h"
 
 namespace hosts::headless {
@@ -59,7 +61,7 @@ uint32_t Index(size_t size) {
 bool ParseScript(std::string_view text, Script& script, std::string& error) {
   uint32_t number = 0;
   auto fail = [&](const std::string& what) {
-    error = "line " + std::to_string(number) + ": " + what;
+    error = language::Sentence(language::Tr("line %u: %s"), number, what.c_str());
     return false;
   };
   while (!text.empty()) {
@@ -74,30 +76,35 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
     if (name == "wait") {
       const std::string_view ms = NextWord(rest);
       if (ms.empty() || !NextWord(rest).empty()) {
-        return fail("wait takes one number of milliseconds");
+        return fail(language::Tr("wait takes one number of milliseconds"));
       }
-      if (!ParseMs(ms, step.waitUs)) return fail("bad number of milliseconds: " + Quoted(ms));
+      if (!ParseMs(ms, step.waitUs))
+        return fail(
+            language::Sentence(language::Tr("bad number of milliseconds: %s"), Quoted(ms).c_str()));
     } else if (name == "key") {
       step.kind = StepKind::kKey;
       step.first = Index(script.keys.size());
       for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest)) {
         auto key = pc::KeyOfName(word);
-        if (!key) return fail("unknown key: " + Quoted(word));
+        if (!key)
+          return fail(language::Sentence(language::Tr("unknown key: %s"), Quoted(word).c_str()));
         script.keys.push_back(*key);
       }
       step.count = Index(script.keys.size()) - step.first;
-      if (step.count == 0) return fail("key needs at least one key name");
+      if (step.count == 0) return fail(language::Tr("key needs at least one key name"));
     } else if (name == "break") {
-      if (!NextWord(rest).empty()) return fail("break takes nothing");
+      if (!NextWord(rest).empty()) return fail(language::Tr("break takes nothing"));
       step.kind = StepKind::kBreak;
     } else if (name == "dump" || name == "png") {
       step.kind = name == "dump" ? StepKind::kDump : StepKind::kPng;
       const std::string_view file = Trimmed(rest);
-      if (file.empty() || file[0] == '#') return fail(std::string(name) + " needs a file name");
+      if (file.empty() || file[0] == '#')
+        return fail(
+            language::Sentence(language::Tr("%s needs a file name"), std::string(name).c_str()));
       step.first = Index(script.files.size());
       script.files.emplace_back(file);
     } else {
-      return fail("unknown step: " + Quoted(name));
+      return fail(language::Sentence(language::Tr("unknown step: %s"), Quoted(name).c_str()));
     }
     script.steps.push_back(step);
   }

@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "language/sentence.h"
+#include "language/translation.h"
+
 namespace hosts::headless {
 
 namespace {
 
 std::string TooLong() {
-  return "longer than " + std::to_string(kLongestScriptBytes >> 20) + " MiB";
+  return language::Sentence(language::Tr("longer than %d MiB"),
+                            static_cast<int>(kLongestScriptBytes >> 20));
 }
 
 // Reads to the end, but at most one byte beyond the bound: enough to know
@@ -53,9 +57,9 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
   if (fstat(fd, &status) != 0) {
     error = std::strerror(errno);
   } else if (S_ISDIR(status.st_mode)) {
-    error = "is a directory";
+    error = language::Tr("is a directory");
   } else if (!S_ISREG(status.st_mode)) {
-    error = "not a regular file";
+    error = language::Tr("not a regular file");
   } else if (static_cast<size_t>(status.st_size) > kLongestScriptBytes) {
     error = TooLong();
   } else {

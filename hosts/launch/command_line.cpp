@@ -9,10 +9,15 @@
 
 #include "hosts/launch/manual_pointer.h"
 #include "hosts/shared/excerpt.h"
+#include "language/sentence.h"
+#include "language/translation.h"
 
 namespace hosts::launch {
 
 namespace {
+
+using language::Sentence;
+using language::Tr;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -75,8 +80,9 @@ std::string NearMiss(const CLI::App& app, std::string_view given) {
 // The message for an argument that looks like an option and is none.
 std::string UnknownOption(const CLI::App& app, const std::string& argument) {
   const std::string meant = NearMiss(app, std::string_view(argument).substr(0, argument.find('=')));
-  return "unknown option " + Quoted(argument) +
-         (meant.empty() ? "" : "; did you mean " + meant + "?");
+  return meant.empty() ? Sentence(Tr("unknown option %s"), Quoted(argument).c_str())
+                       : Sentence(Tr("unknown option %s; did you mean %s?"),
+                                  Quoted(argument).c_str(), meant.c_str());
 }
 
 ParsedCommandLine Refused(ParsedCommandLine parsed, const std::string& message) {
@@ -163,14 +169,15 @@ std::string TakeStartLine(int argc, const char* const* argv, const CLI::App& app
     }
     const std::string_view digits = argument.substr(1);
     if (!given.startText.empty()) {
-      return Quoted(argument) + ": one start line only, and " + given.startText + " came first";
+      return Sentence(Tr("%s: one start line only, and %s came first"), Quoted(argument).c_str(),
+                      given.startText.c_str());
     }
     if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
-      return Quoted(argument) + ": +N wants the number of a line, as +20";
+      return Sentence(Tr("%s: +N wants the number of a line, as +20"), Quoted(argument).c_str());
     }
     if (std::from_chars(digits.data(), digits.data() + digits.size(), line.firstLine).ec !=
         std::errc()) {
-      return Quoted(argument) + ": too large a line number";
+      return Sentence(Tr("%s: too large a line number"), Quoted(argument).c_str());
     }
     given.startText = argument;
   }
@@ -213,10 +220,10 @@ std::string OtherHostsOption(const CLI::App& app, const CommandLine& line, const
       if (row.group == OptionGroup::kHosts || row.host != owner || !IsGiven(app, row)) continue;
       const HostChoice host = named != HostChoice::kAny || row.choosesHost ? line.host : named;
       if (host == owner || (host == HostChoice::kAny && owner != HostChoice::kHeadless)) continue;
-      return app.get_option(LibraryNames(row.text))->get_name() +
-             (owner == HostChoice::kWindow     ? " is for the window only"
-              : owner == HostChoice::kTerminal ? " is for the terminal only"
-                                               : " is for --headless runs only");
+      return Sentence(owner == HostChoice::kWindow     ? Tr("%s is for the window only")
+                      : owner == HostChoice::kTerminal ? Tr("%s is for the terminal only")
+                                                       : Tr("%s is for --headless runs only"),
+                      app.get_option(LibraryNames(row.text))->get_name().c_str());
     }
   }
   return {};
@@ -229,21 +236,20 @@ std::string Contradiction(const CLI::App& app, const CommandLine& line, const Gi
     const CLI::Option* option = app.get_option(name);
     const std::vector<std::string>& values = option->results();
     if (std::find(values.begin(), values.end(), "") != values.end()) {
-      return option->get_name() + " '': an empty name names nothing";
+      return Sentence(Tr("%s '': an empty name names nothing"), option->get_name().c_str());
     }
   }
   if (std::string refusal = OtherHostsOption(app, line, given); !refusal.empty()) return refusal;
   const bool startGiven = !given.startText.empty();
   const bool encodingGiven = app.get_option("--encoding")->count() > 0;
   if (line.filePath.empty() && (startGiven || encodingGiven || line.binary)) {
-    return std::string(startGiven      ? "+N"
-                       : encodingGiven ? "--encoding"
-                                       : "--binary") +
-           " is for a FILE";
+    return Sentence(Tr("%s is for a FILE"), startGiven      ? "+N"
+                                            : encodingGiven ? "--encoding"
+                                                            : "--binary");
   }
-  if (startGiven && line.firstLine == 0) return "+N counts from 1";
+  if (startGiven && line.firstLine == 0) return Tr("+N counts from 1");
   if (line.filePath == "-" && line.scriptPath == "-") {
-    return "standard input cannot be both the script and the FILE";
+    return Tr("standard input cannot be both the script and the FILE");
   }
   return {};
 }
@@ -251,7 +257,7 @@ std::string Contradiction(const CLI::App& app, const CommandLine& line, const Gi
 }  // namespace
 
 std::string UsageMessage(const std::string& message) {
-  return "vyx: " + message + "\nTry 'vyx --help'.\n";
+  return Sentence(Tr("vyx: %s\nTry 'vyx --help'.\n"), message.c_str());
 }
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -291,8 +297,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   if (app.get_option("--clock")->count() > 0) {
     line.clockUs = ParseClock(given.clockText);
     if (!line.clockUs) {
-      return Refused(std::move(parsed),
-                     "--clock wants HH:MM:SS, not '" + Quoted(given.clockText) + "'");
+      return Refused(std::move(parsed), Sentence(Tr("--clock wants HH:MM:SS, not '%s'"),
+                                                 Quoted(given.clockText).c_str()));
     }
   }
   return parsed;

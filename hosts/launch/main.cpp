@@ -17,6 +17,8 @@
 #include "hosts/shared/user_document.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/window/window_module.h"
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pc/dos.h"
 #include "viewer/missing_file_screen.h"
 #include "viewer/program_entry.h"
@@ -25,6 +27,9 @@ namespace {
 
 using hosts::launch::CommandLine;
 using hosts::launch::HostChoice;
+using language::Sentence;
+using language::Tr;
+using language::TrLater;
 
 // What the run says about its document when it ends.
 std::vector<std::string> documentNotes;
@@ -46,12 +51,17 @@ int Ended(int status) {
     for (const pc::Refusal& refusal : pc::dos.refusals) {
       std::fprintf(stderr, "vyx: %s: %s\n",
                    hosts::Quoted(refusal.name, hosts::kPathExcerptBytes).c_str(),
-                   refusal.reason.c_str());
+                   Tr(refusal.reason.c_str()));
     }
     std::fprintf(stderr, "%s\n", hosts::MissingDocumentHint(viewer::kDataFileName).c_str());
   }
   return status;
 }
+
+// The reasons that pc::dos gives for a file it does not open, for the
+// catalogue.
+[[maybe_unused]] constexpr const char* kRefusalReasons[] = {TrLater("is a directory"),
+                                                            TrLater("not a regular file")};
 
 // As make -C and git -C: each folder taken from the one before, and every
 // relative path on the command line from the last. 0, or the status of
@@ -102,7 +112,7 @@ int RunHeadlessHost(const CommandLine& line, pc::PowerConfig power) {
     std::string text, error;
     const std::string name = hosts::Quoted(line.scriptPath, hosts::kPathExcerptBytes);
     if (!hosts::headless::ReadScriptFile(line.scriptPath, text, error)) {
-      return Usage("cannot read script " + name + ": " + error);
+      return Usage(Sentence(Tr("cannot read script %s: %s"), name.c_str(), error.c_str()));
     }
     if (!hosts::headless::ParseScript(text, run.script, error)) return Usage(name + ": " + error);
   }
@@ -159,20 +169,23 @@ HostChoice DefaultHost(const CommandLine& line) {
 // The refusal when no host was named and none is at hand: which hosts
 // there are.
 int NoHost() {
-  if (moduleError.empty()) moduleError = "no graphical display is reachable";
+  if (moduleError.empty()) moduleError = Tr("no graphical display is reachable");
   const bool inputIsTerminal = isatty(STDIN_FILENO) != 0,
              outputIsTerminal = isatty(STDOUT_FILENO) != 0;
-  const char* noTerminal = inputIsTerminal    ? "standard output is no terminal"
-                           : outputIsTerminal ? "standard input is no terminal"
-                                              : "standard input and output are no terminal";
-  return Usage(noTerminal + (" and " + moduleError) + "; choose a host: " +
-               (hosts::window::WindowHostBuilt() ? "--terminal, --window or --headless"
-                                                 : "--terminal or --headless"));
+  const char* noTerminal = inputIsTerminal    ? Tr("standard output is no terminal")
+                           : outputIsTerminal ? Tr("standard input is no terminal")
+                                              : Tr("standard input and output are no terminal");
+  // Translators: the first %s says which of the terminal's streams is none,
+  // the second why there is no window.
+  return Usage(Sentence(Tr("%s and %s; choose a host: %s"), noTerminal, moduleError.c_str(),
+                        hosts::window::WindowHostBuilt() ? Tr("--terminal, --window or --headless")
+                                                         : Tr("--terminal or --headless")));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  language::StartTranslation();
   const hosts::launch::ParsedCommandLine parsed = hosts::launch::ParseCommandLine(argc, argv);
   if (parsed.exitStatus) {
     std::fputs(parsed.out.c_str(), stdout);

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "language/sentence.h"
+#include "language/translation.h"
+
 namespace hosts::launch {
 
 std::string ManualPointer() {
@@ -9,10 +12,11 @@ std::string ManualPointer() {
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failure);
   const std::filesystem::path pages = exe.parent_path() / "packaging";
   if (failure || !std::filesystem::exists(pages / "vyx.1", failure)) {
-    return "Manual: man vyx, man vyx-pack.\n";
+    return language::Tr("Manual: man vyx, man vyx-pack.\n");
   }
-  return "Manual (vyx is not installed):\n  man -l " + (pages / "vyx.1").string() + "\n  man -l " +
-         (pages / "vyx-pack.1").string() + "\n";
+  return language::Sentence(
+      language::Tr("Manual (vyx is not installed):\n  man -l %s\n  man -l %s\n"),
+      (pages / "vyx.1").string().c_str(), (pages / "vyx-pack.1").string().c_str());
 }
 
 }  // namespace hosts::launch

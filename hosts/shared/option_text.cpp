@@ -1,5 +1,7 @@
 #include "hosts/shared/option_text.h"
 
+#include "language/translation.h"
+
 namespace hosts {
 
 namespace {
@@ -23,7 +25,7 @@ std::string HelpRow(const OptionText& option, std::size_t column) {
   row += names;
   row +=
       row.size() < column ? std::string(column - row.size(), ' ') : '\n' + std::string(column, ' ');
-  for (const char c : std::string_view(option.meaning)) {
+  for (const char c : std::string_view(language::Tr(option.meaning))) {
     row += c;
     if (c == '\n') row.append(column, ' ');
   }

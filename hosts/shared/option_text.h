@@ -16,7 +16,8 @@ struct OptionText {
 
 // The option's row on a help page: the names from column 2 (or 6, after
 // room for a short name, when there is only a long one), the meaning from
-// `column`, or from the next line when the names reach it.
+// `column`, or from the next line when the names reach it; the meaning in
+// the locale's language.
 std::string HelpRow(const OptionText& option, std::size_t column);
 
 // Its names as the option library takes them: "-h,--help", "--scale".

@@ -12,6 +12,8 @@
 
 #include "hosts/shared/excerpt.h"
 #include "hosts/shared/key_watch.h"
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pack/file_for_viewer.h"
 #include "pack/format.h"
 #include "pack/text_encoding.h"
@@ -19,6 +21,10 @@
 namespace hosts {
 
 namespace {
+
+using language::Sentence;
+using language::Tr;
+using language::TrCount;
 
 enum class ReadEnd { kWhole, kCut, kEscaped, kFault };
 
@@ -98,7 +104,7 @@ int OpenUserFile(const std::string& path) {
 }
 
 std::string MiB(int64_t bytes) {
-  return std::to_string(bytes >> 20) + " MiB";
+  return Sentence(Tr("%lld MiB"), static_cast<long long>(bytes >> 20));
 }
 
 // The folder of the installed document, as the install lays it out beside
@@ -123,19 +129,26 @@ std::string InstalledDocumentFolder(const char* name) {
 std::string CutLineNote(const UserFile& file, const std::string& shown,
                         const pack::ViewerText& text, const std::string& lines) {
   const std::size_t cut = text.firstLeftOut, next = cut + 1, count = text.lineCount;
-  const std::string part = text.partShown == 1
-                               ? std::string("the first line")
-                               : "the first " + std::to_string(text.partShown) + " lines";
-  const std::string after = next > count    ? " was"
-                            : next == count ? " and line " + std::to_string(next) + " were"
-                                            : " and lines " + std::to_string(next) + " to " +
-                                                  std::to_string(count) + " were";
-  std::string note = shown + ": line " + std::to_string(cut) + " of " + lines + " was cut after " +
-                     part + " it wraps to; the rest of it" + after +
-                     " left out (the viewer holds " + std::to_string(pack::kShownLines) + " lines)";
+  // Translators: the part of a wrapped line that the viewer shows, after
+  // "was cut after" (%zu is 2 or more).
+  const std::string part =
+      Sentence(TrCount("the first line", "the first %zu lines", text.partShown), text.partShown);
+  const std::string rest =
+      next > count ? std::string(Tr("the rest of it was left out"))
+      : next == count
+          ? Sentence(Tr("the rest of it and line %zu were left out"), next)
+          : Sentence(Tr("the rest of it and lines %zu to %zu were left out"), next, count);
+  // Translators: the file, a line of the lines it has, the part shown, what
+  // was left out, the lines the viewer holds (%3$s for the third, in a
+  // translation that orders them otherwise).
+  std::string note =
+      Sentence(Tr("%s: line %zu of %s was cut after %s it wraps to; %s (the viewer holds %d "
+                  "lines)"),
+               shown.c_str(), cut, lines.c_str(), part.c_str(), rest.c_str(),
+               static_cast<int>(pack::kShownLines));
   if (next <= count) {
-    note += "; vyx +" + std::to_string(next) + " " + (file.path == "-" ? std::string("-") : shown) +
-            " starts after it";
+    note +=
+        Sentence(Tr("; vyx +%zu %s starts after it"), next, file.path == "-" ? "-" : shown.c_str());
   }
   return note;
 }
@@ -181,31 +194,33 @@ ViewerRead ReadUserText(int fd, const UserFile& file, pack::ViewerReading& viewe
 void NoteWhatWasShown(const UserFile& file, const std::string& shown, const pack::ViewerText& text,
                       ReadEnd end, std::vector<std::string>& notes) {
   if (text.assumed) {
-    notes.push_back(shown + ": read as " + text.encoding +
-                    ", which was assumed (--encoding NAME names another)");
+    notes.push_back(
+        Sentence(Tr("%s: read as %s, which was assumed (--encoding NAME names another)"),
+                 shown.c_str(), text.encoding.c_str()));
   }
   if (end == ReadEnd::kCut) notes.push_back(CutDocumentNote(shown));
   // Of a text cut at the bound, the lines read are only the least it has.
-  const std::string lines =
-      (end == ReadEnd::kCut ? "at least " : "") + std::to_string(text.lineCount);
+  // Translators: a count of lines, "line 5 of at least 9000".
+  const std::string lines = Sentence(end == ReadEnd::kCut ? Tr("at least %zu") : "%zu",
+                                     static_cast<std::size_t>(text.lineCount));
   if (text.partShown != 0) {
     notes.push_back(CutLineNote(file, shown, text, lines));
   } else if (text.firstLeftOut != 0) {
-    const std::string from = std::to_string(text.firstLeftOut);
-    std::string note = shown + ": the text from line " + from + " of " + lines +
-                       " on was left out (the viewer holds " + std::to_string(pack::kShownLines) +
-                       " lines)";
+    const std::size_t from = text.firstLeftOut;
+    std::string note =
+        Sentence(Tr("%s: the text from line %zu of %s on was left out (the viewer holds %d lines)"),
+                 shown.c_str(), from, lines.c_str(), static_cast<int>(pack::kShownLines));
     if (text.firstLeftOut > file.firstLine) {
       note +=
-          "; vyx +" + from + " " + (file.path == "-" ? std::string("-") : shown) + " starts there";
+          Sentence(Tr("; vyx +%zu %s starts there"), from, file.path == "-" ? "-" : shown.c_str());
     }
     notes.push_back(note);
   }
   if (file.firstLine > std::max<size_t>(text.lineCount, 1)) {
-    notes.push_back(
-        shown + ": +" + std::to_string(file.firstLine) +
-        (end == ReadEnd::kCut ? " is past the last line read, " : " is past its last line, ") +
-        std::to_string(text.lineCount));
+    notes.push_back(Sentence(end == ReadEnd::kCut ? Tr("%s: +%zu is past the last line read, %zu")
+                                                  : Tr("%s: +%zu is past its last line, %zu"),
+                             shown.c_str(), static_cast<std::size_t>(file.firstLine),
+                             static_cast<std::size_t>(text.lineCount)));
   }
 }
 
@@ -213,30 +228,30 @@ void NoteWhatWasShown(const UserFile& file, const std::string& shown, const pack
 int ServeWatched(const UserFile& file, const char* name, pc::ServedFile& served,
                  std::vector<std::string>& notes, std::string& error, KeyWatch& watch) {
   const std::string shown =
-      file.path == "-" ? "standard input" : Quoted(file.path, kPathExcerptBytes);
+      file.path == "-" ? Tr("standard input") : Quoted(file.path, kPathExcerptBytes);
   if (file.path == "-" && isatty(STDIN_FILENO)) {
-    error = "-: standard input is a terminal; pipe a text into vyx -";
+    error = Tr("-: standard input is a terminal; pipe a text into vyx -");
     return kRefusedFileStatus;
   }
   const int fd = OpenUserFile(file.path);
   if (fd < 0) {
-    error = shown + ": cannot read: " + std::strerror(errno);
+    error = Sentence(Tr("%s: cannot read: %s"), shown.c_str(), std::strerror(errno));
     return kUnreadableFileStatus;
   }
   pack::ViewerReading viewer;
   const ViewerRead read = ReadUserText(fd, file, viewer, error, watch);
   if (read.end == ReadEnd::kFault) {
-    error = shown + ": cannot read: " + std::strerror(read.readError);
+    error = Sentence(Tr("%s: cannot read: %s"), shown.c_str(), std::strerror(read.readError));
     return kUnreadableFileStatus;
   }
   if (read.end == ReadEnd::kEscaped) {
-    error = shown + ": Esc while waiting for a writer";
+    error = Sentence(Tr("%s: Esc while waiting for a writer"), shown.c_str());
     return kWaitEndedStatus;
   }
   if (read.binary) {
-    error = shown +
-            ": looks like a binary file (NUL bytes or mostly control characters); "
-            "--binary shows it anyway";
+    error = Sentence(Tr("%s: looks like a binary file (NUL bytes or mostly control characters); "
+                        "--binary shows it anyway"),
+                     shown.c_str());
     return kRefusedFileStatus;
   }
   pack::ViewerText text;
@@ -246,7 +261,7 @@ int ServeWatched(const UserFile& file, const char* name, pc::ServedFile& served,
   }
   NoteWhatWasShown(file, shown, text, read.end, notes);
   if (!LookAtKeys(watch)) {  // pressed while it was read and converted
-    error = shown + ": Esc while it was read";
+    error = Sentence(Tr("%s: Esc while it was read"), shown.c_str());
     return kWaitEndedStatus;
   }
   served.name = name;
@@ -266,20 +281,21 @@ int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served
 }
 
 std::string CutDocumentNote(const std::string& name) {
-  return name + ": only its first " + MiB(pc::kLargestDocument) + " were read";
+  return Sentence(Tr("%s: only its first %s were read"), name.c_str(),
+                  MiB(pc::kLargestDocument).c_str());
 }
 
 std::string MissingDocumentHint(const char* name) {
   std::error_code error;
   std::string here = std::filesystem::current_path(error).string();
-  std::string hint =
-      "vyx: no " + std::string(name) + " in " + (error ? "." : Quoted(here, kPathExcerptBytes));
+  const std::string folder = error ? "." : Quoted(here, kPathExcerptBytes);
   const std::string installed = InstalledDocumentFolder(name);
   if (!installed.empty() && installed != here) {
-    return hint + "; the installed document opens with: vyx -C " +
-           Quoted(installed, kPathExcerptBytes);
+    return Sentence(Tr("vyx: no %s in %s; the installed document opens with: vyx -C %s"), name,
+                    folder.c_str(), Quoted(installed, kPathExcerptBytes).c_str());
   }
-  return hint + "; name a document (vyx FILE) or its folder (vyx -C DIR)";
+  return Sentence(Tr("vyx: no %s in %s; name a document (vyx FILE) or its folder (vyx -C DIR)"),
+                  name, folder.c_str());
 }
 
 }  // namespace hosts

@@ -32,6 +32,8 @@
 #include "hosts/terminal/terminal_screen.h"
 #include "hosts/terminal/terminal_type.h"
 #include "hosts/terminal/terminal_wait.h"
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pc/adapter.h"
 #include "pc/dos.h"
 #include "pc/host.h"
@@ -266,14 +268,15 @@ void TakeLocale() {
 // a message) when either cannot be had.
 bool OpenKeys() {
   if (tcgetattr(kInput, &terminal.original) != 0) {
-    std::fprintf(stderr, "vyx: cannot read the terminal's modes: %s\n", std::strerror(errno));
+    std::fprintf(stderr, language::Tr("vyx: cannot read the terminal's modes: %s\n"),
+                 std::strerror(errno));
     return false;
   }
   terminal.keys =
       termkey_new(kInput, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_NOSTART |
                               (terminal.style.utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW));
   if (terminal.keys == nullptr) {
-    std::fprintf(stderr, "vyx: cannot read keys from this terminal\n");
+    std::fputs(language::Tr("vyx: cannot read keys from this terminal\n"), stderr);
     return false;
   }
   termkey_set_waittime(terminal.keys, kEscapeWaitMs);
@@ -295,9 +298,9 @@ void CloseTerminal() {
 
 int RunTerminal(void (*program)(), pc::PowerConfig power, bool keepScreen) {
   if (isatty(kInput) == 0 || isatty(kOutput) == 0) {
-    std::fprintf(stderr,
-                 "vyx: the terminal host needs a terminal on standard input and output"
-                 " (for scripted runs: --headless)\n");
+    std::fputs(language::Tr("vyx: the terminal host needs a terminal on standard input and output"
+                            " (for scripted runs: --headless)\n"),
+               stderr);
     return kNoTerminalStatus;
   }
   Type type;

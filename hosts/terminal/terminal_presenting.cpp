@@ -10,6 +10,8 @@
 #include "hosts/terminal/terminal_output.h"
 #include "hosts/terminal/terminal_screen.h"
 #include "hosts/terminal/terminal_sequences.h"
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pc/adapter.h"
 #include "pc/keyboard.h"
 #include "pc/machine_time.h"
@@ -35,9 +37,14 @@ void ShowSizeNotice() {
   if (terminal.noticeShown) return;
   terminal.noticeShown = true;
   terminal.state.known = false;
-  std::string notice = "vyx needs a terminal of 80x25; this one is " +
-                       std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) + ".";
-  notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(terminal.columns)));
+  std::string notice =
+      language::Sentence(language::Tr("vyx needs a terminal of 80x25; this one is %dx%d."),
+                         static_cast<int>(terminal.columns), static_cast<int>(terminal.rows));
+  // Cut to the terminal's width, at a whole character of a translation.
+  std::size_t cut = std::min<size_t>(notice.size(), static_cast<size_t>(terminal.columns));
+  while (cut < notice.size() && cut > 0 && (static_cast<unsigned char>(notice[cut]) & 0xC0) == 0x80)
+    --cut;
+  notice.resize(cut);
   Send(terminal.output, std::string(kSyncBegin) + kHideCursor + kWholeScreenRegion + kClearAll +
                             kHome + notice + kSyncEnd);
   terminal.state.cursorVisible = false;

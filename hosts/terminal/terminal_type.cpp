@@ -8,6 +8,8 @@ extern "C" {  // the header does not say so itself
 #include <cstring>
 
 #include "hosts/shared/excerpt.h"
+#include "language/sentence.h"
+#include "language/translation.h"
 
 namespace hosts::terminal {
 
@@ -47,12 +49,14 @@ ColourDepth ColoursThatGetThrough(const ColourFacts& facts) {
 bool UsableTerminalType(Type& type, std::string& why) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
-    why = "TERM is not set, so the terminal's kind is unknown (for scripted runs: --headless)";
+    why = language::Tr(
+        "TERM is not set, so the terminal's kind is unknown (for scripted runs: --headless)");
     return false;
   }
   unibi_term* info = unibi_from_term(term);
   if (info == nullptr) {
-    why = "the terminal " + Quoted(term) + " has no terminfo entry on this system";
+    why = language::Sentence(language::Tr("the terminal %s has no terminfo entry on this system"),
+                             Quoted(term).c_str());
     return false;
   }
   const bool canDraw = unibi_get_str(info, unibi_cursor_address) != nullptr &&
@@ -77,7 +81,9 @@ bool UsableTerminalType(Type& type, std::string& why) {
                 unibi_get_str(info, unibi_scroll_reverse) != nullptr;
   unibi_destroy(info);
   if (!canDraw) {
-    why = "the terminal " + Quoted(term) + " cannot place the cursor or clear its screen";
+    why = language::Sentence(
+        language::Tr("the terminal %s cannot place the cursor or clear its screen"),
+        Quoted(term).c_str());
     return false;
   }
   return true;

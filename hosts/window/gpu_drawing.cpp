@@ -4,6 +4,7 @@
 
 #include "hosts/window/chatter_off.h"
 #include "hosts/window/letterbox.h"
+#include "language/translation.h"
 #include "pc/renderer.h"
 
 namespace hosts::window {
@@ -72,7 +73,7 @@ SDL_Texture* Source(GpuDrawing& gpu, const SDL_Rect& shown) {
   if (SDL_SetRenderTarget(gpu.renderer.get(), nullptr) != 0) return nullptr;
   if (sharp) return gpu.sharp.get();
   if (!gpu.sharpNoted)
-    Note("the GPU makes no sharp picture (%s): it scales the frame", SDL_GetError());
+    Note(language::Tr("the GPU makes no sharp picture (%s): it scales the frame"), SDL_GetError());
   gpu.sharpNoted = true;
   return gpu.frame.get();
 }

@@ -21,6 +21,7 @@
 #include "hosts/window/window_picture.h"
 #include "hosts/window/window_sound.h"
 #include "hosts/window/x_display_watch.h"
+#include "language/translation.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/power.h"
@@ -92,7 +93,7 @@ struct RealTimeRunHeld {
   const std::string error = SDL_GetError();
   HearXErrors();
   StopIfWindowLost();
-  Say("the window cannot be drawn: %s", error.c_str());
+  Say(language::Tr("the window cannot be drawn: %s"), error.c_str());
   throw pc::MachineStop{kWindowFailedStatus};
 }
 
@@ -168,7 +169,7 @@ int64_t FirstPixels(const WindowOptions& options, int scale) {
   if (!options.fullscreen) return int64_t{scale} * pc::kFrameWidth * scale * kShownHeight;
   SDL_DisplayMode screen{};
   if (SDL_GetDesktopDisplayMode(0, &screen) != 0) {
-    Note("the desktop's size is not known: %s", SDL_GetError());
+    Note(language::Tr("the desktop's size is not known: %s"), SDL_GetError());
     return 0;
   }
   return static_cast<int64_t>(screen.w) * screen.h;
@@ -195,8 +196,8 @@ void PlaceWindow(SDL_Window* window, const WindowOptions& options, Sizing& sizin
   if (sizing.sized) {
     const int fitting = FittingScale(sizing.usable, frame);
     if (options.scale > fitting) {
-      Say("--scale %d is larger than the desktop; the window opens at scale %d", options.scale,
-          fitting);
+      Say(language::Tr("--scale %d is larger than the desktop; the window opens at scale %d"),
+          options.scale, fitting);
     }
     sizing.scale = std::min(sizing.wanted, fitting);
   }
@@ -231,7 +232,7 @@ bool OpenWindow(Session& session, const WindowOptions& options) {
   WatchXDisplay(session.xWatch, window);
   StartInput(window, session.xWatch.eventFd);
   if (SDL_ShowCursor(SDL_DISABLE) < 0) {  // the pointer hides while over the window
-    Note("the pointer shows over the window: %s", SDL_GetError());
+    Note(language::Tr("the pointer shows over the window: %s"), SDL_GetError());
   }
   SDL_EnableScreenSaver();  // a reader sits still for minutes: the desktop may blank
   SDL_StartTextInput();
@@ -246,7 +247,8 @@ void SetHint(const char* name, const char* value) {
   if (SDL_SetHint(name, value) == SDL_TRUE) return;
   const char* taken = SDL_GetHint(name);
   if (taken == nullptr || std::strcmp(taken, value) != 0) {
-    Note("%s is %s in the environment, not %s", name, taken != nullptr ? taken : "unset", value);
+    Note(language::Tr("%s is %s in the environment, not %s"), name,
+         taken != nullptr ? taken : "unset", value);
   }
 }
 
@@ -266,7 +268,7 @@ bool StartVideo() {
 // session over SSH must not take over the machine's own screen.
 bool StartDesktopVideo() {
   if (!DesktopMayBeReachable()) {
-    SDL_SetError("no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    SDL_SetError(language::Tr("no graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set)"));
     return false;
   }
   if (!StartVideo()) return false;
@@ -277,7 +279,7 @@ bool StartDesktopVideo() {
     return true;
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_SetError("no graphical display (SDL found only its %s video)",
+  SDL_SetError(language::Tr("no graphical display (SDL found only its %s video)"),
                driver != nullptr ? driver : "no");
   return false;
 }
@@ -307,7 +309,7 @@ int RunWindow(void (*program)(), const WindowOptions& options, pc::PowerConfig p
     }
     error = SDL_GetError();
   }
-  std::fprintf(stderr, "vyx: cannot open a window: %s (in a terminal: --terminal)\n",
+  std::fprintf(stderr, language::Tr("vyx: cannot open a window: %s (in a terminal: --terminal)\n"),
                error.c_str());
   return kNoDisplayStatus;
 }

@@ -14,6 +14,7 @@
 #include "hosts/window/window_keys.h"
 #include "hosts/window/window_picture.h"
 #include "hosts/window/x_display_watch.h"
+#include "language/translation.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 
@@ -33,7 +34,7 @@ Input input;
 void ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(input.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   if (SDL_SetWindowFullscreen(input.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    Note("the window stays as it is: %s", SDL_GetError());
+    Note(language::Tr("the window stays as it is: %s"), SDL_GetError());
   }
   RedrawPicture();
 }
@@ -101,7 +102,7 @@ void StartInput(SDL_Window* window, int eventFd) {
 
 void StopIfWindowLost() {
   if (!XWindowLost()) return;
-  Say("the window is gone: another program destroyed it");
+  Say(language::Tr("the window is gone: another program destroyed it"));
   throw pc::MachineStop{kWindowLostStatus};
 }
 

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "language/sentence.h"
+#include "language/translation.h"
+
 namespace hosts::window {
 
 bool DesktopMayBeReachable() {
@@ -22,13 +25,15 @@ bool WindowHostBuilt() {
 
 const WindowModule* LoadWindowModule(std::string& error) {
   if (!WindowHostBuilt()) {
-    error = "this build of vyx has no window host (it was built without SDL2)";
+    error = language::Tr("this build of vyx has no window host (it was built without SDL2)");
     return nullptr;
   }
   std::error_code failure;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failure);
   if (failure) {
-    error = "the window host is not installed (/proc/self/exe: " + failure.message() + ")";
+    error =
+        language::Sentence(language::Tr("the window host is not installed (/proc/self/exe: %s)"),
+                           failure.message().c_str());
     return nullptr;
   }
   const std::vector<std::filesystem::path> folders = {
@@ -40,21 +45,23 @@ const WindowModule* LoadWindowModule(std::string& error) {
     // refused here, with the symbol named, not in the middle of a run.
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-      error = std::string("the window host cannot be loaded (") + dlerror() + ")";
+      error = language::Sentence(language::Tr("the window host cannot be loaded (%s)"), dlerror());
       return nullptr;
     }
     auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(handle, kWindowModuleEntry));
     if (entry == nullptr) {
-      error = "the window host cannot be loaded (" + file.string() + " has no " +
-              kWindowModuleEntry + ")";
+      error = language::Sentence(language::Tr("the window host cannot be loaded (%s has no %s)"),
+                                 file.string().c_str(), kWindowModuleEntry);
       return nullptr;
     }
     return entry();
   }
   // The module comes in a package of its own, which a terminal-only install
   // leaves out: the line names it.
-  error = std::string("the window host is not installed (no ") + kWindowModuleFile + " in " +
-          folders[0].string() + " or " + folders[1].string() + "; install the package vyx-window)";
+  error = language::Sentence(language::Tr("the window host is not installed (no %s in %s or %s; "
+                                          "install the package vyx-window)"),
+                             kWindowModuleFile, folders[0].string().c_str(),
+                             folders[1].string().c_str());
   return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "hosts/shared/real_time_frame.h"
 #include "hosts/window/chatter_off.h"
 #include "hosts/window/square_wave.h"
+#include "language/translation.h"
 #include "pc/machine_time.h"
 #include "pc/speaker.h"
 
@@ -81,7 +82,7 @@ void Queue(const int16_t* samples, size_t count) {
   if (SDL_QueueAudio(sound.device, samples, static_cast<Uint32>(count * sizeof(int16_t))) == 0) {
     return;
   }
-  Note("the sound device takes no samples (%s): the PC runs silent", SDL_GetError());
+  Note(language::Tr("the sound device takes no samples (%s): the PC runs silent"), SDL_GetError());
   CloseDevice();
   sound.broken = true;
 }

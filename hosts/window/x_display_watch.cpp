@@ -6,6 +6,7 @@
 
 #include "hosts/window/chatter_off.h"
 #include "hosts/window/window_host.h"
+#include "language/translation.h"
 
 namespace hosts::window {
 
@@ -29,7 +30,7 @@ int OnXError(Display* display, XErrorEvent* error) {
 }
 
 int OnXConnectionLost(Display*) {
-  Say("the window is gone: the X display closed the connection");
+  Say(language::Tr("the window is gone: the X display closed the connection"));
   _exit(kWindowLostStatus);
 }
 
