@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "language/sentence.h"
+#include "language/translation.h"
 #include "pack/shown_character.h"
 #include "pc/code_page.h"
 #include "pc/utf8.h"
@@ -39,10 +41,12 @@ void WarnSeenAs(SeenAs& seen, uint8_t code, char32_t written, std::size_t line,
                 std::size_t column) {
   if (seen.table == nullptr || seen.table[code] == nullptr || seen.warned[code]) return;
   seen.warned[code] = true;
-  Add(seen.warnings, {line, column,
-                      ShownCharacter(written) + " is seen as " + seen.table[code] +
-                          ": the viewer's font draws byte " + std::to_string(code) +
-                          " so (said at its first place only)"});
+  Add(seen.warnings,
+      {line, column,
+       language::Sentence(language::Tr("%s is seen as %s: the viewer's font draws byte %d so "
+                                       "(said at its first place only)"),
+                          ShownCharacter(written).c_str(), seen.table[code],
+                          static_cast<int>(code))});
 }
 
 }  // namespace pack
