@@ -16,6 +16,9 @@ namespace {
 // machine can keep the manager from answering for a few hundred
 // milliseconds, and a window sized without its frame would not fit.
 constexpr int kFrameAnswerMs = 1000;
+// A manager that has only just started (openbox) drops a request that came
+// while it was starting: the request is sent again this often.
+constexpr int kFrameAskAgainMs = 250;
 constexpr int kFrameLookMs = 10;  // between looks at the window's property
 
 // Whether the window manager lists `atom` among the EWMH parts it supports.
@@ -64,11 +67,13 @@ FrameSizes AskX11(Display* x, Window window) {
   event.xclient.window = window;
   event.xclient.message_type = request;
   event.xclient.format = 32;
-  XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &event);
   // Each look is a round trip that reads whatever came; the events stay
   // queued for SDL.
   for (int waited = 0; waited <= kFrameAnswerMs; waited += kFrameLookMs) {
+    if (waited % kFrameAskAgainMs == 0) {
+      XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                 &event);
+    }
     if (ReadExtents(x, window, extents, frame)) break;
     pollfd connection{ConnectionNumber(x), POLLIN, 0};
     poll(&connection, 1, kFrameLookMs);

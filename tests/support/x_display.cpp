@@ -279,6 +279,45 @@ void DestroyWindow(VirtualDisplay& display, unsigned long window) {
   XSync(X(display), False);
 }
 
+namespace {
+
+// Whether the manager has answered a frame-extents request for a window of
+// our own: then it handles requests, and a window that asks for its frame
+// gets an answer in a round trip or two.
+bool AnswersFrameRequests(Display* x, int timeoutMs) {
+  const Atom request = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
+  const Atom extents = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
+  const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = probe;
+  event.xclient.message_type = request;
+  event.xclient.format = 32;
+  bool answered = false;
+  for (int waited = 0; waited < timeoutMs && !answered; waited += 20) {
+    // A manager still starting drops a request that comes too early: it is
+    // asked again every half second.
+    if (waited % 500 == 0) {
+      XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                 &event);
+    }
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    answered = XGetWindowProperty(x, probe, extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                                  &count, &after, &data) == Success &&
+               data != nullptr && count == 4;
+    if (data != nullptr) XFree(data);
+    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XDestroyWindow(x, probe);
+  XSync(x, False);
+  return answered;
+}
+
+}  // namespace
+
 bool WaitForWindowManager(VirtualDisplay& display, int timeoutMs) {
   Display* x = X(display);
   const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
@@ -291,7 +330,8 @@ bool WaitForWindowManager(VirtualDisplay& display, int timeoutMs) {
                                           &type, &format, &count, &after, &data) == Success &&
                        data != nullptr && count == 1;
     if (data != nullptr) XFree(data);
-    if (named) return true;
+    // Named, the manager may still be starting: it is ready once it answers.
+    if (named) return AnswersFrameRequests(x, timeoutMs - waited);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

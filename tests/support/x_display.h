@@ -72,7 +72,8 @@ namespace testing_support {
 void DestroyWindow(VirtualDisplay& display, unsigned long window);
 
 // Whether a window manager runs on the display (it names its check window
-// on the root, as the EWMH has it), waiting for one up to `timeoutMs`.
+// on the root, as the EWMH has it) and handles requests (it answers a
+// window's request for its frame), waiting for one up to `timeoutMs`.
 bool WaitForWindowManager(VirtualDisplay& display, int timeoutMs);
 
 struct ScreenArea {
