@@ -6,7 +6,7 @@
 //   dump FILE      write the PC's state now
 //   png FILE       write the frame the display shows now
 //   reload         wait (in real time, machine time standing) for the next
-//                  save of the --watch FILE to be taken
+//                  save of the --watch FILE that brings a new text or a fault
 //
 // A step is a few bytes whatever it holds (a day of waits is a long
 // script): keys and file names live in tables of the script beside it.

@@ -111,7 +111,10 @@ DocumentSave LookAtDocument() {
   }
   documentWatch.heldFault.clear();
   *documentWatch.notes = std::move(notes);
-  if (served.bytes != pc::dos.served.bytes) pc::ServeAnew(std::move(served.bytes));
+  // The text shown already (saved again as it was, or seen while it was
+  // created and again when its writer closed it): nothing new to show.
+  if (served.bytes == pc::dos.served.bytes) return DocumentSave::kNone;
+  pc::ServeAnew(std::move(served.bytes));
   return DocumentSave::kServed;
 }
 

@@ -38,7 +38,7 @@ void StopDocumentWatch();
 int DocumentWatchFd();
 
 enum class DocumentSave {
-  kNone,    // nothing to take: no save of FILE came (or it is gone for now)
+  kNone,    // nothing new: no save of FILE came, it is gone for now, or its text is the one shown
   kServed,  // a new text was served
   kFaulty,  // a save that cannot be shown, said; the last good text stays
 };
@@ -51,8 +51,8 @@ DocumentSave LookAtDocument();
 // PC as a key does, so the viewer shows it at once.
 void TakeDocumentSave();
 
-// Waits, however long it takes, until a save of FILE was taken (served or
-// faulty); at once kNone when nothing is watched.
+// Waits, however long it takes, until a save of FILE brought a new text or
+// a fault; at once kNone when nothing is watched.
 DocumentSave WaitForDocumentSave();
 
 }  // namespace hosts
