@@ -467,13 +467,8 @@ TEST(TerminalRun, CtrlZAndSigcontRedrawTheWholeScreen) {
 // while vyx draws on it, it would be drawn over); Esc ends the run.
 TEST(TerminalRun, WatchShowsEachSaveAtTheSameTopLine) {
   const std::string dir = MakeTempDir(), doc = dir + "/doc.txt";
-  auto numbered = [](const std::string& word) {
-    std::string text;
-    for (int n = 1; n <= 60; ++n) text += word + " " + std::to_string(n) + "\n";
-    return text;
-  };
   auto paged = [&](const std::string& word) {
-    WriteBytes(doc, numbered(word));
+    WriteBytes(doc, WordLines(word, 60));
     VyxRun run = RunVyx(dir, "wait 3000\nkey PgDn\nwait 500\n", {"doc.txt", "--limit", "3500"});
     EXPECT_EQ(run.status, 124) << run.err;
     return run.dump;
@@ -486,7 +481,7 @@ TEST(TerminalRun, WatchShowsEachSaveAtTheSameTopLine) {
   EXPECT_TRUE(PumpUntil(session, vterm,
                         [&] { return (why = Mismatch(vterm, first, kTrueColour)).empty(); }))
       << "the first text, " << why;
-  WriteBytes(doc, numbered("second"));
+  WriteBytes(doc, WordLines("second", 60));
   EXPECT_TRUE(PumpUntil(session, vterm,
                         [&] { return (why = Mismatch(vterm, second, kTrueColour)).empty(); }))
       << "the saved text, " << why;

@@ -26,13 +26,6 @@ using namespace testing_support;
 constexpr int kPanelFirstRow = 4;  // the panel's first text row, 1-based
 constexpr int kPanelRows = 19;
 
-// `lines` lines "WORD N", N from 1.
-std::string Numbered(const std::string& word, int lines) {
-  std::string text;
-  for (int n = 1; n <= lines; ++n) text += word + " " + std::to_string(n) + "\n";
-  return text;
-}
-
 // The panel's rows of a dump, as shown.
 std::vector<std::string> Panel(const nlohmann::json& dump) {
   std::vector<std::string> rows;
@@ -130,10 +123,10 @@ std::string PagedScript(int saves) {
 
 TEST(Watch, SavesInPlaceAndRenamedOverShowAtTheSameTopLineWithoutAFade) {
   const std::string dir = MakeTempDir(), doc = dir + "/doc.txt";
-  WriteBytes(doc, Numbered("first", 60));
+  WriteBytes(doc, WordLines("first", 60));
   const WatchedRun run = RunWatched(dir, PagedScript(2),
-                                    {[&] { WriteInPlace(doc, Numbered("second", 60)); },
-                                     [&] { RenameOver(doc, Numbered("third", 70)); }});
+                                    {[&] { WriteInPlace(doc, WordLines("second", 60)); },
+                                     [&] { RenameOver(doc, WordLines("third", 70)); }});
   EXPECT_EQ(run.status, 255) << run.err;
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.dumps.size(), 3u) << run.err;
@@ -144,7 +137,7 @@ TEST(Watch, SavesInPlaceAndRenamedOverShowAtTheSameTopLineWithoutAFade) {
   EXPECT_EQ(run.dumps[1]["dac"], run.dumps[0]["dac"]);
   EXPECT_EQ(run.dumps[2]["dac"], run.dumps[0]["dac"]);
   // The panel is the one vyx FILE shows of that text at that line.
-  WriteBytes(doc, Numbered("third", 70));
+  WriteBytes(doc, WordLines("third", 70));
   const VyxRun plain =
       RunVyx(dir, "wait 3000\nkey PgDn\nwait 300\n", {"doc.txt", "--limit", "3300"});
   ASSERT_EQ(plain.status, 124) << plain.err;
@@ -154,11 +147,11 @@ TEST(Watch, SavesInPlaceAndRenamedOverShowAtTheSameTopLineWithoutAFade) {
 
 TEST(Watch, AFaultySaveIsNamedAndTheLastGoodTextStays) {
   const std::string dir = MakeTempDir(), doc = dir + "/doc.txt";
-  WriteBytes(doc, Numbered("first", 60));
+  WriteBytes(doc, WordLines("first", 60));
   const WatchedRun run =
       RunWatched(dir, PagedScript(2),
                  {[&] { WriteInPlace(doc, std::string("a\0\0\0b\0\0\0\0\0", 10)); },
-                  [&] { RenameOver(doc, Numbered("fixed", 60)); }});
+                  [&] { RenameOver(doc, WordLines("fixed", 60)); }});
   EXPECT_EQ(run.status, 255) << run.err;
   ASSERT_EQ(run.dumps.size(), 3u) << run.err;
   // What vyx doc.txt says of such a file, once.
@@ -173,9 +166,9 @@ TEST(Watch, AFaultySaveIsNamedAndTheLastGoodTextStays) {
 // FILE deleted and made again is waited for.
 TEST(Watch, AShorterTextShowsItsEndAndADeletedFileIsWaitedFor) {
   const std::string dir = MakeTempDir(), doc = dir + "/doc.txt";
-  WriteBytes(doc, Numbered("first", 60));
+  WriteBytes(doc, WordLines("first", 60));
   const WatchedRun run =
-      RunWatched(dir, PagedScript(1), {[&] { DeleteAndCreate(doc, Numbered("short", 25)); }});
+      RunWatched(dir, PagedScript(1), {[&] { DeleteAndCreate(doc, WordLines("short", 25)); }});
   EXPECT_EQ(run.status, 255) << run.err;
   EXPECT_EQ(run.err, "");
   ASSERT_EQ(run.dumps.size(), 2u) << run.err;

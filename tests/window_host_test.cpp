@@ -312,14 +312,9 @@ TEST_F(WindowRun, ShowsTheHeadlessFrameAndEndsWithEsc) {
 // shows the new text at the same top line, in the colours the fade left.
 TEST_F(WindowRun, WatchShowsASaveRenamedOverAtTheSameTopLine) {
   const std::string dir = MakeTempDir(), doc = dir + "/doc.txt";
-  auto numbered = [](const std::string& word) {
-    std::string text;
-    for (int n = 1; n <= 60; ++n) text += word + " " + std::to_string(n) + "\n";
-    return text;
-  };
   // The headless frame of `word`'s text one page down, and its mask.
   auto paged = [&](const std::string& word, Picture& frame, std::vector<bool>& mask) {
-    WriteBytes(doc, numbered(word));
+    WriteBytes(doc, WordLines(word, 60));
     VyxRun run = RunVyx(dir, "wait 3000\nkey PgDn\nwait 500\npng " + dir + "/paged.png\n",
                         {"doc.txt", "--limit", "4000"});
     ASSERT_EQ(run.status, 124) << run.err;
@@ -339,7 +334,7 @@ TEST_F(WindowRun, WatchShowsASaveRenamedOverAtTheSameTopLine) {
   ASSERT_EQ(RunXdotool(display, {"key", "Next"}), 0);  // taken once the fade is over
   Picture shown;
   ASSERT_EQ(WaitForPicture(window, first, firstMask, shown), 0) << "cells wrong before the save";
-  WriteBytes(doc + ".new", numbered("second"));
+  WriteBytes(doc + ".new", WordLines("second", 60));
   ASSERT_EQ(std::rename((doc + ".new").c_str(), doc.c_str()), 0);
   EXPECT_EQ(WaitForPicture(window, second, secondMask, shown), 0) << "cells wrong after the save";
   ASSERT_EQ(RunXdotool(display, {"key", "Escape"}), 0);
