@@ -13,6 +13,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/host.h"
@@ -330,6 +331,15 @@ int64_t NextSecondInUs() {
   constexpr int64_t kSecondUs = 1'000'000;
   const int64_t heldUs = std::max<int64_t>(dos.timeOfDayHeldUntilUs - clock.nowUs, 0);
   return heldUs + kSecondUs - TimeOfDayUs() % kSecondUs;
+}
+
+void ServeAnew(std::string bytes) {
+  dos.served.bytes = std::move(bytes);
+  dos.servedRenewed = true;
+}
+
+bool DosServedFileRenewed() {
+  return std::exchange(dos.servedRenewed, false);
 }
 
 void DosTerminate(int exitCode) {

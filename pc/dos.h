@@ -50,6 +50,7 @@ struct Dos {
   std::string stdoutText;         // everything written to standard output
   bool echoStdout;                // also write it to the process's stdout
   ServedFile served;              // the host's file, found before the directory's
+  bool servedRenewed;             // the host served new bytes that the program has not asked about
   std::vector<Refusal> refusals;  // what the last open passed over
   std::string cutName;            // a file that kLargestDocument cut short; empty: none
   bool ended;                     // the program has ended
@@ -140,6 +141,15 @@ void HoldTimeOfDay(int64_t us);
 // Host side: the machine time until the time of day reaches its next whole
 // second (a hold counted in), when a clock the program shows ticks.
 int64_t NextSecondInUs();
+
+// Host side: the served file's bytes replaced by `bytes` (the user saved
+// it anew); the program hears of it from DosServedFileRenewed.
+void ServeAnew(std::string bytes);
+
+// Whether the host served the file anew since the program last asked; the
+// question takes the news. Costs no machine time, and is never true in a
+// run whose host serves nothing anew.
+bool DosServedFileRenewed();
 
 // 4Ch: ends the program; never returns.
 [[noreturn]] void DosTerminate(int exitCode);

@@ -461,6 +461,42 @@ TEST(TerminalRun, CtrlZAndSigcontRedrawTheWholeScreen) {
   EXPECT_TRUE(SameModes(PtyModes(run.session), run.session.startModes));
 }
 
+// vyx --watch in the terminal: a save in place shows the new text at the
+// same top line in the colours the fade left; a faulty save keeps the text,
+// and is said once vyx has given the terminal back (said on the screen
+// while vyx draws on it, it would be drawn over); Esc ends the run.
+TEST(TerminalRun, WatchShowsEachSaveAtTheSameTopLine) {
+  const std::string dir = MakeTempDir(), doc = dir + "/doc.txt";
+  auto paged = [&](const std::string& word) {
+    WriteBytes(doc, WordLines(word, 60));
+    VyxRun run = RunVyx(dir, "wait 3000\nkey PgDn\nwait 500\n", {"doc.txt", "--limit", "3500"});
+    EXPECT_EQ(run.status, 124) << run.err;
+    return run.dump;
+  };
+  const nlohmann::json second = paged("second"), first = paged("first");
+  PtySession session = StartInPty(dir, {"--terminal", "--watch", "doc.txt"}, kTrueColour.env);
+  Vterm vterm(pc::kRows, pc::kColumns);
+  WritePty(session, "\x1b[6~");  // PgDn, taken once the fade is over
+  std::string why;
+  EXPECT_TRUE(PumpUntil(session, vterm,
+                        [&] { return (why = Mismatch(vterm, first, kTrueColour)).empty(); }))
+      << "the first text, " << why;
+  WriteBytes(doc, WordLines("second", 60));
+  EXPECT_TRUE(PumpUntil(session, vterm,
+                        [&] { return (why = Mismatch(vterm, second, kTrueColour)).empty(); }))
+      << "the saved text, " << why;
+  WriteBytes(doc, std::string("a\0\0\0b\0\0\0\0\0", 10));
+  WritePty(session, "\x1b");
+  EXPECT_EQ(WaitForExit(session, kSafetyMs), 255);
+  Vterm after(pc::kRows, pc::kColumns);
+  after.Feed(session.output);
+  // (After the echo of the PgDn typed before vyx took the terminal.)
+  EXPECT_NE(after.RowText(0).find("vyx: doc.txt: looks like a binary file"), std::string::npos)
+      << after.RowText(0);
+  EXPECT_TRUE(SameModes(PtyModes(session), session.startModes));
+  ClosePty(session);
+}
+
 // The terminal going away ends the run: with SIGHUP, and through the end of
 // input when SIGHUP is ignored (nohup).
 TEST(TerminalRun, AHangUpEndsTheRun) {

@@ -308,6 +308,39 @@ TEST_F(WindowRun, ShowsTheHeadlessFrameAndEndsWithEsc) {
   EXPECT_EQ(End(), 255);
 }
 
+// vyx --watch in the window: a save written anew and renamed over the file
+// shows the new text at the same top line, in the colours the fade left.
+TEST_F(WindowRun, WatchShowsASaveRenamedOverAtTheSameTopLine) {
+  const std::string dir = MakeTempDir(), doc = dir + "/doc.txt";
+  // The headless frame of `word`'s text one page down, and its mask.
+  auto paged = [&](const std::string& word, Picture& frame, std::vector<bool>& mask) {
+    WriteBytes(doc, WordLines(word, 60));
+    VyxRun run = RunVyx(dir, "wait 3000\nkey PgDn\nwait 500\npng " + dir + "/paged.png\n",
+                        {"doc.txt", "--limit", "4000"});
+    ASSERT_EQ(run.status, 124) << run.err;
+    frame = ReadFrame(dir + "/paged.png");
+    mask = Masked(run.dump);
+  };
+  Picture first, second;
+  std::vector<bool> firstMask, secondMask;
+  paged("second", second, secondMask);
+  paged("first", first, firstMask);
+  if (HasFatalFailure()) return;
+
+  Start(dir, {"--window", "--scale", "1", "--watch", "doc.txt"});
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u) << vyx.output;
+  FocusWindow(display, window);
+  ASSERT_EQ(RunXdotool(display, {"key", "Next"}), 0);  // taken once the fade is over
+  Picture shown;
+  ASSERT_EQ(WaitForPicture(window, first, firstMask, shown), 0) << "cells wrong before the save";
+  WriteBytes(doc + ".new", WordLines("second", 60));
+  ASSERT_EQ(std::rename((doc + ".new").c_str(), doc.c_str()), 0);
+  EXPECT_EQ(WaitForPicture(window, second, secondMask, shown), 0) << "cells wrong after the save";
+  ASSERT_EQ(RunXdotool(display, {"key", "Escape"}), 0);
+  EXPECT_EQ(End(), 255);
+}
+
 // SDL's GL renderer, the path of a large window on a GPU (here Mesa's
 // software GL stands in for one, asked for by name), shows the same cells.
 TEST_F(WindowRun, ShowsTheHeadlessFrameThroughTheGpuRenderer) {

@@ -24,6 +24,20 @@ void ShowTop() {
   presentation::ShowPage(topLine);
 }
 
+// The document served anew: read again and shown at the same top line
+// while the text reaches it, else at its end as End leaves it. The screen's
+// frame and the palette stay as they are.
+void ReloadText() {
+  textstore::ReleaseText();
+  textstore::LoadText();
+  if (topLine >= presentation::EndPosition()) {
+    topLine = static_cast<int16_t>(presentation::LastPageTop());
+    ShowTop();
+    topLine = static_cast<int16_t>(topLine + 1);
+  }
+  ShowTop();
+}
+
 }  // namespace
 
 void RunViewer() {
@@ -42,6 +56,7 @@ void RunViewer() {
   display::FadeIn();
   for (;;) {
     PollKey();
+    if (pc::DosServedFileRenewed()) ReloadText();
     presentation::UpdateClock();
     display::HideCursor();
     ApplyKey();

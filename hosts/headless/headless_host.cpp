@@ -8,6 +8,7 @@
 
 #include "hosts/headless/dump.h"
 #include "hosts/headless/png_file.h"
+#include "hosts/shared/document_watch.h"
 #include "hosts/shared/excerpt.h"
 #include "hosts/shared/pc_run.h"
 #include "language/sentence.h"
@@ -65,6 +66,9 @@ struct HeadlessHost final : pc::Host {
           break;
         case StepKind::kPng:
           if (!WriteFramePng(script.files[step.first])) Failed(script.files[step.first]);
+          break;
+        case StepKind::kReload:
+          WaitForDocumentSave();
           break;
       }
     }

@@ -1,5 +1,6 @@
 #include "hosts/headless/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -58,6 +59,11 @@ uint32_t Index(size_t size) {
 
 }  // namespace
 
+bool WaitsForReload(const Script& script) {
+  return std::any_of(script.steps.begin(), script.steps.end(),
+                     [](const Step& step) { return step.kind == StepKind::kReload; });
+}
+
 bool ParseScript(std::string_view text, Script& script, std::string& error) {
   uint32_t number = 0;
   auto fail = [&](const std::string& what) {
@@ -92,9 +98,12 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
       }
       step.count = Index(script.keys.size()) - step.first;
       if (step.count == 0) return fail(language::Tr("key needs at least one key name"));
-    } else if (name == "break") {
-      if (!NextWord(rest).empty()) return fail(language::Tr("break takes nothing"));
-      step.kind = StepKind::kBreak;
+    } else if (name == "break" || name == "reload") {
+      if (!NextWord(rest).empty()) {
+        return fail(
+            language::Sentence(language::Tr("%s takes nothing"), std::string(name).c_str()));
+      }
+      step.kind = name == "break" ? StepKind::kBreak : StepKind::kReload;
     } else if (name == "dump" || name == "png") {
       step.kind = name == "dump" ? StepKind::kDump : StepKind::kPng;
       const std::string_view file = Trimmed(rest);

@@ -5,6 +5,8 @@
 //   break          Ctrl-Break
 //   dump FILE      write the PC's state now
 //   png FILE       write the frame the display shows now
+//   reload         wait (in real time, machine time standing) for the next
+//                  save of the --watch FILE that brings a new text or a fault
 //
 // A step is a few bytes whatever it holds (a day of waits is a long
 // script): keys and file names live in tables of the script beside it.
@@ -17,7 +19,7 @@
 
 namespace hosts::headless {
 
-enum class StepKind : uint8_t { kWait, kKey, kBreak, kDump, kPng };
+enum class StepKind : uint8_t { kWait, kKey, kBreak, kDump, kPng, kReload };
 
 struct Step {
   StepKind kind;
@@ -32,6 +34,9 @@ struct Script {
   std::vector<uint16_t> keys;      // BIOS keyboard words of all key steps, in order
   std::vector<std::string> files;  // the files of dump and png steps
 };
+
+// Whether `script` has a reload step (only a --watch run can take it).
+bool WaitsForReload(const Script& script);
 
 // Parses a whole script into `script` (which starts empty). On a fault
 // returns false with `error` naming the line ("line N: what is wrong").

@@ -142,6 +142,7 @@ void SetUpOptions(CLI::App& app, CommandLine& line, Given& given) {
   app.add_option("FILE", line.filePath, "show FILE as the document");
   AddOption(app, "--encoding", line.encoding);
   AddFlag(app, "--binary", line.binary);
+  AddFlag(app, "--watch", line.watch);
 }
 
 // +N, as less and vim take it, is no option to the library: every
@@ -242,11 +243,13 @@ std::string Contradiction(const CLI::App& app, const CommandLine& line, const Gi
   if (std::string refusal = OtherHostsOption(app, line, given); !refusal.empty()) return refusal;
   const bool startGiven = !given.startText.empty();
   const bool encodingGiven = app.get_option("--encoding")->count() > 0;
-  if (line.filePath.empty() && (startGiven || encodingGiven || line.binary)) {
+  if (line.filePath.empty() && (startGiven || encodingGiven || line.binary || line.watch)) {
     return Sentence(Tr("%s is for a FILE"), startGiven      ? "+N"
                                             : encodingGiven ? "--encoding"
-                                                            : "--binary");
+                                            : line.binary   ? "--binary"
+                                                            : "--watch");
   }
+  if (line.watch && line.filePath == "-") return Tr("--watch is for a FILE, not standard input");
   if (startGiven && line.firstLine == 0) return Tr("+N counts from 1");
   if (line.filePath == "-" && line.scriptPath == "-") {
     return Tr("standard input cannot be both the script and the FILE");

@@ -27,6 +27,7 @@ struct CommandLine {
   std::string encoding;            // --encoding: FILE's encoding; empty: detected
   bool binary = false;             // --binary: FILE is shown even when it looks binary
   size_t firstLine = 1;            // +N: FILE's line that the served text starts at
+  bool watch = false;              // --watch: FILE shown anew at each save
   std::string scriptPath;          // the headless options, empty when not given
   std::optional<int64_t> clockUs;  // --clock as microseconds since midnight
   int64_t memory = pc::kDefaultMemoryLimit;

@@ -13,6 +13,7 @@
 #include "hosts/headless/script.h"
 #include "hosts/headless/script_file.h"
 #include "hosts/launch/command_line.h"
+#include "hosts/shared/document_watch.h"
 #include "hosts/shared/excerpt.h"
 #include "hosts/shared/user_document.h"
 #include "hosts/terminal/terminal_host.h"
@@ -43,6 +44,10 @@ int Usage(const std::string& message) {
 // could not be used, and one line for whoever met the missing-file screen
 // without knowing where vyx looks.
 int Ended(int status) {
+  hosts::StopDocumentWatch();
+  if (!hosts::documentWatch.heldFault.empty()) {
+    documentNotes.push_back(hosts::documentWatch.heldFault);
+  }
   if (!pc::dos.cutName.empty()) {
     documentNotes.push_back(hosts::CutDocumentNote(hosts::Quoted(pc::dos.cutName)));
   }
@@ -82,6 +87,11 @@ int ServeFile(const CommandLine& line, pc::PowerConfig& power) {
   if (line.filePath.empty()) return 0;
   std::string error;
   const hosts::UserFile file{line.filePath, line.encoding, line.binary, line.firstLine};
+  // Watched before it is read, so that no save after the read is missed.
+  if (line.watch && !hosts::StartDocumentWatch(file, viewer::kDataFileName, documentNotes, error)) {
+    std::fprintf(stderr, "vyx: %s\n", error.c_str());
+    return hosts::kUnreadableFileStatus;
+  }
   if (const int status =
           hosts::ServeUserFile(file, viewer::kDataFileName, power.served, documentNotes, error)) {
     std::fprintf(stderr, "vyx: %s\n", error.c_str());
@@ -115,11 +125,17 @@ int RunHeadlessHost(const CommandLine& line, pc::PowerConfig power) {
       return Usage(Sentence(Tr("cannot read script %s: %s"), name.c_str(), error.c_str()));
     }
     if (!hosts::headless::ParseScript(text, run.script, error)) return Usage(name + ": " + error);
+    if (!line.watch && hosts::headless::WaitsForReload(run.script)) {
+      return Usage(name + ": its reload step is for a --watch run");
+    }
   }
   return Ended(hosts::headless::RunHeadless(run, viewer::ProgramEntry));
 }
 
 int RunTerminalHost(const CommandLine& line, pc::PowerConfig power) {
+  // A fault of a save said while the terminal shows the PC would be drawn
+  // over: it waits for the end.
+  hosts::documentWatch.holdFaults = isatty(STDERR_FILENO) != 0;
   return Ended(hosts::terminal::RunTerminal(viewer::ProgramEntry, power, line.keepScreen));
 }
 

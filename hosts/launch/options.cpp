@@ -45,6 +45,11 @@ constexpr std::array kOptions = {
               kGeneral,
               HostChoice::kAny,
               false},
+    OptionRow{
+        {"--watch", language::TrLater("show FILE anew each time it is saved, at the same line")},
+        kGeneral,
+        HostChoice::kAny,
+        false},
     OptionRow{{"-h, --help", language::TrLater("show this help and exit")},
               kGeneral,
               HostChoice::kAny,
@@ -70,12 +75,13 @@ constexpr std::array kOptions = {
               kWindow,
               HostChoice::kWindow,
               false},
-    OptionRow{{"--script FILE",
-               language::TrLater(
-                   "the steps, one a line: wait MS, key NAME..., break,\ndump FILE, png FILE")},
-              kHeadless,
-              HostChoice::kHeadless,
-              false},
+    OptionRow{
+        {"--script FILE",
+         language::TrLater("the steps, one a line: wait MS, key NAME..., break,\ndump FILE, png "
+                           "FILE, reload (--watch)")},
+        kHeadless,
+        HostChoice::kHeadless,
+        false},
     OptionRow{{"--clock HH:MM:SS", language::TrLater("the time of day at power-on (12:00:00)")},
               kHeadless,
               HostChoice::kHeadless,

@@ -280,6 +280,12 @@ int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served
   return status;
 }
 
+int ServeUserFileAgain(const UserFile& file, const char* name, pc::ServedFile& served,
+                       std::vector<std::string>& notes, std::string& error) {
+  KeyWatch unwatched;
+  return ServeWatched(file, name, served, notes, error, unwatched);
+}
+
 std::string CutDocumentNote(const std::string& name) {
   return Sentence(Tr("%s: only its first %s were read"), name.c_str(),
                   MiB(pc::kLargestDocument).c_str());

@@ -35,6 +35,11 @@ inline constexpr int kWaitEndedStatus = 255;  // Esc while waiting for a FIFO's 
 int ServeUserFile(const UserFile& file, const char* name, pc::ServedFile& served,
                   std::vector<std::string>& notes, std::string& error);
 
+// ServeUserFile for a file read again while the PC runs (a save that vyx
+// --watch saw): the terminal's keys are then the host's, not watched.
+int ServeUserFileAgain(const UserFile& file, const char* name, pc::ServedFile& served,
+                       std::vector<std::string>& notes, std::string& error);
+
 // The line to say when a document found by name was cut at
 // pc::kLargestDocument.
 std::string CutDocumentNote(const std::string& name);

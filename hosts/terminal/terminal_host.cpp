@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "hosts/shared/document_watch.h"
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/key_watch.h"
 #include "hosts/shared/pacing.h"
@@ -78,9 +79,9 @@ void HandleSignals() {
 
 /*** pacing ***/
 
-// Takes the keys and signals that arrive while it sleeps what is left of
-// the frame's plan; looks for them at least once. A key ends the sleep
-// (KeyArrived).
+// Takes the keys, signals and saves of a watched document that arrive
+// while it sleeps what is left of the frame's plan; looks for them at
+// least once. A key or a new text ends the sleep (KeyArrived).
 void WaitOnPlan() {
   for (bool looked = false;; looked = true) {
     HandleSignals();
@@ -90,13 +91,17 @@ void WaitOnPlan() {
     const int64_t timeoutUs = TerminalWaitUs(
         left, terminal.escapeDeadlineUs != 0 ? std::optional(terminal.escapeDeadlineUs - now)
                                              : std::nullopt);
-    pollfd fds[3] = {{kInput, POLLIN, 0}, {SignalFd(), POLLIN, 0}, {kOutput, POLLOUT, 0}};
+    pollfd fds[4] = {{kInput, POLLIN, 0},
+                     {SignalFd(), POLLIN, 0},
+                     {DocumentWatchFd(), POLLIN, 0},
+                     {kOutput, POLLOUT, 0}};
     timespec timeout{static_cast<time_t>(timeoutUs / 1'000'000),
                      static_cast<long>(timeoutUs % 1'000'000 * 1000)};
-    int ready = ppoll(fds, Unsent(terminal.output) ? 3 : 2, &timeout, nullptr);
-    if (ready > 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) Flush(terminal.output);
+    int ready = ppoll(fds, Unsent(terminal.output) ? 4 : 3, &timeout, nullptr);
+    if (ready > 0 && (fds[3].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) Flush(terminal.output);
     ReadKeys(ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
     NoteEndKey();
+    if (ready > 0 && fds[2].revents != 0) TakeDocumentSave();
   }
 }
 

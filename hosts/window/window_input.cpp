@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "hosts/shared/document_watch.h"
 #include "hosts/shared/end_signals.h"
 #include "hosts/shared/pacing.h"
 #include "hosts/shared/real_time_frame.h"
@@ -77,7 +78,8 @@ void HandleEvent(const SDL_Event& event) {
 }
 
 // Sleeps until the display has something to say, an end signal comes (its
-// self-pipe turns readable), or `sleepUs` pass; called right after
+// self-pipe turns readable), the watched document's folder changes, or
+// `sleepUs` pass; called right after
 // HandleEvents, which leaves nothing read and not taken. On X11 this is one
 // poll of the display connection, with none of SDL's own waiting: SDL wakes
 // its wait by sending an event to the window over a second connection,
@@ -89,9 +91,10 @@ void WaitForEvents(int64_t sleepUs) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>((sleepUs + 999) / 1000));
     return;
   }
-  pollfd ready[] = {{input.eventFd, POLLIN, 0}, {SignalFd(), POLLIN, 0}};
+  pollfd ready[] = {
+      {input.eventFd, POLLIN, 0}, {SignalFd(), POLLIN, 0}, {DocumentWatchFd(), POLLIN, 0}};
   const timespec timeout = PlanPollTimeout(sleepUs);
-  ppoll(ready, 2, &timeout, nullptr);
+  ppoll(ready, 3, &timeout, nullptr);
 }
 
 }  // namespace
@@ -119,6 +122,7 @@ void WaitOnPlan() {
   for (;;) {
     HandleEvents();
     StopOnEndSignal();
+    TakeDocumentSave();
     const std::optional<int64_t> left = SleepLeftUs(RealTimeUs());
     if (!left) return;
     WaitForEvents(*left);

@@ -22,8 +22,9 @@ void HandleEvents();
 // window.
 void StopIfWindowLost();
 
-// Sleeps what is left of the frame's plan, taking events and signals;
-// looks at them at least once. A key ends the sleep (KeyArrived).
+// Sleeps what is left of the frame's plan, taking events, signals and
+// saves of a watched document; looks at them at least once. A key or a new
+// text ends the sleep (KeyArrived).
 void WaitOnPlan();
 
 }  // namespace hosts::window

@@ -33,14 +33,14 @@ _vyx() {
   if [[ $cur == -* ]]; then
     local window='--window --scale --fullscreen --verbose' terminal='--terminal --keep-screen'
     local headless='--headless --script --clock --memory --limit --dump --png'
-    local options="-C --encoding --binary -h --help -V --version $window $terminal $headless"
+    local options="-C --encoding --binary --watch -h --help -V --version $window $terminal $headless"
     # One host a run: the options of the others are refused once one is named.
     local word
     for word in "${words[@]:1:cword-1}"; do
       case $word in
-        --window) options="-C --encoding --binary $window" ;;
-        --terminal) options="-C --encoding --binary $terminal" ;;
-        --headless) options="-C --encoding --binary $headless" ;;
+        --window) options="-C --encoding --binary --watch $window" ;;
+        --terminal) options="-C --encoding --binary --watch $terminal" ;;
+        --headless) options="-C --encoding --binary --watch $headless" ;;
       esac
     done
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

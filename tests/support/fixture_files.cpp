@@ -43,6 +43,12 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+std::string WordLines(const std::string& word, int lines) {
+  std::string text;
+  for (int n = 1; n <= lines; ++n) text += word + " " + std::to_string(n) + "\n";
+  return text;
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream content;

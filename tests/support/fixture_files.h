@@ -9,6 +9,8 @@ namespace testing_support {
 std::string MakeTempDir();
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
+// A text of `lines` lines "WORD N", N from 1, each ended by LF.
+std::string WordLines(const std::string& word, int lines);
 std::string BundledDocumentPath();
 std::string BundledSourcePath();  // its UTF-8 source
 // The rows of the first table (.nf to .fi) in the section `heading` of
