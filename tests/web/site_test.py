@@ -1,20 +1,24 @@
 #!/usr/bin/env python3
 """vyx-pack SRC --site DIR in a real browser (headless chromium): the site,
-served as any static server serves a folder, opens SRC's document, titled
+served by a plain static file server, opens SRC's document, titled
 by SRC's name; written again with another SRC, the page shows the new
 document once its service worker has the new files (the old cache does not
 hide it), and without a network too.
 
 Skips (exit status 77) only when the browser cannot be started."""
 
+import contextlib
+import functools
+import http.server
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
-from browser import Checks, serve, severe_errors, start_browser
+from browser import severe_errors, start_browser
 from browser_test import Run, wait_for
 from headless import test_arguments, web_site
 
@@ -23,6 +27,26 @@ FIRST = ("moje <poznámky> & \"dopisy\".txt",
          "Vlastní dokument na webu\n\n{11}Modrozelený řádek, ať je vidět.\n")
 SECOND = ("druhý.txt", "Druhá verze dokumentu\n\nA v ní jiný text.\n")
 WAIT_S = 15    # for the worker to take a new version
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def plain_server(folder):
+    """The folder as a plain static server serves it (Python's, with no
+    headers of the page's own): the site must need no more."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}/"
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def write_site(args, scratch, source, site):
@@ -93,7 +117,7 @@ def main():
             return SKIP
         try:
             run = Run(args, driver, scratch)
-            with serve(site) as url:
+            with plain_server(site) as url:
                 driver.get(url)
                 shows_document(run, FIRST, document)
                 first = worker_version(site)
