@@ -3,7 +3,8 @@
 // touch screen, the end of a run, and documents dropped onto the page. The
 // module (vyx.js) calls the vyx* functions of Module; it offers the page
 // Module.vyxRunAgain(), Module.vyxPressKey(name), Module.vyxOpenDocument(bytes)
-// and Module.vyxLargestDocument.
+// and Module.vyxLargestDocument, and takes Module.vyxSiteDocument, the
+// bytes of a site's own document, at its start.
 'use strict';
 
 var Module = (function () {

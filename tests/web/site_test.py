@@ -117,6 +117,24 @@ def main():
             return SKIP
         try:
             run = Run(args, driver, scratch)
+            # A site whose document has gone: the page says so, and shows
+            # the bundled one.
+            os.rename(document, document + ".away")
+            with plain_server(site) as url:
+                driver.get(url)
+                run.faded_in()
+                note = driver.execute_script(
+                    "const note = document.getElementById('note');"
+                    "return note.hidden ? '' : note.textContent")
+                run.check("a site without its document says so", "could not be loaded" in note,
+                          repr(note))
+                run.check("and is titled by the bundled document",
+                          driver.title == "vyx – vyx!!!.TXT", repr(driver.title))
+                run.shows("and shows the bundled document", ["wait 2000"], 2000)
+                errors = severe_errors(driver)
+                run.check("the missing document is the one error",
+                          len(errors) == 1 and "document.txt" in errors[0], repr(errors))
+            os.rename(document + ".away", document)
             with plain_server(site) as url:
                 driver.get(url)
                 shows_document(run, FIRST, document)
