@@ -256,6 +256,12 @@ if "$tool" src.txt --site first >out 2>err; then
   expect 2 "--site with --decode" "$tool" -d padded --site first
   expect 2 "--site ''" "$tool" src.txt --site ''
   ls . | grep -q '^\.vyx\|tmp' && fail "--site left a temporary file: $(ls -a)"
+  # A vyx-pack with no page beside it, nor in its build tree, says so.
+  mkdir lone && cp "$tool" lone/vyx-pack
+  expect 1 "--site without a page" lone/vyx-pack src.txt --site lone-site
+  grep -qF 'vyx-pack: lone-site: cannot write a site: the web page is not installed' err ||
+    fail "--site without a page says: $(cat err)"
+  [ -e lone-site ] && fail "--site without a page made the folder"
 else
   fail "--site: $(cat err) (is there a web build? bash scripts/web build)"
 fi
