@@ -117,6 +117,22 @@ cmp -s "$work/examples/vyx/page.png" "$work/examples/page.png" ||
 cmp -s "$work/examples/vyx-pack/vyx!!!.TXT" "$prefix/share/vyx/vyx!!!.TXT" ||
   fail "vyx-pack.1's decode and pack again does not give the installed document"
 
+# The web page, for vyx-pack --site: the installed vyx-pack writes a site of
+# it from anywhere (the build tree's page out of its reach).
+for file in index.html vyx_page.js vyx.js vyx.wasm manifest.json service_worker.js; do
+  [ -f "$prefix/share/vyx/site/$file" ] || fail "not installed: share/vyx/site/$file"
+done
+mkdir "$work/site" && printf 'Na webu\n' >"$work/site/web.txt"
+(cd / && "$prefix/bin/vyx-pack" "$work/site/web.txt" --site "$work/site/out") 2>"$work/site.err" ||
+  fail "the installed vyx-pack --site: $(cat "$work/site.err")"
+for file in $(ls "$prefix/share/vyx/site"); do
+  [ "$file" = index.html ] || [ "$file" = service_worker.js ] ||
+    cmp -s "$prefix/share/vyx/site/$file" "$work/site/out/$file" ||
+    fail "the installed vyx-pack --site did not copy the installed $file"
+done
+printf 'Na webu\r\n\r\n\r\n' | cmp -s - "$work/site/out/document.txt" ||
+  fail "the installed vyx-pack --site wrote the document $(od -An -c "$work/site/out/document.txt")"
+
 desktop-file-validate "$prefix/share/applications/vyx.desktop" >"$work/desktop.err" 2>&1 ||
   fail "desktop-file-validate: $(cat "$work/desktop.err")"
 grep -qxF "Path=$prefix/share/vyx" "$prefix/share/applications/vyx.desktop" ||

@@ -34,6 +34,9 @@ echo "$window_depends" | sed 's/, */\n/g' | grep -qxF "vyx (= $version)" ||
   fail "vyx-window does not depend on vyx (= $version): $window_depends"
 dpkg-deb -c "$deb" | grep -q './usr/bin/vyx-pack$' || fail "no /usr/bin/vyx-pack in the package"
 dpkg-deb -c "$deb" | grep -qF './usr/share/vyx/vyx!!!.TXT' || fail "no document in the package"
+for file in index.html vyx.js vyx.wasm service_worker.js; do
+  dpkg-deb -c "$deb" | grep -qF "./usr/share/vyx/site/$file" || fail "no web page's $file in the package"
+done
 dpkg-deb -c "$deb" | grep -q 'vyx-window\.so$' && fail "the window host is in vyx"
 dpkg-deb -c "$window_deb" | grep -q './usr/lib/.*vyx/vyx-window.so$' || fail "no window host in vyx-window"
 
@@ -63,6 +66,10 @@ zcat "$root/usr/share/doc/vyx/changelog.Debian.gz" | grep -q '@[A-Z_]*@' && fail
 "$root/usr/bin/vyx" --help | tail -n 1 | grep -qxF 'Manual: man vyx, man vyx-pack.' ||
   fail "the packaged vyx --help does not point at man vyx"
 "$root/usr/bin/vyx-pack" --version | grep -q '^vyx-pack [0-9]' || fail "vyx-pack --version"
+printf 'Na webu\n' >"$work/web.txt"
+"$root/usr/bin/vyx-pack" "$work/web.txt" --site "$work/site" 2>"$work/site.err" &&
+  cmp -s "$root/usr/share/vyx/site/vyx.wasm" "$work/site/vyx.wasm" &&
+  [ -f "$work/site/document.txt" ] || fail "the packaged vyx-pack --site: $(cat "$work/site.err")"
 grep -qxF 'Path=/usr/share/vyx' "$root/usr/share/applications/vyx.desktop" ||
   fail "the packaged desktop entry's Path is not /usr/share/vyx"
 MANWIDTH=80 man -l "$root/usr/share/man/man1/vyx.1.gz" 2>&1 | grep -q 'vyx -C /usr/share/vyx' ||

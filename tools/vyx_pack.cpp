@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "pack/text_encoding.h"
 #include "pack/unpack.h"
 #include "tools/panel_colours.h"
+#include "tools/site.h"
 
 namespace {
 
@@ -38,12 +40,13 @@ constexpr const char* kStandardStream = "-";
 
 constexpr const char* kUsage = TrLater(
     R"(Usage: vyx-pack [--check] [--no-padding] [--wrap] [--encoding NAME]
-                SOURCE [-o OUTPUT]
+                SOURCE [-o OUTPUT | --site DIR]
        vyx-pack --decode [--check] DATAFILE [-o OUTPUT]
        vyx-pack --help | --version
 
 Turns a text into a data file for vyx (Kamenicky bytes, CR LF line ends),
-or a data file back into UTF-8. SOURCE or DATAFILE "-" is standard input.
+or a data file back into UTF-8, or into a web site that shows it.
+SOURCE or DATAFILE "-" is standard input.
 The text may be in UTF-8, UTF-16 with a byte-order mark, Windows-1250,
 ISO 8859-2, CP852 or Kamenicky: its encoding is detected, and named on
 stderr when the detection was unsure.
@@ -63,6 +66,13 @@ constexpr hosts::OptionText kOptions[] = {
                        "every link sees it; a read-only file, a link to\n"
                        "nothing, or SOURCE itself, is refused; a device or\n"
                        "FIFO is written as it is.")},
+    {"--site DIR", language::TrLater("write a static web site into DIR that shows the\n"
+                                     "document in the browser (the page vyx installs, with\n"
+                                     "SOURCE's data file in place of the bundled one, titled\n"
+                                     "by SOURCE's name; it works offline once loaded). Any web\n"
+                                     "server serves DIR as it is. Again with another SOURCE,\n"
+                                     "the document is replaced; a DIR that is a file, or\n"
+                                     "holds files that are not the site's, is refused.")},
     {"--no-padding", language::TrLater("leave out the two empty lines that are otherwise added\n"
                                        "at the end: vyx never shows a file's last two lines, so\n"
                                        "with them your last line is the last one seen")},
@@ -222,8 +232,32 @@ void ReportWarnings(const std::string& source, const pack::Faults& warnings) {
              warnings.leftOut));
 }
 
+// Where the packed data file goes: a file (or standard output), or a site
+// made of `page` (the page's files).
+struct Destination {
+  std::string output, site, page;
+};
+
+// The data file written where `to` says.
+int Put(const std::string& input, const Destination& to, const std::string& bytes) {
+  if (!to.site.empty()) {
+    const std::string name =
+        input == kStandardStream ? kDataFileName : std::filesystem::path(input).filename().string();
+    const std::optional<tools::SiteRefusal> refusal =
+        tools::WriteSite(to.page, to.site, bytes, hosts::Quoted(name, hosts::kPathExcerptBytes));
+    return refusal ? Refused(refusal->path, refusal->what) : 0;
+  }
+  const std::string& output = to.output;
+  pack::OutputFile out = pack::StandardOutput();
+  if (output == kStandardStream ? !pack::WriteOutput(out, bytes) || !pack::FinishOutputFile(out)
+                                : !pack::WriteOutputFile(output, bytes)) {
+    return Refused(output, CannotWrite(output, errno));
+  }
+  return 0;
+}
+
 // Packs the source in `encoding`, or in the one detected from its start.
-int Pack(const std::string& input, int fd, const std::string& output, bool check,
+int Pack(const std::string& input, int fd, const Destination& to, bool check,
          const pack::PackOptions& options, const std::string& encoding) {
   // Without an encoding, the start is read until detection has what it needs.
   pack::EncodingDetection detection;
@@ -287,13 +321,7 @@ int Pack(const std::string& input, int fd, const std::string& output, bool check
   const pack::Faults warnings = tools::ContrastWarnings(packed.bytes);
   ReportWarnings(input, warnings);
   if (check) return warnings.empty() && packed.warnings.empty() ? 0 : kRefusedStatus;
-  pack::OutputFile out = pack::StandardOutput();
-  if (output == kStandardStream
-          ? !pack::WriteOutput(out, packed.bytes) || !pack::FinishOutputFile(out)
-          : !pack::WriteOutputFile(output, packed.bytes)) {
-    return Refused(output, CannotWrite(output, errno));
-  }
-  return 0;
+  return Put(input, to, packed.bytes);
 }
 
 int Decode(const std::string& input, int fd, const std::string& output, bool check) {
@@ -335,8 +363,8 @@ int Decode(const std::string& input, int fd, const std::string& output, bool che
 struct Request {
   bool help = false, version = false, decode = false, check = false, noPadding = false;
   bool wrap = false;
-  std::string input, output, encoding;
-  bool inputGiven = false, outputGiven = false;
+  std::string input, output, encoding, site;
+  bool inputGiven = false, outputGiven = false, siteGiven = false;
 };
 
 template <typename Value>
@@ -365,6 +393,7 @@ std::optional<int> Parse(int argc, char** argv, Request& request) {
   Add(app, "--wrap", request.wrap);
   Add(app, "--encoding", request.encoding);
   CLI::Option* outputOption = Add(app, "--output", request.output);
+  CLI::Option* siteOption = Add(app, "--site", request.site);
   CLI::Option* inputOption = app.add_option("input", request.input);
   try {
     app.parse(argc, argv);
@@ -377,6 +406,7 @@ std::optional<int> Parse(int argc, char** argv, Request& request) {
   }
   request.inputGiven = inputOption->count() != 0;
   request.outputGiven = outputOption->count() != 0;
+  request.siteGiven = siteOption->count() != 0;
   return std::nullopt;
 }
 
@@ -389,7 +419,11 @@ const char* Problem(const Request& r) {
          : r.decode && (r.wrap || !r.encoding.empty())
              ? Tr("--wrap and --encoding are for packing only")
          : r.check && r.outputGiven ? Tr("--check writes nothing, so takes no -o")
-                                    : nullptr;
+         : r.siteGiven && r.site.empty()
+             ? Tr("--site needs a folder's name (an empty one names none)")
+         : r.siteGiven && (r.decode || r.check || r.outputGiven)
+             ? Tr("--site writes a site of SOURCE: it takes no --decode, --check or -o")
+             : nullptr;
 }
 
 }  // namespace
@@ -414,13 +448,24 @@ int main(int argc, char** argv) {
   if (!check && output == kStandardStream && closed.output) {
     return Refused(output, Tr("cannot write: standard output is closed"));
   }
-  if (!check && IsTheInput(fd, output)) {
+  const Destination to{output, request.site, request.siteGiven ? tools::PageFolder() : ""};
+  if (request.siteGiven) {
+    if (to.page.empty()) {
+      return Refused(request.site,
+                     Tr("cannot write a site: the web page is not installed beside vyx-pack"
+                        " (share/vyx/site), nor built (bash scripts/web build)"));
+    }
+    if (const std::optional<tools::SiteRefusal> refusal =
+            tools::CheckSiteFolder(to.page, request.site)) {
+      return Refused(refusal->path, refusal->what);
+    }
+  } else if (!check && IsTheInput(fd, output)) {
     return Usage(Sentence(Tr("%s is %s itself: writing it would destroy the input"),
                           output == kStandardStream ? Tr("standard output") : Shown(output).c_str(),
                           Shown(input).c_str()));
   }
   return request.decode
              ? Decode(input, fd, output, check)
-             : Pack(input, fd, output, check, {.padding = !request.noPadding, .wrap = request.wrap},
+             : Pack(input, fd, to, check, {.padding = !request.noPadding, .wrap = request.wrap},
                     request.encoding);
 }

@@ -232,4 +232,55 @@ awk 'length > 80 { exit 1 }' out || fail "--help is wider than 80 columns"
 expect 0 "-V" "$tool" -V
 grep -q '^vyx-pack [0-9]' out || fail "-V says: $(cat out)"
 
+# --site DIR: the web page's files (the web build's, for this build tree's
+# vyx-pack) with SOURCE's data file, titled by its name; again with another
+# SOURCE, the document, the title and the worker's version are replaced.
+if "$tool" src.txt --site first >out 2>err; then
+  cmp -s first/document.txt padded || fail "--site wrote the document $(od -An -c first/document.txt)"
+  grep -qF '<title data-document="document.txt">vyx – src.txt</title>' first/index.html ||
+    fail "--site's title: $(grep -F '<title' first/index.html)"
+  grep -qF '"document.txt", ' first/service_worker.js || fail "the service worker keeps no document"
+  for file in index.html vyx_page.js vyx.js vyx.wasm manifest.json service_worker.js; do
+    [ -f "first/$file" ] || fail "--site wrote no $file"
+  done
+  printf 'Jiný <text> & "já"\n' >'a&b.txt'
+  worker=$(cat first/service_worker.js)
+  expect 0 "--site again" "$tool" 'a&b.txt' --site first
+  "$tool" 'a&b.txt' -o other.out
+  cmp -s first/document.txt other.out || fail "--site again kept the old document"
+  grep -qF '<title data-document="document.txt">vyx – a&amp;b.txt</title>' first/index.html ||
+    fail "--site again: the title is $(grep -F '<title' first/index.html)"
+  [ "$(cat first/service_worker.js)" != "$worker" ] || fail "--site again kept the worker's version"
+  [ "$(grep -c document.txt first/service_worker.js)" -eq 1 ] ||
+    fail "--site again named the document twice in the worker"
+  # Refusals: nothing written, the folder as it was.
+  before=$(ls -a first)
+  expect 1 "--site into a file" "$tool" src.txt --site padded
+  grep -qF 'vyx-pack: padded: is not a folder' err || fail "--site into a file says: $(cat err)"
+  cmp -s padded other.out && fail "--site wrote over a file"
+  echo mine >first/notes.txt
+  mkdir first/img
+  expect 1 "--site into a folder with other files" "$tool" src.txt --site first
+  grep -qF "vyx-pack: first: holds what is not the site's (img, notes.txt)" err ||
+    fail "--site with other files says: $(cat err)"
+  cmp -s first/document.txt other.out || fail "a refused --site changed the document"
+  rm -r first/notes.txt first/img
+  [ "$(ls -a first)" = "$before" ] || fail "a refused --site left a file: $(ls -a first)"
+  expect 1 "--site with a fault" "$tool" bad.txt --site first
+  cmp -s first/document.txt other.out || fail "a faulty SOURCE changed the site's document"
+  expect 2 "--site with -o" "$tool" src.txt --site first -o x
+  expect 2 "--site with --check" "$tool" src.txt --site first --check
+  expect 2 "--site with --decode" "$tool" -d padded --site first
+  expect 2 "--site ''" "$tool" src.txt --site ''
+  ls . | grep -q '^\.vyx\|tmp' && fail "--site left a temporary file: $(ls -a)"
+  # A vyx-pack with no page beside it, nor in its build tree, says so.
+  mkdir lone && cp "$tool" lone/vyx-pack
+  expect 1 "--site without a page" lone/vyx-pack src.txt --site lone-site
+  grep -qF 'vyx-pack: lone-site: cannot write a site: the web page is not installed' err ||
+    fail "--site without a page says: $(cat err)"
+  [ -e lone-site ] && fail "--site without a page made the folder"
+else
+  fail "--site: $(cat err) (is there a web build? bash scripts/web build)"
+fi
+
 [ "$failures" -eq 0 ] || exit 1

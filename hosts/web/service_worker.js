@@ -5,6 +5,8 @@
 // lets the old ones go.
 'use strict';
 
+// vyx-pack --site adds its document to these two lines: to the version, the
+// document's hash, and to the files, the document.
 const kVersion = '@VERSION@';
 const kFiles = [@FILES@];
 const kCache = 'vyx-' + kVersion;

@@ -3,7 +3,8 @@
 // touch screen, the end of a run, and documents dropped onto the page. The
 // module (vyx.js) calls the vyx* functions of Module; it offers the page
 // Module.vyxRunAgain(), Module.vyxPressKey(name), Module.vyxOpenDocument(bytes)
-// and Module.vyxLargestDocument.
+// and Module.vyxLargestDocument, and takes Module.vyxSiteDocument, the
+// bytes of a site's own document, at its start.
 'use strict';
 
 var Module = (function () {
@@ -68,12 +69,29 @@ var Module = (function () {
   window.addEventListener('resize', fit);
   fit();
 
+  // A site of a document of its own (vyx-pack --site) names the document's
+  // file on its title: fetched meanwhile, it is what the module opens in
+  // place of the bundled one (Module.vyxSiteDocument). Should it not come,
+  // the bundled one is shown, and the page says so.
+  const siteDocument = document.querySelector('title').dataset.document;
+  const served = !siteDocument ? Promise.resolve(null) : fetch(siteDocument).then((answer) => {
+    if (!answer.ok) throw new Error(answer.status);
+    return answer.arrayBuffer();
+  });
+
   // The module comes once the page's first picture is laid out: its script
   // and its 230 KB are nothing the first paint waits for.
   requestAnimationFrame(() => setTimeout(() => {
-    const script = document.createElement('script');
-    script.src = 'vyx.js';
-    document.body.appendChild(script);
+    served.then((bytes) => {
+      Module.vyxSiteDocument = bytes && new Uint8Array(bytes);
+    }, () => {
+      document.title = kTitle + 'vyx!!!.TXT';
+      say(`The site's document could not be loaded: the viewer shows its own guide.`);
+    }).then(() => {
+      const script = document.createElement('script');
+      script.src = 'vyx.js';
+      document.body.appendChild(script);
+    });
   }, 0));
 
   function lit(rgba) {

@@ -34,8 +34,9 @@ constexpr int kNoMemory = 2;
 constexpr int kBinary = 3;
 
 struct Page {
-  pc::ServedFile document;   // the document dropped onto the page, else the bundled one
-  bool runWanted;            // the page asked for a new run
+  pc::ServedFile
+      document;    // the document dropped onto the page, else the site's or the bundled one
+  bool runWanted;  // the page asked for a new run
   std::size_t firstLeftOut;  // the document's first line not wholly served; 0 when none is
   std::size_t lineCount;     // the document's lines
 };
@@ -82,6 +83,16 @@ EM_JS(void, JsOfferCalls, (), {
   // is) and the lines it has.
   Module['vyxOpenedLines'] = function() { return [_vyx_first_left_out(), _vyx_line_count()]; };
 });
+// The site's own document (vyx-pack --site), when the page fetched one.
+EM_JS(void, JsTakeSiteDocument, (), {
+  var bytes = Module['vyxSiteDocument'];
+  if (!bytes) return;
+  var at = _malloc(Math.max(bytes.length, 1));
+  if (!at) return;
+  HEAPU8.set(bytes, at);
+  _vyx_serve_site_document(at, bytes.length);
+  _free(at);
+});
 EM_JS(void, JsStarted, (), { Module['vyxStarted'](); });
 EM_JS(void, JsEnded, (int status, bool broken), { Module['vyxEnded'](status, broken); });
 // clang-format on
@@ -118,6 +129,13 @@ EMSCRIPTEN_KEEPALIVE int vyx_line_count() {
   return static_cast<int>(page.lineCount);
 }
 
+// The site's document, as vyx-pack wrote it: served as it is, in place of
+// the bundled one.
+EMSCRIPTEN_KEEPALIVE void vyx_serve_site_document(const char* bytes, int length) {
+  if (length < 0 || static_cast<std::size_t>(length) > kLargestPageDocument) return;
+  page.document.bytes.assign(bytes, static_cast<std::size_t>(length));
+}
+
 // A document the page was given: a data file, or a text converted as
 // vyx-pack would. It replaces the run that goes on; one that is too large,
 // that looks like a binary file (vyx FILE shows one only when told), or
@@ -147,6 +165,7 @@ EMSCRIPTEN_KEEPALIVE int vyx_open_document(const char* bytes, int length) {
 int main() {
   JsOfferCalls();
   page.document = {viewer::kDataFileName, std::string(hosts::BundledDocument())};
+  JsTakeSiteDocument();
   for (;;) {
     page.runWanted = false;
     pc::PowerConfig power;

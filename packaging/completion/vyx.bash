@@ -58,6 +58,10 @@ _vyx_pack() {
       _filedir
       return
       ;;
+    --site)
+      _filedir -d
+      return
+      ;;
     --encoding)
       COMPREPLY=($(compgen -W "$_vyx_encodings" -- "$cur"))
       return
@@ -70,7 +74,7 @@ _vyx_pack() {
     if [[ " ${words[*]:1:cword-1} " == *' -d '* || " ${words[*]:1:cword-1} " == *' --decode '* ]]; then
       options="$options -d --decode"
     else
-      options="$options -d --decode --no-padding --wrap --encoding"
+      options="$options -d --decode --no-padding --wrap --encoding --site"
     fi
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return

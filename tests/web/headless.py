@@ -27,16 +27,18 @@ def run_headless(vyx, folder, steps, limit_ms, document=None, png=None):
             return status, json.load(dumped)
 
 
-def test_arguments(texts=False):
+def test_arguments(texts=False, pack=False):
     """What every web test is given: the native vyx, the web build, and the
-    bundled document's folder; and with `texts`, vyx_czech_texts, which
-    writes the text tests' Czech texts."""
+    bundled document's folder; with `texts`, vyx_czech_texts, which writes
+    the text tests' Czech texts; with `pack`, vyx-pack."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--vyx", required=True)
     parser.add_argument("--web", required=True, help="the web build's folder")
     parser.add_argument("--document", required=True, help="the bundled document's folder")
     if texts:
         parser.add_argument("--texts", required=True, help="vyx_czech_texts")
+    if pack:
+        parser.add_argument("--pack", required=True, help="vyx-pack")
     return parser.parse_args()
 
 
