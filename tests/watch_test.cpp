@@ -162,6 +162,25 @@ TEST(Watch, AFaultySaveIsNamedAndTheLastGoodTextStays) {
   EXPECT_TRUE(ShowsFrom(run.dumps[2], "fixed", 20)) << run.dumps[2]["text"][3];
 }
 
+// A source that vyx-pack would refuse is shown as vyx FILE shows it, and
+// each of its faults is said as vyx-pack says it; a save that mends them
+// says nothing more.
+TEST(Watch, ASourcesFaultsAreSaidAsVyxPackSaysThem) {
+  const std::string dir = MakeTempDir(), doc = dir + "/doc.txt";
+  WriteBytes(doc, WordLines("first", 60));
+  const WatchedRun run = RunWatched(
+      dir, PagedScript(2),
+      {[&] { RenameOver(doc, "{99}colour\nprice 5 \xE2\x82\xAC\n" + WordLines("faulty", 60)); },
+       [&] { RenameOver(doc, WordLines("fixed", 60)); }});
+  EXPECT_EQ(run.status, 255) << run.err;
+  ASSERT_EQ(run.dumps.size(), 3u) << run.err;
+  EXPECT_EQ(run.err,
+            "vyx: doc.txt:1:1: bad colour mark {99}: colour codes are {0} to {15}\n"
+            "vyx: doc.txt:2:9: \"\xE2\x82\xAC\" (U+20AC) is not in the Kamenický code page "
+            "(write EUR instead)\n");
+  EXPECT_TRUE(ShowsFrom(run.dumps[2], "fixed", 20)) << run.dumps[2]["text"][3];
+}
+
 // A text that no longer reaches the top line is shown as End leaves it; a
 // FILE deleted and made again is waited for.
 TEST(Watch, AShorterTextShowsItsEndAndADeletedFileIsWaitedFor) {

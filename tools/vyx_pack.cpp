@@ -20,6 +20,7 @@
 #include "language/sentence.h"
 #include "language/translation.h"
 #include "pack/output_file.h"
+#include "pack/pack_file.h"
 #include "pack/pack_source.h"
 #include "pack/text_encoding.h"
 #include "pack/unpack.h"
@@ -259,59 +260,22 @@ int Put(const std::string& input, const Destination& to, const std::string& byte
 // Packs the source in `encoding`, or in the one detected from its start.
 int Pack(const std::string& input, int fd, const Destination& to, bool check,
          const pack::PackOptions& options, const std::string& encoding) {
-  // Without an encoding, the start is read until detection has what it needs.
-  pack::EncodingDetection detection;
-  std::string block;
-  std::size_t taken = 0;
-  do {
-    if (!ReadBlock(fd, block))
-      return Refused(input, Sentence(Tr("cannot read: %s"), std::strerror(errno)));
-    if (encoding.empty()) {
-      taken = pack::DetectFrom(detection, block);
-    } else {
-      detection.head += block;
-      taken = block.size();
-    }
-  } while (!block.empty() && encoding.empty() && !detection.done);
-  bool more = !block.empty();
-  pack::DecodedText detected;
-  detected.encoding = encoding;
-  if (encoding.empty()) {
-    pack::FinishDetection(detection);
-    detected = detection.found;
-  }
-  const std::string head = std::move(detection.head) + block.substr(taken);
-  pack::TextDecoder decoder;
-  std::string error;
-  if (!pack::StartDecoding(decoder, detected.encoding, error)) {
-    return Usage(Shown(input) + ": " + hosts::QuotedWithin(error, detected.encoding));
-  }
-  if (detected.assumed) {
-    std::cerr << Sentence(
-        Tr("vyx-pack: %s: read as %s, which was assumed (--encoding NAME names another)\n"),
-        Shown(input).c_str(), detected.encoding.c_str());
-  }
   pack::PackOptions withFont = options;  // warned of what the viewer's font shows otherwise
   withFont.seenAs = display::kScreenFontSeenAs.data();
-  pack::Packing packing = pack::StartPacking(withFont);
-  std::string text;
-  pack::DecodeBytes(decoder, head, text);
-  bool packOn = pack::PackBytes(packing, text);
-  while (packOn && more) {
-    if (!ReadBlock(fd, block)) {
-      const int readError = errno;
-      pack::FinishDecoding(decoder, text);
-      return Refused(input, Sentence(Tr("cannot read: %s"), std::strerror(readError)));
-    }
-    more = !block.empty();
-    text.clear();
-    pack::DecodeBytes(decoder, block, text);
-    packOn = pack::PackBytes(packing, text);
+  const pack::PackedFile file = pack::PackFile(fd, withFont, encoding);
+  if (!file.unknownError.empty()) {
+    return Usage(Shown(input) + ": " +
+                 hosts::QuotedWithin(file.unknownError, file.detected.encoding));
   }
-  text.clear();
-  pack::FinishDecoding(decoder, text);
-  if (packOn) pack::PackBytes(packing, text);
-  const pack::Packed packed = pack::FinishPacking(packing);
+  if (file.detected.assumed) {
+    std::cerr << Sentence(
+        Tr("vyx-pack: %s: read as %s, which was assumed (--encoding NAME names another)\n"),
+        Shown(input).c_str(), file.detected.encoding.c_str());
+  }
+  if (file.readError != 0) {
+    return Refused(input, Sentence(Tr("cannot read: %s"), std::strerror(file.readError)));
+  }
+  const pack::Packed& packed = file.packed;
   Report(input, packed.faults, "",
          Sentence(TrCount("%zu more fault not shown", "%zu more faults not shown",
                           packed.faults.leftOut),

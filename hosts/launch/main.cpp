@@ -45,9 +45,8 @@ int Usage(const std::string& message) {
 // without knowing where vyx looks.
 int Ended(int status) {
   hosts::StopDocumentWatch();
-  if (!hosts::documentWatch.heldFault.empty()) {
-    documentNotes.push_back(hosts::documentWatch.heldFault);
-  }
+  documentNotes.insert(documentNotes.end(), hosts::documentWatch.heldFaults.begin(),
+                       hosts::documentWatch.heldFaults.end());
   if (!pc::dos.cutName.empty()) {
     documentNotes.push_back(hosts::CutDocumentNote(hosts::Quoted(pc::dos.cutName)));
   }
@@ -97,6 +96,7 @@ int ServeFile(const CommandLine& line, pc::PowerConfig& power) {
     std::fprintf(stderr, "vyx: %s\n", error.c_str());
     return status;
   }
+  if (line.watch) hosts::SaySourceFaults();
   // The text came from standard input: keys come from the terminal, as
   // less takes them.
   if (line.filePath == "-" && line.host != HostChoice::kHeadless) {

@@ -1,5 +1,6 @@
 #include "hosts/shared/document_watch.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include "hosts/shared/real_time_frame.h"
 #include "language/sentence.h"
 #include "language/translation.h"
+#include "pack/file_for_viewer.h"
+#include "pack/pack_file.h"
 #include "pc/dos.h"
 
 namespace hosts {
@@ -60,10 +63,25 @@ bool ReadyToRead(const std::string& path, const FolderNews& news) {
 
 void Say(const std::string& fault) {
   if (documentWatch.holdFaults) {
-    documentWatch.heldFault = fault;
+    documentWatch.heldFaults.push_back(fault);
   } else {
     std::fprintf(stderr, "vyx: %s\n", fault.c_str());
   }
+}
+
+// More than the largest data file: 800 lines of 73 bytes and CR LF.
+constexpr std::size_t kDataFileAtMost = 64 * 1024;
+
+// Whether the open `fd` holds a data file (one is small: its start is all of
+// it); reads from its start.
+bool HoldsDataFile(int fd) {
+  std::string start(kDataFileAtMost + 1, '\0');
+  ssize_t got;
+  while ((got = pread(fd, start.data(), start.size(), 0)) < 0 && errno == EINTR) {
+  }
+  if (got < 0 || static_cast<std::size_t>(got) > kDataFileAtMost) return false;
+  start.resize(static_cast<std::size_t>(got));
+  return pack::IsDataFile(start);
 }
 
 }  // namespace
@@ -97,6 +115,29 @@ int DocumentWatchFd() {
   return documentWatch.fd;
 }
 
+void SaySourceFaults() {
+  const UserFile& file = documentWatch.file;
+  if (documentWatch.fd < 0 || file.binary) return;
+  const int fd = open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;  // gone again: its next save is said
+  if (!HoldsDataFile(fd)) {
+    const pack::PackedFile packed = pack::PackFile(fd, {}, file.encoding);
+    const std::string shown = Quoted(file.path, kPathExcerptBytes);
+    for (const pack::Fault& fault : packed.packed.faults) {
+      Say(shown + ":" + std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " +
+          fault.what);
+    }
+    const std::size_t more = packed.packed.faults.leftOut;
+    if (more != 0) {
+      Say(shown + ": " +
+          language::Sentence(
+              language::TrCount("%zu more fault not shown", "%zu more faults not shown", more),
+              more));
+    }
+  }
+  close(fd);
+}
+
 DocumentSave LookAtDocument() {
   if (documentWatch.fd < 0) return DocumentSave::kNone;
   const FolderNews news = ReadEvents();
@@ -111,10 +152,15 @@ DocumentSave LookAtDocument() {
     Say(error);
     return DocumentSave::kFaulty;
   }
-  documentWatch.heldFault.clear();
-  *documentWatch.notes = std::move(notes);
   // The text shown already (saved again as it was, or seen while it was
   // created and again when its writer closed it): nothing new to show.
+  if (served.bytes == pc::dos.served.bytes && documentWatch.heldFaults.empty()) {
+    *documentWatch.notes = std::move(notes);
+    return DocumentSave::kNone;
+  }
+  documentWatch.heldFaults.clear();
+  *documentWatch.notes = std::move(notes);
+  SaySourceFaults();
   if (served.bytes == pc::dos.served.bytes) return DocumentSave::kNone;
   pc::ServeAnew(std::move(served.bytes));
   return DocumentSave::kServed;

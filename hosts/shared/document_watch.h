@@ -4,7 +4,8 @@
 // is waited for). Each save is read as vyx FILE reads it and served to the
 // PC's DOS anew, for the viewer to show. A save that cannot be shown (what
 // vyx-pack would refuse, a file that cannot be read) is said, and the last
-// good text stays.
+// good text stays; of a source that is shown, the faults vyx-pack would
+// find in it are said.
 #pragma once
 
 #include <string>
@@ -20,8 +21,8 @@ struct DocumentWatch {
   std::string name;                           // FILE's name in its folder
   const char* servedName = nullptr;           // the name DOS serves it under
   std::vector<std::string>* notes = nullptr;  // the notes on the text shown, to say at the end
-  bool holdFaults = false;                    // keep a fault for the end (stderr is the screen)
-  std::string heldFault;                      // the last save's fault, while no good one followed
+  bool holdFaults = false;                    // keep faults for the end (stderr is the screen)
+  std::vector<std::string> heldFaults;        // the last save's, while no good one followed
 };
 
 extern DocumentWatch documentWatch;
@@ -32,6 +33,10 @@ extern DocumentWatch documentWatch;
 bool StartDocumentWatch(const UserFile& file, const char* servedName,
                         std::vector<std::string>& notes, std::string& error);
 void StopDocumentWatch();
+
+// Says the faults that vyx-pack would find in FILE, a source (nothing for
+// a data file, or a FILE shown with --binary).
+void SaySourceFaults();
 
 // Readable when something happened in the watched folder; -1 when nothing
 // is watched.
