@@ -21,7 +21,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
 module=$(find "$prefix" -path '*/vyx/vyx-window.so')
 [ -n "$module" ] || fail "not installed: the window host's vyx-window.so"
 for file in bin/vyx bin/vyx-pack 'share/vyx/vyx!!!.TXT' share/man/man1/vyx.1.gz \
-  share/man/man1/vyx-pack.1.gz share/applications/vyx.desktop \
+  share/man/man1/vyx-pack.1.gz share/man/cs/man1/vyx.1.gz share/man/cs/man1/vyx-pack.1.gz \
+  share/applications/vyx.desktop \
   share/doc/vyx/copyright share/doc/vyx/changelog.Debian.gz; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
@@ -68,23 +69,46 @@ grep -qx 'Copyright: 2027 the vyx authors' "$prefix/share/doc/vyx/copyright" &&
   grep -qx 'Copyright (c) 2027 the vyx authors' "$source/LICENSE" ||
   fail "the copyright file and LICENSE do not name the same holder"
 
-for page in vyx vyx-pack; do
-  man_page=$prefix/share/man/man1/$page.1.gz
-  zcat "$man_page" | groff -ww -man -z 2>"$work/groff.err" || fail "groff failed on $page.1"
+# The English pages and the Czech ones (UTF-8: groff reads them through
+# preconv, onto a device with Czech letters, and man shows them in a UTF-8
+# locale).
+for page in vyx vyx-pack cs/vyx cs/vyx-pack; do
+  case $page in
+    cs/*) man_page=$prefix/share/man/cs/man1/${page#cs/}.1.gz exit_status='NÁVRATOVÝ KÓD'
+      environment=PROSTŘEDÍ groff_input='-k -Tutf8' in_locale='env LC_ALL=C.UTF-8' ;;
+    *) man_page=$prefix/share/man/man1/$page.1.gz exit_status='EXIT STATUS'
+      environment=ENVIRONMENT groff_input= in_locale= ;;
+  esac
+  # shellcheck disable=SC2086 # the options are words
+  zcat "$man_page" | groff -ww -man $groff_input -z 2>"$work/groff.err" ||
+    fail "groff failed on $page.1"
   [ -s "$work/groff.err" ] && fail "groff warns on $page.1: $(cat "$work/groff.err")"
   mandoc -T lint -W warning "$man_page" >"$work/mandoc.out" 2>&1 ||
     fail "mandoc -T lint warns on $page.1: $(cat "$work/mandoc.out")"
   # Wide enough for the prefix, which is as long as the build folder's path
   # (the installed pages name /usr/share/vyx; package_test.sh reads them at 80).
-  MANWIDTH=250 man -l "$man_page" >"$work/$page.txt" 2>"$work/man.err" || fail "man -l $page.1"
+  rendered=$work/$(echo "$page" | tr / -).txt
+  MANWIDTH=250 $in_locale man -l "$man_page" >"$rendered" 2>"$work/man.err" ||
+    fail "man -l $page.1"
   [ -s "$work/man.err" ] && fail "man -l warns on $page.1: $(cat "$work/man.err")"
-  grep -q 'EXIT STATUS' "$work/$page.txt" || fail "$page.1 has no EXIT STATUS"
-  tail -n 1 "$work/$page.txt" | grep -Eq '^vyx [0-9.]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} +VYX' ||
-    fail "$page.1 has no date: $(tail -n 1 "$work/$page.txt")"
-  grep -qF "$prefix/share/vyx" "$work/$page.txt" || fail "$page.1 does not name the prefix"
+  grep -q "$exit_status" "$rendered" || fail "$page.1 has no $exit_status"
+  tail -n 1 "$rendered" | grep -Eq '^vyx [0-9.]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} +VYX' ||
+    fail "$page.1 has no date: $(tail -n 1 "$rendered")"
+  grep -qF "$prefix/share/vyx" "$rendered" || fail "$page.1 does not name the prefix"
   zcat "$man_page" | grep -q '@[A-Z]*@' && fail "$page.1 keeps a placeholder"
-  twice=$(zcat "$man_page" | sed -n '/^\.SH ENVIRONMENT/,/^\.SH /{/^\.TP/{n;p}}' | sort | uniq -d)
+  twice=$(zcat "$man_page" | sed -n "/^\.SH $environment/,/^\.SH /{/^\.TP/{n;p}}" | sort | uniq -d)
   [ -n "$twice" ] && fail "$page.1 describes a variable twice: $twice"
+done
+# man finds the Czech pages under a Czech locale (made for LOCPATH), the
+# English ones under another.
+localedef -i cs_CZ -f UTF-8 "$work/cs_CZ.UTF-8" >/dev/null 2>&1
+[ -d "$work/cs_CZ.UTF-8" ] || fail "localedef cannot make cs_CZ.UTF-8"
+for page in vyx vyx-pack; do
+  found=$(LOCPATH=$work LC_ALL=cs_CZ.UTF-8 MANPATH=$prefix/share/man man -w "$page")
+  [ "$found" = "$prefix/share/man/cs/man1/$page.1.gz" ] ||
+    fail "man $page under cs_CZ.UTF-8 finds $found"
+  found=$(LC_ALL=C.UTF-8 MANPATH=$prefix/share/man man -w "$page")
+  [ "$found" = "$prefix/share/man/man1/$page.1.gz" ] || fail "man $page under C.UTF-8 finds $found"
 done
 
 # The man pages' examples: each line as typed into an interactive bash

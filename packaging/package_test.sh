@@ -2,7 +2,7 @@
 # cpack -G DEB: a package whose dependencies dpkg-shlibdeps found, that
 # lintian passes without an error or a warning (pedantic), whose AppStream
 # metainfo validates, unpacked into a scratch root, where vyx and vyx-pack
-# run and man finds the pages.
+# run and man finds the pages, the Czech ones too.
 # Usage: package_test.sh BUILD_DIR WORK_DIR
 . "$(dirname "$0")/../tests/support/shell_test.sh"
 build=$1
@@ -74,6 +74,11 @@ grep -qxF 'Path=/usr/share/vyx' "$root/usr/share/applications/vyx.desktop" ||
   fail "the packaged desktop entry's Path is not /usr/share/vyx"
 MANWIDTH=80 man -l "$root/usr/share/man/man1/vyx.1.gz" 2>&1 | grep -q 'vyx -C /usr/share/vyx' ||
   fail "the packaged man page does not name /usr/share/vyx"
+for page in vyx vyx-pack; do
+  [ -f "$root/usr/share/man/cs/man1/$page.1.gz" ] || fail "no Czech $page.1 in the package"
+done
+MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$root/usr/share/man/cs/man1/vyx.1.gz" 2>&1 |
+  grep -q 'vyx -C /usr/share/vyx' || fail "the packaged Czech man page does not name /usr/share/vyx"
 
 # vyx alone: --window names the package to install, in one line, with a
 # display named or not; the terminal and headless hosts run.

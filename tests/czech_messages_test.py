@@ -3,8 +3,9 @@
 
 Makes cs_CZ.UTF-8 and cs_CZ.ISO-8859-2 with localedef (for LOCPATH), then
 holds a few refusals to their Czech words, the Latin-2 locale's messages to
-its own character set, the C locale to the English text, and the Czech
---help to every option and key of the English one.
+its own character set, the C locale to the English text, the Czech
+--help to every option and key of the English one, and its pointer at the
+manual to the build's Czech pages.
 
 usage: czech_messages_test.py VYX VYX_PACK
 """
@@ -87,6 +88,16 @@ def main():
                 en, cs = key_names(english), key_names(czech)
                 if len(en) != 6 or en != cs:
                     faults.append(f"vyx --help: keys {en} in English, {cs} in Czech")
+        # From the build tree, the help points at the build's pages in its
+        # own language.
+        pages = os.path.join(os.path.dirname(os.path.realpath(vyx)), "packaging")
+        for locale, folder in (("C", pages), ("cs_CZ.UTF-8", os.path.join(pages, "cs")),
+                               ("cs_CZ.ISO-8859-2", os.path.join(pages, "cs"))):
+            told = run([vyx, "--help"], locale, locales).stdout.decode("utf-8", "replace")
+            want = f"  man -l {folder}/vyx.1\n  man -l {folder}/vyx-pack.1\n"
+            if not told.endswith(want):
+                faults.append(f"vyx --help under {locale} does not end {want!r} but "
+                              f"{told[-200:]!r}")
     for fault in faults:
         print(fault)
     sys.exit(1 if faults else 0)

@@ -9,11 +9,18 @@ README row holds it as it is. Names and meanings are compared without
 regard to letter case (a man page writes values in italic lower case)
 or to how the lines are broken.
 
+The Czech man pages (packaging/cs) are held the same way to the Czech
+--help (LANG=cs_CZ.UTF-8, the locale made with localedef for LOCPATH, the
+build's catalogue), and to the English pages: the same sections in the
+same order, each with the same entries.
+
 usage: option_pages_test.py VYX VYX_PACK SOURCE_ROOT
 """
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 ROMAN = {r"\-": "-", r"\(mu": "×", r"\(dq": '"', r"\(lq": "“", r"\(rq": "”", r"\~": " ",
          r"\(aq": "'", r"\[rs]": "\\", r"\&": ""}
@@ -62,10 +69,11 @@ def help_rows(text, column, begin, end):
     return {normal(n): normal(m) for n, m in rows.items()}
 
 
-def help_keys(text):
-    """{key: meaning} of the help's Keys, two a line in fixed columns."""
+def help_keys(text, title="Keys:"):
+    """{key: meaning} of the help's Keys (headed `title`), two a line in
+    fixed columns."""
     lines = text.split("\n")
-    start = lines.index("Keys:")
+    start = lines.index(title)
     keys = {}
     for line in lines[start + 1:]:
         if not line.startswith("  "):
@@ -92,6 +100,27 @@ def man_entries(page, section):
     return {t: normal(" ".join(b)) for t, b in entries.items()}
 
 
+def man_tags(page):
+    """[(section's place, [its .TP entries' tags])] of a man page, the
+    section named by its place so that pages in two languages compare."""
+    sections, lines = [], page.split("\n")
+    for i, line in enumerate(lines):
+        if line.startswith(".SH "):
+            sections.append((len(sections), []))
+        elif line.startswith(".TP") and sections:
+            sections[-1][1].append(normal(roff_line(lines[i + 1])))
+    return sections
+
+
+def translation_differences(what, english, czech):
+    """How the Czech page's sections and entries depart from the English."""
+    en, cs = man_tags(english), man_tags(czech)
+    if len(en) != len(cs):
+        return [f"{what}: {len(en)} sections in English, {len(cs)} in Czech"]
+    return [f"{what}: section {place + 1} has the entries {en_tags} in English, {cs_tags} in "
+            f"Czech" for (place, en_tags), (_, cs_tags) in zip(en, cs) if en_tags != cs_tags]
+
+
 def readme_table(readme, after, header):
     """{first cell: second cell} of the first table headed `header` after
     the line `after`."""
@@ -111,9 +140,9 @@ def as_sentence(meaning):
     return meaning if meaning.endswith(".") else meaning + "."
 
 
-def differences(what, told, man, readme):
+def differences(what, told, man, readme=None):
     """Every way in which the man page's entries and the README's rows
-    depart from the help's `told`."""
+    depart from the help's `told` (the README's only where given)."""
     faults = []
     for name, meaning in told.items():
         if name not in man:
@@ -121,6 +150,8 @@ def differences(what, told, man, readme):
         elif not man[name].startswith(as_sentence(meaning)):
             faults.append(f"{what}: the man page's {name} does not begin "
                           f"'{as_sentence(meaning)}' but '{man[name][:80]}'")
+        if readme is None:
+            continue
         if name not in readme:
             faults.append(f"{what}: {name} is in --help but not in the README")
         elif readme[name] != meaning:
@@ -128,9 +159,36 @@ def differences(what, told, man, readme):
                           f"--help '{meaning}'")
     for name in man.keys() - told.keys():
         faults.append(f"{what}: the man page has {name}, which --help does not")
-    for name in readme.keys() - told.keys():
+    for name in (readme or {}).keys() - told.keys():
         faults.append(f"{what}: the README has {name}, which --help does not")
     return faults
+
+
+def czech_help(program, locales):
+    """`program --help` under cs_CZ.UTF-8."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
+    env.update({"LANG": "cs_CZ.UTF-8", "LOCPATH": locales})
+    return subprocess.run([program, "--help"], capture_output=True, check=True,
+                          env=env).stdout.decode("utf-8")
+
+
+def czech_checks(vyx, vyx_pack, read):
+    """The checks of the Czech man pages against the Czech --help."""
+    with tempfile.TemporaryDirectory() as locales:
+        made = subprocess.run(["localedef", "-i", "cs_CZ", "-f", "UTF-8",
+                               f"{locales}/cs_CZ.UTF-8"], capture_output=True)
+        if not os.path.isdir(f"{locales}/cs_CZ.UTF-8"):
+            sys.exit(f"localedef cannot make cs_CZ.UTF-8: {made.stderr!r}")
+        vyx_help, pack_help = czech_help(vyx, locales), czech_help(vyx_pack, locales)
+    vyx_page, pack_page = read("packaging/cs/vyx.1"), read("packaging/cs/vyx-pack.1")
+    return [
+        ("vyx's options in Czech", help_rows(vyx_help, 23, "Hostitelé (", "Klávesy:"),
+         man_entries(vyx_page, "VOLBY"), None),
+        ("vyx's keys in Czech", help_keys(vyx_help, "Klávesy:"), man_entries(vyx_page, "KLÁVESY"),
+         None),
+        ("vyx-pack's options in Czech", help_rows(pack_help, 21, "Volby:", "Zdroj"),
+         man_entries(pack_page, "VOLBY"), None),
+    ]
 
 
 def main():
@@ -149,7 +207,7 @@ def main():
         ("vyx-pack's options", help_rows(pack_help, 21, "Options:", "The source"),
          man_entries(pack_page, "OPTIONS"),
          readme_table(readme, "## The data file and vyx-pack", "| option | what it does |")),
-    ]
+    ] + czech_checks(vyx, vyx_pack, read)
     faults = []
     for what, told, man, table in checks:
         if len(told) < 6:
@@ -157,10 +215,18 @@ def main():
         faults += differences(what, told, man, table)
         # The check itself must see an option that one place alone has.
         extra = {**told, "--extra": "an option of one place only"}
-        if sum("--extra is in --help" in f for f in differences(what, extra, man, table)) != 2:
+        if sum("--extra is in --help" in f
+               for f in differences(what, extra, man, table)) != (1 if table is None else 2):
             faults.append(f"{what}: an option in --help alone went unseen")
         if not differences(what, told, {**man, "--extra": "x."}, table):
             faults.append(f"{what}: an option in the man page alone went unseen")
+    for page in ("vyx.1", "vyx-pack.1"):
+        english, czech = read(f"packaging/{page}"), read(f"packaging/cs/{page}")
+        faults += translation_differences(page, english, czech)
+        # The comparison itself must see an entry of the English page only.
+        added = english.replace(".SH SEE ALSO", ".SH SEE ALSO\n.TP\n.B \\-\\-extra\nx", 1)
+        if not translation_differences(page, added, czech):
+            faults.append(f"{page}: an entry of the English page alone went unseen")
     for fault in faults:
         print(fault)
     sys.exit(1 if faults else 0)

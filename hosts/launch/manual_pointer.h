@@ -8,7 +8,9 @@
 namespace hosts::launch {
 
 // The help page's last lines: "Manual: man vyx, man vyx-pack.", or from a
-// build tree the two `man -l BUILD/packaging/PAGE.1`, one a line.
+// build tree the two `man -l BUILD/packaging/PAGE.1`, one a line: the
+// pages in the messages' language (BUILD/packaging/cs/PAGE.1) where the
+// build has them.
 std::string ManualPointer();
 
 }  // namespace hosts::launch

@@ -4,7 +4,8 @@
 // module (vyx.js) calls the vyx* functions of Module; it offers the page
 // Module.vyxRunAgain(), Module.vyxPressKey(name), Module.vyxOpenDocument(bytes)
 // and Module.vyxLargestDocument, and takes Module.vyxSiteDocument, the
-// bytes of a site's own document, at its start.
+// bytes of a site's own document, at its start. The page speaks Czech to a
+// browser that prefers Czech to English, English to any other.
 'use strict';
 
 var Module = (function () {
@@ -32,6 +33,88 @@ var Module = (function () {
   const status = document.getElementById('status');
   const again = document.getElementById('again');
   const file = document.getElementById('file');
+
+  // The page's words in English and in Czech. The English ones of the page
+  // itself are those of index.html, which Czech replaces at the start.
+  const kWords = {
+    en: {
+      number: 'en', decimal: '.',
+      bytes: (n) => 'bytes',
+      tooBig: (name, size, most) => `“${name}” is not opened: it is ${size}, and the page ` +
+                                    `opens documents of up to ${most}.`,
+      cut: (name, held, from, lines) => `“${name}” is cut: the viewer holds ${held} lines, ` +
+                                        `and the text from line ${from} of ${lines} on is left out.`,
+      binary: (name) => `“${name}” is not opened: it looks like a binary file (NUL bytes or ` +
+                        'mostly control characters), not a text.',
+      tooLarge: (name, most) => `“${name}” is not opened: the page opens documents of up to ` +
+                                `${most}.`,
+      noMemory: (name) => `“${name}” is not opened: the browser gave the page too little ` +
+                          'memory for it.',
+      unread: (name) => `“${name}” could not be read.`,
+      ended: (exitStatus, broken) => 'The viewer has ended' +
+                                     (exitStatus !== 255 ? '.' : broken ? ' with Ctrl-Break.'
+                                                                        : ' (Esc).'),
+      exitStatus: 'exit status ',
+      stopped: 'The viewer has stopped: the page met a fault. Run again loads it anew.',
+      siteUnread: "The site's document could not be loaded: the viewer shows its own guide.",
+    },
+    cs: {
+      number: 'cs', decimal: ',',
+      // Czech counts 1 bajt, 2 to 4 bajty, 5 and more bajtů.
+      bytes: (n) => n === 1 ? 'bajt' : n >= 2 && n <= 4 ? 'bajty' : 'bajtů',
+      tooBig: (name, size, most) => `„${name}“ se neotevře: má ${size} a stránka otevírá ` +
+                                    `dokumenty nejvýše do ${most}.`,
+      cut: (name, held, from, lines) => `Dokument „${name}“ je zkrácen: prohlížeč pojme ${held} řádků ` +
+                                        `a text od řádku ${from} z ${lines} dál je vynechán.`,
+      binary: (name) => `„${name}“ se neotevře: vypadá jako binární soubor (bajty NUL nebo ` +
+                        'převážně řídicí znaky), ne jako text.',
+      tooLarge: (name, most) => `„${name}“ se neotevře: stránka otevírá dokumenty nejvýše ` +
+                                `do ${most}.`,
+      noMemory: (name) => `„${name}“ se neotevře: webový prohlížeč dal stránce na tento ` +
+                          'dokument příliš málo paměti.',
+      unread: (name) => `„${name}“ nelze přečíst.`,
+      ended: (exitStatus, broken) => 'Prohlížeč skončil' +
+                                     (exitStatus !== 255 ? '.' : broken ? ' klávesami Ctrl-Break.'
+                                                                        : ' (Esc).'),
+      exitStatus: 'návratový kód ',
+      stopped: 'Prohlížeč se zastavil: stránka narazila na chybu. Spustit znovu načte stránku ' +
+               'od začátku.',
+      siteUnread: 'Dokument těchto stránek se nepodařilo načíst: prohlížeč ukazuje svého ' +
+                  'vlastního průvodce.',
+      // The page's own words: [selector, attribute or text, Czech].
+      page: [
+        ['meta[name=description]', 'content', 'vyx, celoobrazovkový prohlížeč textu z dob ' +
+         'DOSu na vlastním počítači ve webovém prohlížeči: přečtěte si jeho průvodce, nebo ' +
+         'otevřete svůj text.'],
+        ['header p', 'text', 'Prohlížeč textu z dob DOSu na vlastním počítači: zobrazuje ' +
+         'svého průvodce; PgDn obrací stránku, Esc končí.'],
+        ['#open', 'text', 'Otevřít dokument…'],
+        ['#open', 'title', 'nebo na stránku přetáhněte vyx!!!.TXT či text v UTF-8'],
+        ['#screen', 'aria-label', 'Obrazovka prohlížeče; následuje její text'],
+        ['#text', 'aria-label', 'Text obrazovky'],
+        ['#keys', 'aria-label', 'Klávesy'],
+        ['#again', 'text', 'Spustit znovu'],
+      ],
+    },
+  };
+  // Czech where the browser asks for Czech before any English.
+  const language = (() => {
+    for (const tag of navigator.languages || [navigator.language || 'en']) {
+      const primary = String(tag).toLowerCase().split('-')[0];
+      if (primary === 'cs') return 'cs';
+      if (primary === 'en') return 'en';
+    }
+    return 'en';
+  })();
+  const words = kWords[language];
+  if (words.page) {
+    document.documentElement.lang = language;
+    for (const [selector, where, said] of words.page) {
+      const element = document.querySelector(selector);
+      if (where === 'text') element.textContent = said;
+      else element.setAttribute(where, said);
+    }
+  }
 
   // What a test or a measurement reads: when the page loaded, when the
   // first run started and when the run's first picture that is not all
@@ -86,7 +169,7 @@ var Module = (function () {
       Module.vyxSiteDocument = bytes && new Uint8Array(bytes);
     }, () => {
       document.title = kTitle + 'vyx!!!.TXT';
-      say(`The site's document could not be loaded: the viewer shows its own guide.`);
+      say(words.siteUnread);
     }).then(() => {
       const script = document.createElement('script');
       script.src = 'vyx.js';
@@ -230,14 +313,16 @@ var Module = (function () {
   function sizeInWords(bytes) {
     const mib = bytes / (1 << 20);
     if (mib < 1) return Math.ceil(bytes / 1024) + ' KiB';
-    return (Number.isInteger(mib) ? mib : mib.toFixed(1)) + ' MiB';
+    return (Number.isInteger(mib) ? String(mib) : mib.toFixed(1).replace('.', words.decimal)) +
+           ' MiB';
   }
   // A size beside the bound it passes, both in bytes where the rounded
   // figures would read as the same ("1.0 MiB", "1 MiB").
   function sizesInWords(bytes, bound) {
     const size = sizeInWords(bytes), most = sizeInWords(bound);
-    if (size.replace('.0 ', ' ') !== most) return [size, most];
-    return [bytes.toLocaleString('en') + ' bytes', `${bound.toLocaleString('en')} bytes (${most})`];
+    if (size.replace(words.decimal + '0 ', ' ') !== most) return [size, most];
+    const exactly = (n) => n.toLocaleString(words.number) + ' ' + words.bytes(n);
+    return [exactly(bytes), `${exactly(bound)} (${most})`];
   }
 
   // A document replaces the run that goes on, or starts one after the end;
@@ -252,8 +337,7 @@ var Module = (function () {
     const name = Module.vyxQuoted(chosen.name);
     if (chosen.size > largest) {
       const [size, most] = sizesInWords(chosen.size, largest);
-      refuse(`“${name}” is not opened: it is ${size}, and the page opens documents ` +
-             `of up to ${most}.`);
+      refuse(words.tooBig(name, size, most));
       return;
     }
     chosen.arrayBuffer().then((bytes) => {
@@ -263,20 +347,16 @@ var Module = (function () {
         note.hidden = true;
         const [leftOutFrom, lines] = Module.vyxOpenedLines();
         if (leftOutFrom) {
-          say(`“${name}” is cut: the viewer holds ${leftOutFrom - 1} lines, and the ` +
-              `text from line ${leftOutFrom} of ${lines} on is left out.`);
+          say(words.cut(name, leftOutFrom - 1, leftOutFrom, lines));
         }
       } else if (answer === 'binary') {
-        refuse(`“${name}” is not opened: it looks like a binary file (NUL bytes or ` +
-               'mostly control characters), not a text.');
+        refuse(words.binary(name));
       } else if (answer === 'too large') {
-        refuse(`“${name}” is not opened: the page opens documents of up to ` +
-               `${sizeInWords(largest)}.`);
+        refuse(words.tooLarge(name, sizeInWords(largest)));
       } else {
-        refuse(`“${name}” is not opened: the browser gave the page too little memory ` +
-               'for it.');
+        refuse(words.noMemory(name));
       }
-    }, () => refuse(`“${name}” could not be read.`));
+    }, () => refuse(words.unread(name)));
   }
   window.addEventListener('dragover', (event) => {
     event.preventDefault();
@@ -324,14 +404,12 @@ var Module = (function () {
     },
     vyxEnded(exitStatus, broken) {
       page.exitStatus = exitStatus;
-      const how = exitStatus !== 255 ? '.' : broken ? ' with Ctrl-Break.' : ' (Esc).';
-      showEnd('The viewer has ended' + how, 'exit status ' + exitStatus);
+      showEnd(words.ended(exitStatus, broken), words.exitStatus + exitStatus);
     },
     // The module itself failed: nothing of it runs any more.
     onAbort(what) {
       Module.vyxRunAgain = Module.vyxPressKey = Module.vyxOpenDocument = null;
-      showEnd('The viewer has stopped: the page met a fault. Run again loads it anew.',
-              String(what));
+      showEnd(words.stopped, String(what));
     },
   };
 })();

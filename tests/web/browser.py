@@ -57,9 +57,10 @@ def chromium_flags(profile, window="1024,768"):
     return flags
 
 
-def start_browser(profile, phone=False, window="1024,768"):
+def start_browser(profile, phone=False, window="1024,768", languages=None):
     """The browser (a phone's when `phone`, else with a window of
-    `window`), or the reason why it cannot start."""
+    `window`; asking for `languages`, as "cs-CZ,cs", where given), or the
+    reason why it cannot start."""
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
@@ -72,6 +73,9 @@ def start_browser(profile, phone=False, window="1024,768"):
     options.binary_location = "/usr/bin/chromium"
     for flag in chromium_flags(profile, window):
         options.add_argument(flag)
+    if languages:
+        options.add_argument("--lang=" + languages.split(",")[0])
+        options.add_experimental_option("prefs", {"intl.accept_languages": languages})
     if phone:
         options.add_experimental_option("mobileEmulation", phone if isinstance(phone, dict)
                                         else PHONE)

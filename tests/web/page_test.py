@@ -93,13 +93,13 @@ def no_violations(checks, driver, where):
 
 
 # The page's controls a visitor can reach (shown, not hidden), with their
-# boxes, and the buttons that open a document.
+# boxes, and the buttons that open a document (in English or Czech).
 CONTROLS = """
     return Array.from(document.querySelectorAll('button, input, a[href]'))
       .filter((e) => e.checkVisibility({visibilityProperty: true}))
       .map((e) => { const r = e.getBoundingClientRect();
                     return [e.id || e.textContent.trim(), r.width, r.height,
-                            e.textContent.includes('Open')]; })"""
+                            /Open|Otevřít/.test(e.textContent)]; })"""
 
 
 def targets(checks, driver, where):
