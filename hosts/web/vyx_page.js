@@ -161,6 +161,9 @@ var Module = (function () {
     if (!answer.ok) throw new Error(answer.status);
     return answer.arrayBuffer();
   });
+  // Taken up below, once the module is due; handled now, so that a fetch that
+  // fails before then is no unhandled rejection.
+  served.catch(() => {});
 
   // The module comes once the page's first picture is laid out: its script
   // and its 230 KB are nothing the first paint waits for.
