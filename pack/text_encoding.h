@@ -25,7 +25,7 @@ namespace pack {
 
 // The start of a text that its encoding is detected from, and the most of it
 // that is read while that start does not tell (plain ASCII, an unsure guess).
-inline constexpr std::size_t kDetectBytes = 64 * 1024;
+inline constexpr std::size_t kDetectBytes = 16 * 1024;
 inline constexpr std::size_t kMostDetectBytes = 1 << 20;
 
 struct DecodedText {
