@@ -55,6 +55,11 @@ def main():
             ([vyx, "--headless", "--scale", "2"], "vyx: --scale is for the window only\n",
              "vyx: --scale platí jen pro okno\n"),
             ([vyx, "+0", "x"], "vyx: +N counts from 1\n", "vyx: +N se počítá od 1\n"),
+            # The option library's own refusals, said anew in the locale's words.
+            ([vyx, "--window", "--scale", "9"], "vyx: --scale: Value 9 not in range 1 to 8\n",
+             "vyx: --scale: hodnota 9 není v rozsahu 1 až 8\n"),
+            ([vyx, "-C"], "vyx: -C: 1 required DIR missing\n",
+             "vyx: -C: chybí 1 požadovaná hodnota DIR\n"),
             ([vyx_pack, "--decode", "--wrap", "x"], "--wrap and --encoding are for packing only",
              "--wrap a --encoding platí jen pro balení"),
             ([vyx_pack, missing], ": cannot read: No such file or directory",

@@ -362,7 +362,7 @@ std::optional<int> Parse(int argc, char** argv, Request& request) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return Usage(hosts::QuotedMessage(e.what(), argc, argv));
+    return Usage(hosts::InLocalesWords(hosts::QuotedMessage(e.what(), argc, argv)));
   }
   if (request.help || request.version) {
     std::cout << (request.help ? HelpPage() : std::string("vyx-pack ") + VYX_VERSION + '\n');

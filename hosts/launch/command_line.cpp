@@ -285,7 +285,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
       }
     }
-    return Refused(std::move(parsed), QuotedMessage(e.what(), argc, argv));
+    return Refused(std::move(parsed), InLocalesWords(QuotedMessage(e.what(), argc, argv)));
   }
   if (given.help || given.version) {
     parsed.exitStatus = 0;

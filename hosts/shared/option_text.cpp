@@ -1,5 +1,8 @@
 #include "hosts/shared/option_text.h"
 
+#include <regex>
+
+#include "language/sentence.h"
 #include "language/translation.h"
 
 namespace hosts {
@@ -41,6 +44,22 @@ std::string LibraryNames(const OptionText& option) {
 bool IsNamed(const OptionText& option, std::string_view name) {
   const std::string names = "," + LibraryNames(option) + ",";
   return names.find("," + std::string(name) + ",") != names.npos;
+}
+
+std::string InLocalesWords(const std::string& refusal) {
+  static const std::regex range("^(.+): Value (.*) not in range (.+) to (.+)$");
+  static const std::regex missing("^(.+): ([0-9]+) required (.+) missing$");
+  std::smatch part;
+  if (std::regex_match(refusal, part, range)) {
+    return language::Sentence(language::Tr("%s: Value %s not in range %s to %s"),
+                              part.str(1).c_str(), part.str(2).c_str(), part.str(3).c_str(),
+                              part.str(4).c_str());
+  }
+  if (std::regex_match(refusal, part, missing)) {
+    return language::Sentence(language::Tr("%s: %s required %s missing"), part.str(1).c_str(),
+                              part.str(2).c_str(), part.str(3).c_str());
+  }
+  return refusal;
 }
 
 }  // namespace hosts

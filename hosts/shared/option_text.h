@@ -26,4 +26,10 @@ std::string LibraryNames(const OptionText& option);
 // Whether `name` ("--output", "-o") is one of the option's names.
 bool IsNamed(const OptionText& option, std::string_view name);
 
+// The option library's refusal of a value (its words already quoted) in
+// the locale's language: its two common forms ("--scale: Value 9 not in
+// range 1 to 8", "-C: 1 required DIR missing") said anew through the
+// catalogue; any other as it is.
+std::string InLocalesWords(const std::string& refusal);
+
 }  // namespace hosts
