@@ -8,19 +8,6 @@ namespace pack {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 64 * 1024;
-
-// The next block of the file into `block`: empty at its end, false with
-// errno set when it cannot be read.
-bool ReadBlock(int fd, std::string& block) {
-  block.resize(kReadBlock);
-  ssize_t got;
-  while ((got = read(fd, block.data(), block.size())) < 0 && errno == EINTR) {
-  }
-  block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return got >= 0;
-}
-
 // The file's start, read until detection has what it needs (or to its end);
 // false with errno set when it cannot be read. `more`: the file goes on.
 bool ReadStart(int fd, const std::string& encoding, PackedFile& file, std::string& head,
@@ -48,6 +35,15 @@ bool ReadStart(int fd, const std::string& encoding, PackedFile& file, std::strin
 }
 
 }  // namespace
+
+bool ReadBlock(int fd, std::string& block) {
+  block.resize(kReadBlock);
+  ssize_t got;
+  while ((got = read(fd, block.data(), block.size())) < 0 && errno == EINTR) {
+  }
+  block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  return got >= 0;
+}
 
 PackedFile PackFile(int fd, const PackOptions& options, const std::string& encoding) {
   PackedFile file;

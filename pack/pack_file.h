@@ -17,6 +17,13 @@ struct PackedFile {
   int readError = 0;         // errno of a read that failed; the rest is not packed
 };
 
+// The blocks a file is read in.
+inline constexpr std::size_t kReadBlock = 64 * 1024;
+
+// The next block of `fd` into `block`: empty at its end, false with errno
+// set when it cannot be read.
+bool ReadBlock(int fd, std::string& block);
+
 // Reads `fd` to its end (or to where the rest could only add faults).
 PackedFile PackFile(int fd, const PackOptions& options, const std::string& encoding);
 

@@ -118,8 +118,6 @@ std::string HelpPage() {
   return page + '\n' + Tr(kSourceHelp);
 }
 
-constexpr std::size_t kReadBlock = 64 * 1024;
-
 // A file's name as messages show it.
 std::string Shown(const std::string& name) {
   return hosts::Quoted(name, hosts::kPathExcerptBytes);
@@ -201,17 +199,6 @@ std::optional<std::size_t> BytesLeft(int fd) {
   const off_t at = lseek(fd, 0, SEEK_CUR);
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || at < 0 || at > st.st_size) return {};
   return static_cast<std::size_t>(st.st_size - at);
-}
-
-// The next block of the input into `block`: empty at its end, false with
-// errno set when it cannot be read.
-bool ReadBlock(int fd, std::string& block) {
-  block.resize(kReadBlock);
-  ssize_t got;
-  while ((got = read(fd, block.data(), block.size())) < 0 && errno == EINTR) {
-  }
-  block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return got >= 0;
 }
 
 // The faults as SOURCE:LINE:COLUMN: what; `kind` says what they are in a
@@ -303,7 +290,7 @@ int Decode(const std::string& input, int fd, const std::string& output, bool che
   std::string block;
   bool readOn = true;
   while (readOn) {
-    if (!ReadBlock(fd, block)) {
+    if (!pack::ReadBlock(fd, block)) {
       const int error = errno;
       if (!check) pack::AbandonOutputFile(out);
       return Refused(input, Sentence(Tr("cannot read: %s"), std::strerror(error)));
